@@ -1,0 +1,101 @@
+// Shared helpers of every view.
+import { els } from "./elements.js";
+import { state } from "./state.js";
+
+export const MONTH_NAMES = Object.freeze([
+  "Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio",
+  "Julio", "Agosto", "Septiembre", "Octubre", "Noviembre", "Diciembre",
+]);
+
+export const LOCALE = "es-MX";
+
+export const NO_ACTIVE_CONNECTION = "No hay una conexión activa con el backend.";
+
+// A connection record with `host` and `connection.apiPort`.
+export function serverBaseUrl(connection) {
+  return `http://${connection.host}:${connection.connection.apiPort}`;
+}
+
+export function activeBaseUrl() {
+  if (!state.activeConnection) throw new Error(NO_ACTIVE_CONNECTION);
+  return serverBaseUrl(state.activeConnection);
+}
+
+// How a failure reads on screen: a native message exactly as received, an
+// error of the page itself after "Error: ".
+export function errorText(err) {
+  if (err === null || err === undefined) return "";
+  if (err instanceof Error) return `Error: ${err.message}`;
+  return String(err);
+}
+
+export function escapeHtml(value) {
+  if (value === null || value === undefined) return "";
+  return String(value)
+    .replaceAll("&", "&amp;")
+    .replaceAll("<", "&lt;")
+    .replaceAll(">", "&gt;")
+    .replaceAll('"', "&quot;")
+    .replaceAll("'", "&#039;");
+}
+
+function groupThousands(digits) {
+  return digits.replace(/\B(?=(\d{3})+$)/g, ",");
+}
+
+// Cents (number or decimal text) as "$1,234.56"; "−" (U+2212) before "$" when negative.
+export function formatCents(value) {
+  if (value === null || value === undefined) return "Sin dato";
+  let cents = BigInt(typeof value === "string" ? value.trim() : value);
+  const negative = cents < 0n;
+  if (negative) cents = -cents;
+  const whole = groupThousands((cents / 100n).toString());
+  const rest = (cents % 100n).toString().padStart(2, "0");
+  return `${negative ? "\u2212" : ""}$${whole}.${rest}`;
+}
+
+export const AMOUNT_FORMAT_MESSAGE = "Captura un importe válido con hasta dos decimales.";
+export const AMOUNT_RANGE_MESSAGE = "El importe debe ser mayor que $0.00 y estar dentro del límite permitido.";
+const MAX_SAFE_CENTS = 9007199254740991n;
+
+// Throws an Error with one of the two messages above.
+export function parseAmountCents(text) {
+  const match = /^([0-9]+)(?:[.,]([0-9]{1,2}))?$/.exec(String(text ?? "").trim());
+  if (!match) throw new Error(AMOUNT_FORMAT_MESSAGE);
+  const cents = BigInt(match[1]) * 100n + BigInt((match[2] ?? "").padEnd(2, "0"));
+  if (cents === 0n || cents > MAX_SAFE_CENTS) throw new Error(AMOUNT_RANGE_MESSAGE);
+  return Number(cents);
+}
+
+export const TOAST_MS = 3600;
+let toastTimer = null;
+
+export function showToast(value) {
+  const toast = els.toast;
+  if (!toast) return;
+  toast.textContent = value === null || value === undefined ? "" : String(value);
+  toast.classList.add("is-visible");
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(() => toast.classList.remove("is-visible"), TOAST_MS);
+}
+
+export function saveBytesAsFile(bytes, fileName, contentType) {
+  const blob = new Blob([Uint8Array.from(bytes ?? [])], { type: contentType });
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = fileName;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  URL.revokeObjectURL(url);
+}
+
+// A result line: text (empty hides it) and data-state "info", "success" or "error".
+export function setResultLine(element, value, dataState) {
+  if (!element) return;
+  const text = value === null || value === undefined ? "" : String(value);
+  element.textContent = text;
+  element.dataset.state = dataState || "info";
+  element.hidden = text === "";
+}

@@ -1,0 +1,24 @@
+// Entry of the page's one script module.
+import "../styles/index.css";
+import "./views/index.js";
+import { attachConnectionHandlers, startConnectionScreen } from "./connection.js";
+import { fillRegistry } from "./elements.js";
+import { runReadyHooks, start } from "./registry.js";
+import { attachShellHandlers } from "./shell.js";
+import { applyStoredLogo, applyStoredPalette, attachDesignHandlers } from "./themes.js";
+
+function startPage() {
+  fillRegistry();
+  // Palette and logo come first, so the connection screen already shows them.
+  applyStoredPalette();
+  applyStoredLogo();
+  start("selectConfigurationTab", "datos-panel");
+  runReadyHooks();
+  attachShellHandlers();
+  attachDesignHandlers();
+  attachConnectionHandlers();
+  startConnectionScreen();
+}
+
+if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", startPage, { once: true });
+else startPage();

@@ -1,0 +1,127 @@
+// The shell: opening after sign-in, moving between views, and what the
+// signed-in user's role shows or hides. The backend enforces the rights;
+// the page only hides and disables.
+import { invoke } from "./bridge.js";
+import { els } from "./elements.js";
+import { LOCALE } from "./helpers.js";
+import { runShellResetHooks, start } from "./registry.js";
+import { currentPeriod, state } from "./state.js";
+
+// The loads each view starts every time it is entered.
+const VIEW_LOADS = {
+  principal: () => [],
+  contribuyentes: () => ["loadClients"],
+  informativas: () => ["loadInformatives"],
+  "iva-favor": () => ["loadIvaFavor"],
+  pendientes: () => ["loadPendingTasks"],
+  configuracion: () =>
+    isAdministrator()
+      ? ["loadExercises", "loadScanConfiguration", "loadEmailConfiguration", "loadDatabaseBackup", "loadUsers"]
+      : ["loadExercises", "loadScanConfiguration"],
+};
+
+export function isAdministrator() {
+  return state.user?.role === "administrador";
+}
+
+export function isMainAdministrator() {
+  return state.user?.isMaster === true;
+}
+
+export function showView(key) {
+  state.currentView = key;
+  for (const button of els.navButtons ?? []) {
+    const active = button.dataset.dashboardView === key;
+    button.classList.toggle("is-active", active);
+    button.setAttribute("aria-current", active ? "page" : "false");
+  }
+  for (const section of els.viewSections ?? []) {
+    const shown = section.id === `view-${key}`;
+    section.hidden = !shown;
+    section.classList.toggle("is-visible", shown);
+  }
+  if (!state.activeConnection) return;
+  for (const load of VIEW_LOADS[key]?.() ?? []) start(load);
+}
+
+function setHidden(element, hidden) {
+  if (element) element.hidden = hidden;
+}
+
+function setDisabled(element, disabled) {
+  if (element) element.disabled = disabled;
+}
+
+export function applyRole() {
+  const admin = isAdministrator();
+  const usersTab = (els.configurationTabs ?? []).find((tab) => tab.dataset.configurationTab === "usuarios-panel");
+  setHidden(usersTab, !admin);
+  setHidden(els.emailConfigurationTab, !admin);
+  setHidden(els.databaseBackupSection, !admin);
+  setHidden(els.migrationJsonSection, !admin);
+  setHidden(els.clientImportSection, !admin);
+  setDisabled(els.scanLocalPath, !admin);
+  for (const button of [els.browseScanFolder, els.saveScanConfiguration]) {
+    setHidden(button, false);
+    setDisabled(button, !admin);
+  }
+  setHidden(els.scanAdminOnlyNote, admin);
+  setHidden(els.enableExerciseButton, !admin);
+  setHidden(els.adminPasswordSection, !isMainAdministrator());
+  if (!admin && ["usuarios-panel", "correo-panel"].includes(state.currentConfigurationTab)) {
+    start("selectConfigurationTab", "datos-panel");
+  }
+}
+
+export function openShell(active) {
+  // Any check still in flight belongs to the connection screen, which is now
+  // gone: its late answer must not rewrite the saved connection.
+  state.checkCounter++;
+  const serverLabel = active.health?.server_name || active.host;
+  const portLabel = `API :${active.connection.apiPort}`;
+  state.activeConnection = active;
+
+  state.dashboardPeriod = currentPeriod();
+  state.clientPeriod = currentPeriod();
+  state.informativePeriod = { ...state.clientPeriod };
+  runShellResetHooks();
+
+  start("markClientMonth", state.clientPeriod.month);
+  start("setInformativeMonth", state.informativePeriod.month);
+  start("resetClientDetail");
+  start("resetInformativeDetail");
+
+  const today = new Date();
+  if (els.dashboardYear) els.dashboardYear.textContent = String(today.getFullYear());
+  if (els.currentDateLabel) {
+    els.currentDateLabel.textContent = today.toLocaleDateString(LOCALE, { dateStyle: "long" });
+  }
+  if (els.sidebarServerName) els.sidebarServerName.textContent = serverLabel;
+  if (els.sidebarServerPort) els.sidebarServerPort.textContent = portLabel;
+  setHidden(els.connectionScreen, true);
+  setHidden(els.dashboardScreen, false);
+
+  start("drawDashboardTasks");
+  applyRole();
+  invoke("get_system_version").then(
+    (version) => {
+      if (els.systemVersion) els.systemVersion.textContent = version === null || version === undefined ? "" : String(version);
+    },
+    () => {
+      if (els.systemVersion) els.systemVersion.textContent = "—";
+    },
+  );
+  showView(state.currentView);
+  start("drawCalendar");
+  start("drawExerciseButtons");
+  start("drawExerciseOptions");
+  start("loadExercises");
+  start("loadDashboard");
+  start("startScanPoll");
+}
+
+export function attachShellHandlers() {
+  for (const button of els.navButtons ?? []) {
+    button.addEventListener("click", () => showView(button.dataset.dashboardView));
+  }
+}

@@ -1,0 +1,2 @@
+// Each view module registers itself with the page core (see ../registry.js);
+// adding a view is one import line here.
