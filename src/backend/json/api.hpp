@@ -1,0 +1,54 @@
+#pragma once
+// Entry points: reading a T from a reply's text or bytes or from a page
+// argument, and writing a T as compact JSON.
+#include <string>
+#include <string_view>
+
+#include "backend/json/codec.hpp"
+#include "backend/json/error.hpp"
+#include "backend/json/record.hpp"
+#include "backend/result.hpp"
+
+namespace quelvar::json {
+
+namespace detail {
+template <class T>
+Result<T, Error> read_whole(std::string_view text, Source source) {
+    Reader r(text, source);
+    T value{};
+    if (!Codec<T>::read(r, value) || !r.finish()) return quelvar::fail(r.take_error());
+    return value;
+}
+}  // namespace detail
+
+// A reply already decoded as UTF-8 (label-driven requests).
+template <class T>
+Result<T, Error> from_text(std::string_view text) {
+    return detail::read_whole<T>(text, Source::Text);
+}
+
+// A reply's raw bytes (inline requests): invalid UTF-8 in a string fails.
+template <class T>
+Result<T, Error> from_bytes(std::string_view bytes) {
+    return detail::read_whole<T>(bytes, Source::Bytes);
+}
+
+// A page argument already parsed; failures carry no position.
+template <class T>
+Result<T, Error> from_value(const Value& v) {
+    std::string text;
+    write_value(text, v);
+    return detail::read_whole<T>(text, Source::Value);
+}
+
+// Any JSON value; an object member given twice keeps its last value.
+inline Result<Value, Error> parse_value(std::string_view text) { return from_text<Value>(text); }
+
+template <class T>
+std::string to_json(const T& v) {
+    std::string out;
+    Codec<T>::write(out, v);
+    return out;
+}
+
+}  // namespace quelvar::json

@@ -1,0 +1,275 @@
+#pragma once
+// Records declared once (name and fields with key, member and presence);
+// the declaration drives both reading and writing.
+//
+//   struct AuthUser {
+//       uint64_t id{};
+//       std::string username;
+//       static constexpr std::string_view json_name = "AuthUser";
+//       static auto json_fields() {
+//           using namespace quelvar::json;
+//           return fields(field("id", &AuthUser::id), field("username", &AuthUser::username));
+//       }
+//   };
+//
+// A std::optional member is optional (absent or null -> none, written as null);
+// field(...).or_default(v) is defaulted (absent -> v, null refused);
+// field(...).also("k2") accepts a further key when reading.
+#include <array>
+#include <bitset>
+#include <cassert>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "backend/json/codec.hpp"
+#include "backend/json/key_index.hpp"
+
+namespace quelvar::json {
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class U>
+struct is_optional<std::optional<U>> : std::true_type {};
+
+template <class R, class M>
+struct FieldSpec {
+    using record_type = R;
+    using member_type = M;
+
+    std::string_view key;
+    M R::*member;
+    std::array<std::string_view, 3> other_keys{};
+    size_t other_count = 0;
+    std::optional<M> fallback;  // set: the field is defaulted
+
+    FieldSpec or_default(M value) const {
+        FieldSpec f = *this;
+        f.fallback = std::move(value);
+        return f;
+    }
+    FieldSpec also(std::string_view other) const {
+        FieldSpec f = *this;
+        assert(f.other_count < f.other_keys.size());
+        f.other_keys[f.other_count++] = other;
+        return f;
+    }
+};
+
+template <class R, class M>
+FieldSpec<R, M> field(std::string_view key, M R::*member) {
+    return FieldSpec<R, M>{key, member, {}, 0, std::nullopt};
+}
+
+template <class... F>
+std::tuple<F...> fields(F... f) {
+    return std::tuple<F...>(std::move(f)...);
+}
+
+template <class T>
+concept JsonRecord = requires {
+    { T::json_name } -> std::convertible_to<std::string_view>;
+    T::json_fields();
+};
+
+template <JsonRecord R>
+class RecordTable {
+public:
+    using Specs = decltype(R::json_fields());
+    static constexpr size_t N = std::tuple_size_v<Specs>;
+
+    static const RecordTable& get() {
+        static const RecordTable table;
+        return table;
+    }
+
+    bool read(Reader& r, R& out) const {
+        int c = r.peek();
+        if (c == '{') return read_object(r, out);
+        if (c == '[') return read_array(r, out);
+        if (c == Reader::kEnd) return r.fail_eof_value();
+        return r.fail_invalid_type(expected_);
+    }
+
+    void write(std::string& out, const R& v) const {
+        out += '{';
+        write_fields(out, v, std::make_index_sequence<N>{});
+        out += '}';
+    }
+
+private:
+    using ReadFn = bool (*)(const RecordTable&, Reader&, R&);
+    using AbsentFn = bool (*)(const RecordTable&, R&);
+
+    RecordTable() : specs_(R::json_fields()) {
+        expected_ = "struct " + std::string(R::json_name);
+        expected_length_ = expected_ + " with " + std::to_string(N) + " elements";
+        init(std::make_index_sequence<N>{});
+        index_.build();
+    }
+
+    template <size_t... I>
+    void init(std::index_sequence<I...>) {
+        (init_one<I>(), ...);
+    }
+
+    template <size_t I>
+    void init_one() {
+        const auto& spec = std::get<I>(specs_);
+        using M = typename std::tuple_element_t<I, Specs>::member_type;
+        keys_[I] = spec.key;
+        index_.add(spec.key, static_cast<int>(I));
+        for (size_t k = 0; k < spec.other_count; ++k) index_.add(spec.other_keys[k], static_cast<int>(I));
+        std::string quoted;
+        write_string(quoted, spec.key);
+        prefixes_[I] = (I == 0 ? "" : ",") + quoted + ":";
+        month_[I] = std::is_same_v<M, uint8_t> && spec.key == "month";
+        defaulted_[I] = spec.fallback.has_value();
+        readers_[I] = &read_field<I>;
+        absent_[I] = &absent_field<I>;
+    }
+
+    template <size_t I>
+    static bool read_field(const RecordTable& t, Reader& r, R& out) {
+        using M = typename std::tuple_element_t<I, Specs>::member_type;
+        return Codec<M>::read(r, out.*(std::get<I>(t.specs_).member));
+    }
+
+    // Fills a field that the source left out; false when it is required.
+    template <size_t I>
+    static bool absent_field(const RecordTable& t, R& out) {
+        const auto& spec = std::get<I>(t.specs_);
+        if (spec.fallback) {
+            out.*(spec.member) = *spec.fallback;
+            return true;
+        }
+        using M = typename std::tuple_element_t<I, Specs>::member_type;
+        if constexpr (is_optional<M>::value) {
+            (out.*(spec.member)).reset();
+            return true;
+        } else {
+            return false;
+        }
+    }
+
+    bool read_object(Reader& r, R& out) const {
+        if (!r.enter()) return false;
+        r.advance();
+        std::bitset<N> seen;
+        bool first = true, more = true;
+        size_t guess = 0;  // replies usually follow declaration order
+        while (true) {
+            if (!r.next_member(first, more)) return false;
+            if (!more) break;
+            std::string_view key;
+            if (!r.read_key(key)) return false;
+            int found = guess < N && keys_[guess] == key ? static_cast<int>(guess) : index_.find(key);
+            if (found < 0) {
+                if (!r.colon() || !r.skip_value()) return false;
+                continue;
+            }
+            auto i = static_cast<size_t>(found);
+            if (seen[i]) {
+                r.peek();
+                return r.fail("duplicate field `" + std::string(keys_[i]) + "`");
+            }
+            seen[i] = true;
+            if (!r.colon() || !readers_[i](*this, r, out)) return false;
+            guess = i + 1;
+        }
+        r.advance();
+        r.leave();
+        for (size_t i = 0; i < N; ++i) {
+            if (!seen[i] && !absent_[i](*this, out)) return r.fail("missing field `" + std::string(keys_[i]) + "`");
+        }
+        return true;
+    }
+
+    bool read_array(Reader& r, R& out) const {
+        if (!r.enter()) return false;
+        r.advance();
+        bool first = true, more = true;
+        size_t count = 0;
+        for (; count < N; ++count) {
+            if (!r.next_element(first, more)) return false;
+            if (!more) break;
+            if (!readers_[count](*this, r, out)) return false;
+        }
+        if (count < N) {
+            r.advance();
+            r.leave();
+            for (size_t i = count; i < N; ++i) {
+                if (!defaulted_[i])
+                    return r.fail("invalid length " + std::to_string(count) + ", expected " + expected_length_);
+                absent_[i](*this, out);
+            }
+            return true;
+        }
+        int c = r.peek();
+        if (c == ']') {
+            r.advance();
+            r.leave();
+            return true;
+        }
+        if (r.source() == Source::Value) return fail_surplus(r);
+        if (c == ',') {
+            r.advance();
+            if (r.peek() == ']') return r.fail_peek("trailing comma");
+            return r.fail_peek("trailing characters");
+        }
+        if (c == Reader::kEnd) return r.fail_peek("EOF while parsing a list");
+        return r.fail_peek("trailing characters");
+    }
+
+    // A page argument with more values than fields: counted to name its length.
+    bool fail_surplus(Reader& r) const {
+        size_t total = N;
+        bool first = false, more = true;
+        while (true) {
+            if (!r.next_element(first, more)) return false;
+            if (!more) break;
+            if (!r.skip_value()) return false;
+            ++total;
+        }
+        return r.fail_unplaced("invalid length " + std::to_string(total) + ", expected fewer elements in array");
+    }
+
+    template <size_t... I>
+    void write_fields(std::string& out, const R& v, std::index_sequence<I...>) const {
+        (write_field<I>(out, v), ...);
+    }
+
+    template <size_t I>
+    void write_field(std::string& out, const R& v) const {
+        using M = typename std::tuple_element_t<I, Specs>::member_type;
+        const M& value = v.*(std::get<I>(specs_).member);
+        if constexpr (std::is_same_v<M, uint8_t>) {
+            if (month_[I]) {
+                ObjectWriter object{out, I == 0};
+                write_month_entry(object, value);
+                return;
+            }
+        }
+        out += prefixes_[I];
+        Codec<M>::write(out, value);
+    }
+
+    Specs specs_;
+    std::string expected_, expected_length_;
+    KeyIndex index_;
+    std::array<std::string_view, N> keys_{};
+    std::array<std::string, N> prefixes_{};
+    std::array<bool, N> month_{}, defaulted_{};
+    std::array<ReadFn, N> readers_{};
+    std::array<AbsentFn, N> absent_{};
+};
+
+template <JsonRecord R>
+struct Codec<R> {
+    static bool read(Reader& r, R& out) { return RecordTable<R>::get().read(r, out); }
+    static void write(std::string& out, const R& v) { RecordTable<R>::get().write(out, v); }
+};
+
+}  // namespace quelvar::json
