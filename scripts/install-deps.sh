@@ -7,6 +7,7 @@ PKGS=(
   build-essential cmake pkg-config ninja-build
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libcurl4-openssl-dev libicu-dev libbrotli-dev brotli ca-certificates
+  libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   chromium
   xvfb xauth xdotool iproute2 dbus-x11 imagemagick procps

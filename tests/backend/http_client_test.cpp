@@ -1,0 +1,279 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <atomic>
+#include <thread>
+
+#include "backend/http/http.hpp"
+#include "fixtures/fake_backend.hpp"
+#include "fixtures/tls_server.hpp"
+
+namespace quelvar::http {
+namespace {
+
+using namespace std::chrono_literals;
+using fake::Reply;
+
+class HttpClient : public ::testing::Test {
+protected:
+    Request get(std::string path, std::optional<std::chrono::milliseconds> timeout = 5s) {
+        Request r;
+        r.url = backend.url(path);
+        r.timeout = timeout;
+        return r;
+    }
+    fake::FakeBackend backend;
+};
+
+// A port on 127.0.0.1 with nothing listening.
+uint16_t closed_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+TEST_F(HttpClient, SendsMethodTargetHeadersAndBodyAsGiven) {
+    backend.on("POST", "/api/clientes", Reply::json(R"({"id":7})", 201));
+    Request r = get("/api/clientes?year=2024&month=3");
+    r.method = Method::Post;
+    r.headers = {{"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}};
+    r.body = R"({"name":"Ana Pérez"})";
+
+    auto response = send(r);
+    ASSERT_TRUE(response.ok()) << response.error().description;
+    EXPECT_EQ(response->status, 201);
+    EXPECT_EQ(response->body, R"({"id":7})");
+    EXPECT_FALSE(response->body_error);
+
+    auto seen = backend.last_request();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->method, "POST");
+    EXPECT_EQ(seen->target, "/api/clientes?year=2024&month=3");
+    EXPECT_EQ(seen->header("authorization"), "Bearer abc");
+    EXPECT_EQ(seen->header("content-type"), "application/json");
+    EXPECT_EQ(seen->header("accept"), "*/*");
+    EXPECT_EQ(seen->header("content-length"), std::to_string(r.body->size()));
+    EXPECT_FALSE(seen->header("expect"));
+    EXPECT_EQ(seen->body, *r.body);
+}
+
+TEST_F(HttpClient, EachMethodGoesOutWithItsOwnName) {
+    for (const char* m : {"GET", "PUT", "DELETE"}) backend.on(m, "/api/x", Reply::empty(204));
+    const std::pair<Method, const char*> cases[] = {{Method::Get, "GET"}, {Method::Put, "PUT"}, {Method::Delete, "DELETE"}};
+    for (const auto& [method, name] : cases) {
+        Request r = get("/api/x");
+        r.method = method;
+        auto response = send(r);
+        ASSERT_TRUE(response.ok()) << name;
+        EXPECT_EQ(response->status, 204);
+        auto seen = backend.last_request();
+        EXPECT_EQ(seen->method, name);
+        EXPECT_EQ(seen->body, "");
+        // Without a body there is no Content-Type, not even curl's form default.
+        EXPECT_FALSE(seen->header("content-type")) << name;
+    }
+    // A PUT without a body still says how long it is.
+    EXPECT_EQ(backend.requests()[1].header("content-length"), "0");
+}
+
+TEST_F(HttpClient, AnEmptyHeaderValueIsSentEmpty) {
+    backend.on("GET", "/api/x", Reply::json("{}"));
+    Request r = get("/api/x");
+    r.headers = {{"Authorization", "Bearer "}, {"X-Empty", ""}};
+    ASSERT_TRUE(send(r).ok());
+    auto seen = backend.last_request();
+    EXPECT_EQ(seen->header("authorization"), "Bearer ");
+    EXPECT_EQ(seen->header("x-empty"), "");
+}
+
+TEST_F(HttpClient, AnyFinalStatusIsAResponseWithItsBody) {
+    backend.on("GET", "/s", {Reply::json(R"({"error":"No existe"})", 404), Reply::text("límite", 299),
+                             Reply::empty(300), Reply::text("x", 599)});
+    const std::pair<int, std::string> expected[] = {
+        {404, R"({"error":"No existe"})"}, {299, "límite"}, {300, ""}, {599, "x"}};
+    for (const auto& [status, body] : expected) {
+        auto response = send(get("/s"));
+        ASSERT_TRUE(response.ok());
+        EXPECT_EQ(response->status, status);
+        EXPECT_EQ(response->body, body);
+    }
+}
+
+TEST_F(HttpClient, DeadlineBeforeTheHeadIsATimeOut) {
+    backend.on("GET", "/api/lento", Reply::json("{}").after(10s));
+    const auto start = std::chrono::steady_clock::now();
+    auto response = send(get("/api/lento", 300ms));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error().kind, ErrorKind::Timeout);
+    EXPECT_EQ(response.error().description, "error sending request for url (" + backend.url("/api/lento") + ")");
+    EXPECT_EQ(describe_request_error(response.error()),
+              "Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos.");
+    EXPECT_LT(elapsed, 5s);
+}
+
+TEST_F(HttpClient, DeadlineWhileReadingTheBodySpoilsOnlyTheBody) {
+    backend.on("GET", "/api/datos", Reply::json(R"({"items":[1,2,3]})").stall_after_bytes(5));
+    auto response = send(get("/api/datos", 400ms));
+    ASSERT_TRUE(response.ok()) << response.error().description;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->body, R"({"ite)");
+    ASSERT_TRUE(response->body_error);
+    EXPECT_EQ(response->body_error->kind, ErrorKind::Body);
+    EXPECT_EQ(response->body_error->description, "error decoding response body");
+}
+
+TEST_F(HttpClient, ABodyBrokenOffIsABodyError) {
+    backend.on("GET", "/api/datos", Reply::json(R"({"items":[1,2,3]})", 500).cut_after_bytes(3));
+    auto response = send(get("/api/datos"));
+    ASSERT_TRUE(response.ok()) << response.error().description;
+    EXPECT_EQ(response->status, 500);
+    ASSERT_TRUE(response->body_error);
+    EXPECT_EQ(response->body_error->description, "error decoding response body");
+}
+
+TEST_F(HttpClient, WithoutReadingTheBodyTheHeadIsEnough) {
+    backend.on("DELETE", "/api/x", Reply::json(R"({"ok":true})").stall_after_bytes(2));
+    Request r = get("/api/x", 10s);
+    r.method = Method::Delete;
+    r.read_body = false;
+    const auto start = std::chrono::steady_clock::now();
+    auto response = send(r);
+    ASSERT_TRUE(response.ok()) << response.error().description;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_FALSE(response->body_error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST_F(HttpClient, TestCapShortensDeadlinesButAddsNone) {
+    backend.on("GET", "/api/lento", Reply::json("{}").after(600ms));
+    set_deadline_cap_for_tests(150ms);
+    auto capped = send(get("/api/lento", 900s));
+    auto unlimited = send(get("/api/lento", std::nullopt));
+    set_deadline_cap_for_tests(std::nullopt);
+
+    ASSERT_FALSE(capped.ok());
+    EXPECT_EQ(capped.error().kind, ErrorKind::Timeout);
+    ASSERT_TRUE(unlimited.ok());
+    EXPECT_EQ(unlimited->status, 200);
+}
+
+TEST(HttpClientConnect, NothingListeningIsAConnectionFailure) {
+    Request r;
+    r.url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/api/health";
+    r.timeout = 5s;
+    auto response = send(r);
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error().kind, ErrorKind::Connect);
+    EXPECT_EQ(response.error().description, "error sending request for url (" + r.url + ")");
+    EXPECT_EQ(describe_request_error(response.error()),
+              "No se pudo conectar. Verifica que el backend esté iniciado y que el puerto sea accesible.");
+}
+
+TEST(HttpClientConnect, AServerNoBuiltInRootVouchesForIsRefused) {
+    fake::SelfSignedTlsServer server;
+    ASSERT_TRUE(server.listening());
+    Request r;
+    r.url = server.base_url() + "/api/health";
+    r.timeout = 5s;
+    auto response = send(r);
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error().kind, ErrorKind::Connect);
+    EXPECT_EQ(server.handshakes(), 0u);
+    EXPECT_GE(server.connections(), 1u);
+}
+
+TEST_F(HttpClient, UnbuildableRequestsSendNothing) {
+    backend.on("GET", "/api/x", Reply::json("{}"));
+    Request marked = get("/api/x");
+    marked.unbuildable = true;
+    Request bad_value = get("/api/x");
+    bad_value.headers = {{"Authorization", "Bearer a\r\nX-Injected: 1"}};
+    Request bad_name = get("/api/x");
+    bad_name.headers = {{"Bad Name", "v"}};
+    Request bad_url = get("/api/x");
+    bad_url.url = "http://";
+
+    for (const Request* r : {&marked, &bad_value, &bad_name, &bad_url}) {
+        auto response = send(*r);
+        ASSERT_FALSE(response.ok());
+        EXPECT_EQ(response.error().kind, ErrorKind::Builder);
+        EXPECT_EQ(response.error().description, "builder error");
+    }
+    EXPECT_EQ(backend.request_count(), 0u);
+
+    // A tab is a legal header character.
+    Request tab = get("/api/x");
+    tab.headers = {{"X-Tab", "a\tb"}};
+    EXPECT_TRUE(send(tab).ok());
+}
+
+TEST_F(HttpClient, FollowsTenRedirectionsButNotEleven) {
+    for (int i = 0; i < 11; ++i)
+        backend.on("GET", "/r" + std::to_string(i), Reply::redirect("/r" + std::to_string(i + 1), i % 2 ? 301 : 307));
+    backend.on("GET", "/r11", Reply::json(R"({"fin":true})"));
+
+    auto ten = send(get("/r1"));
+    ASSERT_TRUE(ten.ok()) << ten.error().description;
+    EXPECT_EQ(ten->status, 200);
+    EXPECT_EQ(ten->body, R"({"fin":true})");
+
+    backend.clear_requests();
+    auto eleven = send(get("/r0"));
+    ASSERT_FALSE(eleven.ok());
+    EXPECT_EQ(eleven.error().kind, ErrorKind::Redirect);
+    EXPECT_EQ(eleven.error().description, "error following redirect for url (" + backend.url("/r10") + ")");
+    EXPECT_EQ(describe_request_error(eleven.error()),
+              "Error de comunicación con el backend: error following redirect for url (" + backend.url("/r10") + ")");
+    EXPECT_EQ(backend.request_count(), 11u);
+}
+
+TEST_F(HttpClient, AuthorizationStaysWithItsHostAcrossRedirections) {
+    const std::string other_host = "http://localhost:" + std::to_string(backend.port());
+    backend.on("GET", "/same", Reply::redirect("/destino"));
+    backend.on("GET", "/cross", Reply::redirect(other_host + "/destino"));
+    backend.on("GET", "/destino", Reply::json("{}"));
+
+    for (const char* path : {"/same", "/cross"}) {
+        Request r = get(path);
+        r.headers = {{"Authorization", "Bearer secreto"}};
+        auto response = send(r);
+        ASSERT_TRUE(response.ok()) << response.error().description;
+        EXPECT_EQ(response->status, 200);
+    }
+    auto seen = backend.requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[1].target, "/destino");
+    EXPECT_EQ(seen[1].header("authorization"), "Bearer secreto");
+    EXPECT_EQ(seen[3].target, "/destino");
+    EXPECT_EQ(seen[3].header("host"), "localhost:" + std::to_string(backend.port()));
+    EXPECT_FALSE(seen[3].header("authorization"));
+}
+
+TEST_F(HttpClient, ManyThreadsSendAtOnce) {
+    backend.on("GET", "/api/x", Reply::json(R"({"ok":true})").after(50ms));
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int i = 0; i < 24; ++i) {
+        threads.emplace_back([&] {
+            auto response = send(get("/api/x"));
+            if (response.ok() && response->status == 200 && response->body == R"({"ok":true})") ++ok;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok.load(), 24);
+}
+
+}  // namespace
+}  // namespace quelvar::http
