@@ -301,12 +301,13 @@ bool Reader::read_hex4(uint32_t& v) {
         return fail("EOF while parsing a string");
     }
     v = 0;
+    bool valid = true;
     for (int k = 0; k < 4; ++k) {
         int h = hex_value(*p_++);
-        if (h < 0) return fail("invalid escape");
+        valid = valid && h >= 0;
         v = v * 16 + static_cast<uint32_t>(h);
     }
-    return true;
+    return valid || fail("invalid escape");
 }
 
 bool Reader::read_escape(std::string& out) {
