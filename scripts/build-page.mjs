@@ -61,8 +61,19 @@ function checkDocument(html) {
   if (duplicates.length) throw new Error(`duplicate ids in index.html: ${duplicates.join(", ")}`);
 }
 
-export async function buildPage(outDir, { minify = true } = {}) {
+// viewsModule: a module to bundle in place of js/views/index.js (the page
+// tests use it to watch the calls the core makes into the views).
+export async function buildPage(outDir, { minify = true, viewsModule = null } = {}) {
+  const replaceViews = {
+    name: "replace-views",
+    setup(build) {
+      build.onResolve({ filter: /\/views\/index\.js$/ }, (args) =>
+        args.importer === path.join(PAGE_DIR, "js/main.js") ? { path: path.resolve(viewsModule) } : undefined,
+      );
+    },
+  };
   const result = await esbuild.build({
+    plugins: viewsModule ? [replaceViews] : [],
     entryPoints: [path.join(PAGE_DIR, "js/main.js")],
     bundle: true,
     format: "esm",

@@ -1,0 +1,146 @@
+// A stand-in for the native bridge. The page side (installed with
+// addInitScript before the page's module runs) checks every call against the
+// command table the way the router decodes it and records what crossed; the
+// Node side answers each call as the test says, at once or later.
+
+// Runs inside the page; must stay self-contained.
+function installFakeBridge({ table }) {
+  const commands = new Map(table.map((c) => [c.name, c]));
+  const isUnsigned = (v, max) => Number.isInteger(v) && v >= 0 && v <= max;
+  const typeProblem = (type, v) => {
+    switch (type) {
+      case "text": return typeof v === "string" ? null : `expected a string, got ${JSON.stringify(v)}`;
+      case "u8": return isUnsigned(v, 255) ? null : `expected u8, got ${JSON.stringify(v)}`;
+      case "u16": return isUnsigned(v, 65535) ? null : `expected u16, got ${JSON.stringify(v)}`;
+      case "u64": return isUnsigned(v, Number.MAX_SAFE_INTEGER) ? null : `expected u64, got ${JSON.stringify(v)}`;
+      case "i64": return Number.isInteger(v) ? null : `expected i64, got ${JSON.stringify(v)}`;
+      case "bool": return typeof v === "boolean" ? null : `expected a boolean, got ${JSON.stringify(v)}`;
+      case "bytes": return Array.isArray(v) && v.every((b) => isUnsigned(b, 255)) ? null : "expected an array of bytes";
+      case "list<text>": return Array.isArray(v) && v.every((s) => typeof s === "string") ? null : "expected a list of strings";
+      case "list<u64>": return Array.isArray(v) && v.every((n) => isUnsigned(n, Number.MAX_SAFE_INTEGER)) ? null : "expected a list of u64";
+      default:
+        if (type.startsWith("record")) {
+          return v !== null && typeof v === "object" && !Array.isArray(v) ? null : `expected an object, got ${JSON.stringify(v)}`;
+        }
+        return `unknown argument type ${type}`;
+    }
+  };
+  const check = (name, hasArgs, args) => {
+    const spec = commands.get(name);
+    if (!spec) return `Command ${name} not found`;
+    if (spec.args.length === 0) {
+      return hasArgs ? `command ${name} takes no argument object, got ${JSON.stringify(args)}` : null;
+    }
+    if (!hasArgs || args === null || typeof args !== "object" || Array.isArray(args)) {
+      return `command ${name} missing required key ${spec.args[0].key}`;
+    }
+    for (const { key, type } of spec.args) {
+      if (!(key in args)) return `command ${name} missing required key ${key}`;
+      const problem = typeProblem(type, args[key]);
+      if (problem) return `invalid args \`${key}\` for command \`${name}\`: ${problem}`;
+    }
+    const extra = Object.keys(args).find((key) => !spec.args.some((a) => a.key === key));
+    return extra ? `command ${name} got an undeclared key ${extra}` : null;
+  };
+  const invoke = (name, args) => {
+    const hasArgs = args !== undefined;
+    // The real bridge carries JSON: undefined members vanish, as they would there.
+    const wire = hasArgs ? JSON.parse(JSON.stringify(args)) : undefined;
+    const problem = check(name, hasArgs, wire);
+    return window.__quelvarFakeCall({ name, hasArgs, args: wire ?? null, problem }).then((answer) =>
+      answer.ok ? answer.value : Promise.reject(answer.error),
+    );
+  };
+  Object.defineProperty(window, "__QUELVAR__", { value: Object.freeze({ core: Object.freeze({ invoke }) }) });
+}
+
+export class FakeBridge {
+  calls = [];
+  violations = [];
+  #handlers = new Map();
+  #listeners = new Set();
+
+  // handler(args, call) gives the reply (or a promise of it); throwing a
+  // string, or a promise rejected with one, answers that error text.
+  on(name, handler) {
+    this.#handlers.set(name, handler);
+    return this;
+  }
+
+  answer(name, value) {
+    return this.on(name, () => value);
+  }
+
+  fail(name, text) {
+    return this.on(name, () => {
+      throw text;
+    });
+  }
+
+  // Calls of `name` wait until the test settles them: call.resolve(value) or call.reject(text).
+  defer(name) {
+    return this.on(
+      name,
+      (args, call) =>
+        new Promise((resolve, reject) => {
+          call.resolve = resolve;
+          call.reject = reject;
+        }),
+    );
+  }
+
+  named(name) {
+    return this.calls.filter((c) => c.name === name);
+  }
+
+  names() {
+    return this.calls.map((c) => c.name);
+  }
+
+  // Waits until `count` calls of `name` have been made; answers the last of them.
+  async waitForCall(name, count = 1, timeoutMs = 5000) {
+    const ready = () => this.named(name).length >= count;
+    if (ready()) return this.named(name)[count - 1];
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.#listeners.delete(listener);
+        reject(new Error(`timed out waiting for call ${count} of ${name}; calls so far: ${this.names().join(", ")}`));
+      }, timeoutMs);
+      const listener = () => {
+        if (!ready()) return;
+        clearTimeout(timer);
+        this.#listeners.delete(listener);
+        resolve(this.named(name)[count - 1]);
+      };
+      this.#listeners.add(listener);
+    });
+  }
+
+  #answer(call, problem) {
+    if (problem) {
+      this.violations.push(problem);
+      return { ok: false, error: problem };
+    }
+    const handler = this.#handlers.get(call.name);
+    if (!handler) return { ok: false, error: `Command ${call.name} not found` };
+    // Runs the handler's synchronous part now, so a deferred call can be
+    // settled as soon as a waiter sees it.
+    return (async () => handler(call.args, call))().then(
+      (value) => ({ ok: true, value: value === undefined ? null : value }),
+      (err) => ({ ok: false, error: err instanceof Error ? `test handler failed: ${err.message}` : String(err) }),
+    );
+  }
+
+  #handle({ name, hasArgs, args, problem }) {
+    const call = { name, hasArgs, args: hasArgs ? args : undefined };
+    this.calls.push(call);
+    const answer = this.#answer(call, problem);
+    for (const listener of [...this.#listeners]) listener();
+    return answer;
+  }
+
+  async install(context, table) {
+    await context.exposeFunction("__quelvarFakeCall", (request) => this.#handle(request));
+    await context.addInitScript(installFakeBridge, { table });
+  }
+}
