@@ -1,0 +1,116 @@
+#pragma once
+// Turns a plain function `Result<Reply> f(Arg1, Arg2, ...)` into a command
+// handler: arguments are decoded by key in declaration order with the
+// bridge's own texts, the reply is written as JSON.
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app/command_spec.hpp"
+#include "backend/result.hpp"
+
+namespace quelvar::app {
+
+template <class T, class = void>
+struct IsRecord : std::false_type {};
+template <class T>
+struct IsRecord<T, std::void_t<decltype(T::json_name)>> : std::true_type {};
+
+template <class T>
+ArgSpec arg_spec_of() {
+    if constexpr (std::is_same_v<T, std::string>) return {{}, ArgType::Text};
+    else if constexpr (std::is_same_v<T, bool>) return {{}, ArgType::Bool};
+    else if constexpr (std::is_same_v<T, std::uint8_t>) return {{}, ArgType::U8};
+    else if constexpr (std::is_same_v<T, std::uint16_t>) return {{}, ArgType::U16};
+    else if constexpr (std::is_same_v<T, std::uint64_t>) return {{}, ArgType::U64};
+    else if constexpr (std::is_same_v<T, std::int64_t>) return {{}, ArgType::I64};
+    else if constexpr (std::is_same_v<T, json::Bytes>) return {{}, ArgType::Bytes};
+    else if constexpr (std::is_same_v<T, std::vector<std::string>>) return {{}, ArgType::TextList};
+    else if constexpr (std::is_same_v<T, std::vector<std::uint64_t>>) return {{}, ArgType::U64List};
+    else {
+        static_assert(IsRecord<T>::value, "unsupported command argument type");
+        return {{}, ArgType::Record, T::json_name};
+    }
+}
+
+template <class F>
+struct FnTraits;
+template <class R, class... A>
+struct FnTraits<Result<R> (*)(A...)> {
+    using Reply = R;
+    using Args = std::tuple<std::decay_t<A>...>;
+};
+
+std::string missing_key_text(const CommandSpec& spec, std::string_view key);
+std::string invalid_arg_text(const CommandSpec& spec, std::string_view key, const std::string& why);
+
+template <class T>
+Result<T> decode_arg(const CommandSpec& spec, std::size_t index, const json::Value& args) {
+    std::string_view key = index < spec.args.size() ? spec.args[index].key : std::string_view{};
+    const json::Value* v = args.is_object() ? args.find(key) : nullptr;
+    if (!v) return fail(missing_key_text(spec, key));
+    auto decoded = json::from_value<T>(*v);
+    if (!decoded) return fail(invalid_arg_text(spec, key, decoded.error().message));
+    return std::move(*decoded);
+}
+
+template <class Tuple, std::size_t... I>
+Result<Tuple> decode_args(const CommandSpec& spec, const json::Value& args, std::index_sequence<I...>) {
+    Tuple out;
+    std::string error;
+    // The first argument that fails ends decoding; later ones are not looked at.
+    bool ok = ([&] {
+        auto r = decode_arg<std::tuple_element_t<I, Tuple>>(spec, I, args);
+        if (!r) {
+            error = r.error();
+            return false;
+        }
+        std::get<I>(out) = std::move(*r);
+        return true;
+    }() && ...);
+    if (!ok) return fail(std::move(error));
+    return out;
+}
+
+template <class R>
+Answer to_answer(Result<R>&& r) {
+    if (!r) return {false, std::move(r).error()};
+    if constexpr (std::is_same_v<R, Unit>) return {true, "null"};
+    else return {true, json::to_json(*r)};
+}
+
+template <auto Fn>
+void invoke(const CommandSpec& spec, const json::Value& args, Responder respond) {
+    using Traits = FnTraits<decltype(Fn)>;
+    using Args = typename Traits::Args;
+    auto decoded = decode_args<Args>(spec, args, std::make_index_sequence<std::tuple_size_v<Args>>{});
+    if (!decoded) {
+        respond({false, std::move(decoded).error()});
+        return;
+    }
+    respond(to_answer(std::apply(Fn, std::move(*decoded))));
+}
+
+template <auto Fn>
+std::vector<ArgSpec> signature() {
+    using Args = typename FnTraits<decltype(Fn)>::Args;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::vector<ArgSpec>{arg_spec_of<std::tuple_element_t<I, Args>>()...};
+    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+}
+
+// Declares a command run by `Fn`.
+template <auto Fn>
+constexpr CommandSpec command(std::string_view name, Mode mode, std::span<const ArgSpec> args) {
+    return {name, mode, args, &invoke<Fn>, &signature<Fn>};
+}
+
+// Declares a command whose code is not part of this build yet.
+constexpr CommandSpec pending(std::string_view name, Mode mode, std::span<const ArgSpec> args) {
+    return {name, mode, args, nullptr, nullptr};
+}
+
+}  // namespace quelvar::app

@@ -1,0 +1,40 @@
+#pragma once
+// How a command is declared: its name, mode and arguments (key and type, in
+// decoding order) as data, plus the function that runs it.
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/router.hpp"
+#include "backend/json/json.hpp"
+
+namespace quelvar::app {
+
+enum class Mode { Sync, Async };
+
+enum class ArgType { Text, U8, U16, U64, I64, Bool, Bytes, TextList, U64List, Record };
+
+struct ArgSpec {
+    std::string_view key;
+    ArgType type;
+    std::string_view record{};  // the record's name when type is Record
+};
+
+struct CommandSpec;
+using Handler = void (*)(const CommandSpec&, const json::Value& args, Responder respond);
+// The argument types a handler decodes, in order (keys left empty); lets a
+// test prove that every bound function matches its declared arguments.
+using Signature = std::vector<ArgSpec> (*)();
+
+struct CommandSpec {
+    std::string_view name;
+    Mode mode;
+    std::span<const ArgSpec> args;
+    Handler handler = nullptr;  // null while the command is not part of this build
+    Signature signature = nullptr;
+};
+
+std::span<const CommandSpec> command_table();
+std::string_view arg_type_name(ArgType t);
+
+}  // namespace quelvar::app

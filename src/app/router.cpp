@@ -1,0 +1,94 @@
+#include "app/router.hpp"
+
+#include <system_error>
+#include <thread>
+
+#include "app/command_binding.hpp"
+
+namespace quelvar::app {
+namespace {
+
+const CommandSpec* find_command(std::string_view name) {
+    for (const CommandSpec& c : command_table()) {
+        if (c.name == name) return &c;  // exact bytes: no case folding, no trimming
+    }
+    return nullptr;
+}
+
+json::Value parse_args(std::string_view args_json) {
+    // The shell hands over the page's argument object as JSON text; a call
+    // without arguments behaves like one with an empty object.
+    auto parsed = json::parse_value(args_json);
+    if (!parsed || !parsed->is_object()) return json::Value::object();
+    return std::move(*parsed);
+}
+
+}  // namespace
+
+bool dispatch_command(std::string_view name, std::string_view args_json, Responder respond) {
+    const CommandSpec* spec = find_command(name);
+    if (!spec || !spec->handler) return false;
+    json::Value args = parse_args(args_json);
+    if (spec->mode == Mode::Sync) {
+        spec->handler(*spec, args, std::move(respond));
+        return true;
+    }
+    // One thread per call: calls run side by side without limit, so a long
+    // scan never holds up a status poll, whatever the number of cores.
+    try {
+        std::thread([spec, args = std::move(args), respond]() mutable {
+            spec->handler(*spec, args, std::move(respond));
+        }).detach();
+    } catch (const std::system_error& e) {
+        respond({false, std::string("No se pudo iniciar la tarea del comando: ") + e.what()});
+    }
+    return true;
+}
+
+std::string_view arg_type_name(ArgType t) {
+    switch (t) {
+        case ArgType::Text: return "text";
+        case ArgType::U8: return "u8";
+        case ArgType::U16: return "u16";
+        case ArgType::U64: return "u64";
+        case ArgType::I64: return "i64";
+        case ArgType::Bool: return "bool";
+        case ArgType::Bytes: return "bytes";
+        case ArgType::TextList: return "list<text>";
+        case ArgType::U64List: return "list<u64>";
+        case ArgType::Record: return "record";
+    }
+    return "";
+}
+
+std::string command_table_json() {
+    json::Value table = json::Value::array();
+    for (const CommandSpec& c : command_table()) {
+        json::Value args = json::Value::array();
+        for (const ArgSpec& a : c.args) {
+            std::string type(arg_type_name(a.type));
+            if (a.type == ArgType::Record) type += ":" + std::string(a.record);
+            json::Value arg = json::Value::object();
+            arg.set("key", json::Value::string(std::string(a.key)));
+            arg.set("type", json::Value::string(type));
+            args.push(std::move(arg));
+        }
+        json::Value entry = json::Value::object();
+        entry.set("name", json::Value::string(std::string(c.name)));
+        entry.set("mode", json::Value::string(c.mode == Mode::Sync ? "sync" : "async"));
+        entry.set("built", json::Value::boolean(c.handler != nullptr));
+        entry.set("args", std::move(args));
+        table.push(std::move(entry));
+    }
+    return json::to_json(table);
+}
+
+std::string missing_key_text(const CommandSpec& spec, std::string_view key) {
+    return "command " + std::string(spec.name) + " missing required key " + std::string(key);
+}
+
+std::string invalid_arg_text(const CommandSpec& spec, std::string_view key, const std::string& why) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(spec.name) + "`: " + why;
+}
+
+}  // namespace quelvar::app

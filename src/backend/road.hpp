@@ -1,0 +1,117 @@
+#pragma once
+// The two request roads that every backend command travels. A command is a
+// short description (endpoint, body, time limit, texts) handed to one of them.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "backend/http/http.hpp"
+#include "backend/json/json.hpp"
+#include "backend/result.hpp"
+#include "backend/text.hpp"
+
+namespace quelvar::backend {
+
+using Query = std::vector<std::pair<std::string, std::string>>;
+
+struct Call {
+    std::string_view url;  // the backend address as the page passed it
+    http::Method method = http::Method::Get;
+    std::string path;      // begins with "/api/"
+    Query query{};         // appended form-encoded, in this order
+    std::optional<std::string> body{};  // JSON text; sent with Content-Type application/json
+    std::optional<std::chrono::seconds> limit{};  // total deadline; none waits as long as the connection lasts
+    bool bearer = true;
+    // When set, the request carries this token instead of the slot's current one.
+    const std::optional<std::string>* token = nullptr;
+    // When set, checked (1-12) after the address and before anything is sent.
+    std::optional<std::uint8_t> month{};
+};
+
+// The inline style's own texts: "<phrase> respondió con HTTP {}" and
+// "La respuesta de <noun> no es válida: {}".
+struct InlineTexts {
+    std::string_view failed;
+    std::string_view invalid;
+    bool error_body = false;  // a failed status first answers the body's "error" string
+};
+
+// The shared front of both roads: address check, request, send. Gives the
+// response, whatever its status, or the error text.
+Result<http::Response> exchange(const Call& call);
+
+bool is_success(int status);
+
+// Body text of a reply: UTF-8 with each invalid sequence replaced by U+FFFD.
+std::string body_text(const http::Response& response);
+
+// The backend's "error" string when the body is a JSON object carrying one.
+std::optional<std::string> error_member(std::string_view body);
+
+std::string truncate_response_text(std::string_view text);
+std::string describe_response_error(const http::Response& response, std::string_view label);
+
+inline constexpr std::string_view kBodyReadError = "error decoding response body";
+
+template <class Reply>
+Result<Reply> decode_inline(const http::Response& response, const InlineTexts& texts) {
+    if (!is_success(response.status)) {
+        if (texts.error_body && !response.body_error) {
+            if (auto e = error_member(response.body)) return fail(std::move(*e));
+        }
+        return fail(fill(texts.failed, http::status_text(response.status)));
+    }
+    if (response.body_error) return fail(fill(texts.invalid, kBodyReadError));
+    auto decoded = json::from_bytes<Reply>(response.body);
+    if (!decoded) return fail(fill(texts.invalid, kBodyReadError));
+    return std::move(*decoded);
+}
+
+template <class Reply>
+Result<Reply> decode_labeled(const http::Response& response, std::string_view label) {
+    if (!is_success(response.status)) return fail(describe_response_error(response, label));
+    if (response.body_error) {
+        return fail("No se pudo leer la respuesta de " + std::string(label) + ": " + std::string(kBodyReadError));
+    }
+    std::string text = body_text(response);
+    auto decoded = json::from_text<Reply>(text);
+    if (!decoded) {
+        return fail("La respuesta de " + std::string(label) + " no es válida: " + decoded.error().with_position() +
+                    ". Cuerpo recibido: " + truncate_response_text(text));
+    }
+    return std::move(*decoded);
+}
+
+// Inline style: the command's own texts; the reply is decoded from its bytes.
+template <class Reply>
+Result<Reply> inline_request(const Call& call, const InlineTexts& texts) {
+    auto response = exchange(call);
+    if (!response) return fail(std::move(response).error());
+    return decode_inline<Reply>(*response, texts);
+}
+
+// Inline style for commands that read no reply: a success answers null.
+Result<Unit> inline_request_no_reply(const Call& call, const InlineTexts& texts);
+
+// Label-driven style: shared texts around the operation label; the reply is
+// decoded from its text.
+template <class Reply>
+Result<Reply> labeled_request(const Call& call, std::string_view label) {
+    auto response = exchange(call);
+    if (!response) return fail(std::move(response).error());
+    return decode_labeled<Reply>(*response, label);
+}
+
+// POST of a JSON value, 60 s, bearer token; any JSON value as reply.
+Result<json::Value> post_json(std::string_view url, std::string_view path, const json::Value& body,
+                              std::string_view label, const std::optional<std::string>* token = nullptr);
+
+// GET of a file sent as a JSON array of bytes, 10 s, bearer token.
+Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, std::string_view label);
+
+Result<Unit> check_month(std::uint8_t month);
+
+}  // namespace quelvar::backend

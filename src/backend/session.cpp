@@ -1,0 +1,53 @@
+#include "backend/session.hpp"
+
+#include <mutex>
+
+namespace quelvar::backend {
+namespace {
+
+std::mutex& slot_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::optional<std::string>& slot() {
+    static std::optional<std::string> token;
+    return token;
+}
+
+bool valid_header_value(const std::string& text) {
+    for (unsigned char c : text) {
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void set_session_token(std::optional<std::string> token) {
+    std::lock_guard lock(slot_mutex());
+    slot() = std::move(token);
+}
+
+void clear_session_token_if(const std::optional<std::string>& expected) {
+    std::lock_guard lock(slot_mutex());
+    if (slot() == expected) slot().reset();
+}
+
+std::optional<std::string> session_token() {
+    std::lock_guard lock(slot_mutex());
+    return slot();
+}
+
+void add_bearer(http::Request& request, const std::optional<std::string>& token) {
+    if (!token) return;
+    if (!valid_header_value(*token)) {
+        request.unbuildable = true;  // no header injection through a hostile token
+        return;
+    }
+    request.headers.emplace_back("Authorization", "Bearer " + *token);
+}
+
+void with_session_token(http::Request& request) { add_bearer(request, session_token()); }
+
+}  // namespace quelvar::backend

@@ -1,0 +1,70 @@
+#include "desktop/desktop_commands.hpp"
+
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "backend/text.hpp"
+#include "backend/url.hpp"
+#include "desktop/opener.hpp"
+#include "desktop/version.hpp"
+
+namespace quelvar::desktop {
+namespace {
+
+std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+
+}  // namespace
+
+Result<std::string> get_system_version() { return std::string(kVersion); }
+
+Result<Unit> open_external_url(const std::string& url) {
+    auto checked = parse_authorization_url(url);
+    if (!checked) return fail(std::move(checked).error());
+    auto opened = opener().open_uri(*checked);
+    if (!opened) return fail("No se pudo abrir el navegador: " + opened.error());
+    return Unit{};
+}
+
+Result<Unit> open_local_file(const std::string& raw) {
+    const std::string path(trim_unicode(raw));
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return fail("No se pudo acceder al documento '" + path +
+                    "'. Verifica que la ruta compartida esté disponible y que tengas permisos: " + os_error(errno));
+    }
+    if (S_ISDIR(info.st_mode)) return fail("La ruta no corresponde a un archivo: " + path);
+    const std::string cannot_open = "Windows encontró el archivo, pero no pudo abrirlo con la aplicación predeterminada: ";
+    // The path comes from backend records: it is only ever opened by the
+    // application registered for its type, never run, and never seen by a shell.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(cannot_open + os_error(errno));
+    ::close(fd);
+    auto opened = opener().open_file(path);
+    if (!opened) return fail(cannot_open + opened.error());
+    return Unit{};
+}
+
+Result<Unit> open_local_location(const std::string& raw) {
+    const std::string path(trim_unicode(raw));
+    struct stat info {};
+    Result<Unit> opened = Unit{};
+    if (!path.empty() && ::stat(path.c_str(), &info) == 0) {
+        opened = S_ISDIR(info.st_mode) ? opener().open_folder(path) : opener().show_file(path);
+    } else {
+        std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        std::error_code ec;
+        if (path.empty() || parent.empty() || !std::filesystem::is_directory(parent, ec)) {
+            return fail("No se localizó el archivo ni su carpeta: " + path);
+        }
+        opened = opener().open_folder(parent.string());
+    }
+    if (!opened) return fail("No se pudo abrir la ubicación: " + opened.error());
+    return Unit{};
+}
+
+}  // namespace quelvar::desktop
