@@ -150,6 +150,35 @@ TEST(JsonReader, PageArgumentsCarryNoPositionAndCountSurplus) {
     EXPECT_EQ(ok->id, 6u);
 }
 
+TEST(JsonReader, RawArgumentsReadLikeParsedOnes) {
+    auto members = object_members(R"( {"url":"http://h:1","content":[1, 2,3],"n":{"a":[]},"url":"y"} )");
+    ASSERT_TRUE(members);
+    ASSERT_EQ(members->size(), 3u);
+    EXPECT_EQ((*members)[0], (std::pair<std::string, std::string_view>("url", "\"y\"")));
+    EXPECT_EQ((*members)[1].second, "[1, 2,3]");
+    EXPECT_EQ((*members)[2].second, R"({"a":[]})");
+    EXPECT_EQ(object_members("[1]").error().with_position(), "invalid type: sequence, expected a map at line 1 column 0");
+    EXPECT_EQ(object_members(R"({"a":1} 2)").error().message, "trailing characters");
+    EXPECT_EQ(object_members(R"({"a":[1,]})").error().message, "trailing comma");
+
+    const char* raws[] = {
+        R"({"id":5,"name":"a"})", R"({"name":"a","id":5,"id":6})", R"([1,"a",null,2,3,4])", R"({"name":"a"})",
+        R"([1,"a"])", R"({"id":1e3,"name":"a"})", R"({"id":-1,"name":"a"})", R"("x")", R"({"id":1,"name":"\u00e9\n"})",
+    };
+    for (const char* raw : raws) {
+        auto direct = from_argument<Probe>(raw);
+        auto parsed = from_value<Probe>(*parse_value(raw));
+        ASSERT_EQ(direct.ok(), parsed.ok()) << raw;
+        if (direct) {
+            EXPECT_EQ(to_json(*direct), to_json(*parsed)) << raw;
+        } else {
+            EXPECT_EQ(direct.error().message, parsed.error().message) << raw;
+            EXPECT_EQ(direct.error().line, 0u);
+        }
+    }
+    EXPECT_EQ(from_argument<Bytes>(" [0,255] ")->size(), 2u);
+}
+
 struct IntCase {
     const char* type;
     const char* text;

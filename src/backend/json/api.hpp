@@ -3,6 +3,8 @@
 // argument, and writing a T as compact JSON.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "backend/json/codec.hpp"
 #include "backend/json/error.hpp"
@@ -40,6 +42,19 @@ Result<T, Error> from_value(const Value& v) {
     write_value(text, v);
     return detail::read_whole<T>(text, Source::Value);
 }
+
+// The same page-argument rules over an argument's raw JSON text, without
+// building a Value first (large byte contents stay cheap). A nested member
+// given twice keeps its last value, as it would in a parsed argument.
+template <class T>
+Result<T, Error> from_argument(std::string_view raw) {
+    return detail::read_whole<T>(raw, Source::Value);
+}
+
+// The members of one JSON object, each as its raw JSON text, in the order
+// given; a key given twice keeps its last value (in the place of its first).
+using RawMembers = std::vector<std::pair<std::string, std::string_view>>;
+Result<RawMembers, Error> object_members(std::string_view text);
 
 // Any JSON value; an object member given twice keeps its last value.
 inline Result<Value, Error> parse_value(std::string_view text) { return from_text<Value>(text); }

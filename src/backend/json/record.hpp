@@ -171,7 +171,8 @@ private:
                 continue;
             }
             auto i = static_cast<size_t>(found);
-            if (seen[i]) {
+            // A parsed page argument has no repeated keys: the last one won.
+            if (seen[i] && r.source() != Source::Value) {
                 r.peek();
                 return r.fail("duplicate field `" + std::string(keys_[i]) + "`");
             }
