@@ -26,7 +26,7 @@ bool in_encode_set(unsigned char c, EncodeSet set) {
         case EncodeSet::SpecialQuery:
             return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '\'';
         case EncodeSet::Path:
-            return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '`' || c == '{' ||
+            return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '^' || c == '`' || c == '{' ||
                    c == '}';
         case EncodeSet::Userinfo:
             return in_encode_set(c, EncodeSet::Path) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||

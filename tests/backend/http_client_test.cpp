@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "backend/http/http.hpp"
@@ -259,6 +260,40 @@ TEST_F(HttpClient, AuthorizationStaysWithItsHostAcrossRedirections) {
     EXPECT_EQ(seen[3].target, "/destino");
     EXPECT_EQ(seen[3].header("host"), "localhost:" + std::to_string(backend.port()));
     EXPECT_FALSE(seen[3].header("authorization"));
+}
+
+// Sets (or, with nullptr, removes) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(HttpClient, GoesThroughTheProxyOfTheEnvironment) {
+    const std::string target = "http://quelvar-backend.invalid:8080/api/health";
+    backend.on("GET", target, Reply::json(R"({"via":"proxy"})"));
+    ScopedEnv proxy("http_proxy", backend.base_url().c_str());
+    ScopedEnv no_proxy("no_proxy", nullptr);
+    ScopedEnv no_proxy_upper("NO_PROXY", nullptr);
+
+    Request r;
+    r.url = target;
+    r.timeout = 5s;
+    auto response = send(r);
+    ASSERT_TRUE(response.ok()) << response.error().description;
+    EXPECT_EQ(response->body, R"({"via":"proxy"})");
+    EXPECT_EQ(backend.last_request()->target, target);
 }
 
 TEST_F(HttpClient, ManyThreadsSendAtOnce) {

@@ -104,6 +104,7 @@ TEST(ParseUrl, WritesTheStandardSerialisation) {
         {"https://login.example.com", "https://login.example.com/"},
         {"HTTPS://Login.Example.COM/Ruta/../oauth?x=1#frag", "https://login.example.com/oauth?x=1#frag"},
         {"https://h/a b/<c>?d e'f#g h`", "https://h/a%20b/%3Cc%3E?d%20e%27f#g%20h%60"},
+        {"https://h/{a}^|`?{a}^|`", "https://h/%7Ba%7D%5E|%60?{a}^|`"},
         {"sc://h/x?d e'f", "sc://h/x?d%20e'f"},  // the apostrophe is encoded for special schemes only
         {"https://us er:pa@ss@h/", "https://us%20er:pa%40ss@h/"},
         {"https://h/caf\xc3\xa9", "https://h/caf%C3%A9"},
