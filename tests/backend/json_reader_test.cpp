@@ -105,6 +105,7 @@ TEST(JsonReader, RecordPresenceAndKeys) {
          R"(ok {"id":1,"name":"a","note":null,"count":7})"},
         {" \t\r\n{\"id\":1,\"name\":\"a\"} \t\r\n", R"(ok {"id":1,"name":"a","note":null,"count":7})"},
         {R"({"id":1,"name":"\ud83d\ude00\/"})", "ok {\"id\":1,\"name\":\"\xF0\x9F\x98\x80/\",\"note\":null,\"count\":7}"},
+        {R"({"i\u0064":1,"n\u0061me":"a"})", R"(ok {"id":1,"name":"a","note":null,"count":7})"},
         {R"({"id":1,"name":"\ud83d"})", "unexpected end of hex escape at line 1 column 23"},
         {R"({"id":1,"name":"\ude00"})", "lone leading surrogate in hex escape at line 1 column 22"},
     };
