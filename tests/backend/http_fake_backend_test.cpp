@@ -92,17 +92,23 @@ TEST(FakeBackend, RecordsRequestBodiesAndObservesEachOnce) {
     EXPECT_EQ(observed.load(), 1);
 }
 
+struct Datagram {
+    std::string payload;
+    std::string sender;  // IPv4 address it came from
+    bool operator==(const Datagram&) const = default;
+};
+
 // Sends one datagram to 127.0.0.1:port and collects what comes back within `wait`
 // (or until `expected` datagrams are in).
-std::vector<std::string> ask(uint16_t port, std::string_view payload, std::chrono::milliseconds wait,
-                             size_t expected = SIZE_MAX) {
+std::vector<Datagram> ask(uint16_t port, std::string_view payload, std::chrono::milliseconds wait,
+                          size_t expected = SIZE_MAX) {
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    std::vector<std::string> out;
+    std::vector<Datagram> out;
     const auto until = std::chrono::steady_clock::now() + wait;
     while (out.size() < expected) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -110,8 +116,12 @@ std::vector<std::string> ask(uint16_t port, std::string_view payload, std::chron
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, int(left.count())) <= 0) break;
         char buf[4096];
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n >= 0) out.emplace_back(buf, size_t(n));
+        sockaddr_in from{};
+        socklen_t from_len = sizeof from;
+        ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
+        char address[INET_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+        if (n >= 0) out.push_back({std::string(buf, size_t(n)), address});
     }
     ::close(fd);
     return out;
@@ -120,17 +130,17 @@ std::vector<std::string> ask(uint16_t port, std::string_view payload, std::chron
 TEST(DiscoveryResponder, AnswersRequestsWithTheScriptedDatagramsInOrder) {
     fake::DiscoveryResponder responder({{fake::discovery_record("Oficina \"Centro\"", 8080)},
                                         {"late", 300ms},
-                                        {"second", 100ms}},
+                                        {"second", 100ms, "127.0.0.2"}},
                                        "127.0.0.1", 0);
     ASSERT_TRUE(responder.listening()) << responder.error();
 
     auto replies = ask(responder.port(), fake::kDiscoveryRequest, 3s, 3);
     ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[0],
+    EXPECT_EQ(replies[0].payload,
               R"({"protocol_version":1,"backend_version":"1.0.0","server_name":"Oficina \"Centro\"","api_port":8080,)"
               R"("host":"ignored"})");
-    EXPECT_EQ(replies[1], "second");
-    EXPECT_EQ(replies[2], "late");
+    EXPECT_EQ(replies[1], (Datagram{"second", "127.0.0.2"}));  // as if another backend answered
+    EXPECT_EQ(replies[2], (Datagram{"late", "127.0.0.1"}));
 
     EXPECT_TRUE(ask(responder.port(), "QUELVAR_DISCOVERY_V1\n", 300ms).empty());
     EXPECT_EQ(responder.requests_seen(), 1u);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "backend/http/http.hpp"
+#include "backend/http/root_certificates.hpp"
 
 namespace quelvar::http {
 namespace {
@@ -79,6 +82,16 @@ TEST(HttpDescribeRequestError, TimeOutConnectionOrGeneralText) {
               "Error de comunicación con el backend: error following redirect for url (http://h:1/r)");
     EXPECT_EQ(describe_request_error({ErrorKind::Builder, "builder error"}),
               "Error de comunicación con el backend: builder error");
+}
+
+TEST(HttpRootCertificates, TheBuiltInBundleHoldsManyRoots) {
+    const std::string_view pem = root_certificates();
+    size_t count = 0;
+    for (size_t at = pem.find("-----BEGIN CERTIFICATE-----"); at != std::string_view::npos;
+         at = pem.find("-----BEGIN CERTIFICATE-----", at + 1))
+        ++count;
+    EXPECT_GT(count, 100u);
+    EXPECT_TRUE(pem.ends_with("-----END CERTIFICATE-----\n"));
 }
 
 }  // namespace
