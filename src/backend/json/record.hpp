@@ -47,7 +47,7 @@ struct FieldSpec {
 
     FieldSpec or_default(M value) const {
         FieldSpec f = *this;
-        f.fallback = std::move(value);
+        f.fallback.emplace(std::move(value));
         return f;
     }
     FieldSpec also(std::string_view other) const {
