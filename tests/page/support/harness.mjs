@@ -101,6 +101,7 @@ export async function openPage(t, options = {}) {
   const errors = [];
   const bridge = new FakeBridge();
   const page = context.pages()[0] ?? (await context.newPage());
+  page.setDefaultTimeout(10_000);
   page.on("pageerror", (err) => errors.push(err.message));
   t.after(async () => {
     await context.close();
@@ -160,7 +161,11 @@ export async function shownText(page, selector) {
 }
 
 // Signs in through the connection screen and waits for the shell.
-export async function signIn(t, { user, server = discovered("Despacho", "192.168.1.20", 8766), storage, clock, viewport, probe, setup } = {}) {
+// beforeSubmit(page) runs once the form is shown, before it is sent.
+export async function signIn(
+  t,
+  { user, server = discovered("Despacho", "192.168.1.20", 8766), storage, clock, viewport, probe, setup, beforeSubmit } = {},
+) {
   const signedUser = user ?? { id: 1, username: "ana", role: "administrador", isMaster: false };
   const opened = await openPage(t, {
     storage,
@@ -177,6 +182,7 @@ export async function signIn(t, { user, server = discovered("Despacho", "192.168
   });
   const { page } = opened;
   await page.locator("#authentication-form").waitFor({ state: "visible" });
+  await beforeSubmit?.(page);
   await page.fill("#authentication-username", signedUser.username);
   await page.fill("#authentication-password", "secreto1");
   await page.click("#authentication-submit");
