@@ -5,7 +5,7 @@
 # the generator step itself.
 
 if(DEFINED QUELVAR_EMBED_OUT)
-  # Generator mode: PAGE_DIR, ICON_DIR, BROTLI, QUELVAR_EMBED_OUT.
+  # Generator mode: PAGE_DIR, BR_DIR, ICON_DIR, BROTLI, QUELVAR_EMBED_OUT.
   cmake_policy(VERSION 3.25)
   function(hex_array var file)
     file(READ "${file}" hex HEX)
@@ -18,7 +18,6 @@ if(DEFINED QUELVAR_EMBED_OUT)
   endfunction()
 
   file(GLOB_RECURSE page_files RELATIVE "${PAGE_DIR}" "${PAGE_DIR}/*")
-  list(FILTER page_files EXCLUDE REGEX "\\.br$")
   list(SORT page_files)
   if(NOT "index.html" IN_LIST page_files)
     message(FATAL_ERROR "the page build produced no index.html in ${PAGE_DIR}")
@@ -29,12 +28,15 @@ if(DEFINED QUELVAR_EMBED_OUT)
   set(i 0)
   foreach(rel ${page_files})
     set(src "${PAGE_DIR}/${rel}")
-    execute_process(COMMAND "${BROTLI}" --quality=11 --force --output=${src}.br ${src}
+    set(br "${BR_DIR}/${rel}.br")
+    get_filename_component(br_dir "${br}" DIRECTORY)
+    file(MAKE_DIRECTORY "${br_dir}")
+    execute_process(COMMAND "${BROTLI}" --quality=11 --force --output=${br} ${src}
                     RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "brotli failed on ${src}")
     endif()
-    hex_array(bytes "${src}.br")
+    hex_array(bytes "${br}")
     string(APPEND body "const unsigned char asset_${i}[] = {\n${bytes}\n};\n")
     string(APPEND table "    {\"/${rel}\", {asset_${i}, sizeof asset_${i}}},\n")
     math(EXPR i "${i} + 1")
@@ -87,6 +89,7 @@ add_custom_command(
   COMMAND ${QUELVAR_NODE} ${CMAKE_SOURCE_DIR}/scripts/build-page.mjs --out ${QUELVAR_PAGE_DIR}
   COMMAND ${CMAKE_COMMAND}
           -DPAGE_DIR=${QUELVAR_PAGE_DIR}
+          -DBR_DIR=${CMAKE_BINARY_DIR}/page-brotli
           -DICON_DIR=${CMAKE_SOURCE_DIR}/src/ui/icons
           -DBROTLI=${QUELVAR_BROTLI}
           -DQUELVAR_EMBED_OUT=${_quelvar_page_cpp}

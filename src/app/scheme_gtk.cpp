@@ -36,6 +36,10 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     const std::string content_type(reply->content_type);
     webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+    // The page's fetch() sees header fields only, not the response's MIME type.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);

@@ -1,0 +1,158 @@
+// A small client of the W3C WebDriver protocol for WebKitWebDriver, enough to
+// drive the program's one window: sessions, scripts, elements, clicks, keys.
+import { spawn } from "node:child_process";
+import net from "node:net";
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export async function waitFor(what, probe, { timeout = 15000, interval = 100 } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await probe();
+      if (last) return last;
+    } catch (err) {
+      last = err;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}; last seen: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+    }
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+
+export class Driver {
+  static async start({ env = process.env } = {}) {
+    const port = await freePort();
+    const child = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+      env,
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    let stderr = "";
+    child.stderr.on("data", (d) => (stderr += d));
+    const driver = new Driver(`http://127.0.0.1:${port}`, child, () => stderr);
+    await waitFor("WebKitWebDriver", async () => (await driver.request("GET", "/status")).ready === true, {
+      timeout: 10000,
+    });
+    return driver;
+  }
+
+  constructor(base, child, stderr) {
+    this.base = base;
+    this.child = child;
+    this.stderr = stderr;
+  }
+
+  async request(method, path, body) {
+    const res = await fetch(this.base + path, {
+      method,
+      headers: body === undefined ? {} : { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await res.json();
+    if (json.value && json.value.error) {
+      const err = new Error(`${method} ${path}: ${json.value.error}: ${json.value.message}`);
+      err.webdriver = json.value.error;
+      throw err;
+    }
+    return json.value;
+  }
+
+  async newSession(binary, args = []) {
+    const value = await this.request("POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary, args },
+        },
+      },
+    });
+    return new Session(this, value.sessionId);
+  }
+
+  async stop() {
+    if (this.child.exitCode === null) {
+      this.child.kill("SIGTERM");
+      await new Promise((r) => this.child.once("exit", r));
+    }
+  }
+}
+
+export class Session {
+  constructor(driver, id) {
+    this.driver = driver;
+    this.id = id;
+  }
+
+  cmd(method, path, body) {
+    return this.driver.request(method, `/session/${this.id}${path}`, body);
+  }
+
+  // Runs a function body in the page; `arguments` holds args.
+  execute(script, ...args) {
+    return this.cmd("POST", "/execute/sync", { script, args });
+  }
+
+  // Runs an async function body; its result is awaited in the page.
+  executeAsync(body, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))
+        .then((v) => done({ ok: true, value: v }), (e) => done({ ok: false, error: String(e && e.stack || e) }));`;
+    return this.cmd("POST", "/execute/async", { script, args }).then((r) => {
+      if (!r.ok) throw new Error(`page script failed: ${r.error}`);
+      return r.value;
+    });
+  }
+
+  async element(css) {
+    const v = await this.cmd("POST", "/element", { using: "css selector", value: css });
+    return Object.values(v)[0];
+  }
+
+  async click(css) {
+    const id = await this.element(css);
+    await this.cmd("POST", `/element/${id}/click`, {});
+  }
+
+  async type(css, text) {
+    const id = await this.element(css);
+    await this.cmd("POST", `/element/${id}/clear`, {});
+    await this.cmd("POST", `/element/${id}/value`, { text });
+  }
+
+  text(id) {
+    return this.execute("const el = document.getElementById(arguments[0]); return el ? el.textContent.trim() : null;", id);
+  }
+
+  visible(id) {
+    return this.execute(
+      `const el = document.getElementById(arguments[0]);
+       if (!el) return false;
+       if (el.hidden) return false;
+       const style = getComputedStyle(el);
+       return style.display !== "none" && style.visibility !== "hidden" && el.getClientRects().length > 0;`,
+      id,
+    );
+  }
+
+  closeWindow() {
+    return this.cmd("DELETE", "/window");
+  }
+
+  async end() {
+    try {
+      await this.driver.request("DELETE", `/session/${this.id}`);
+    } catch {
+      // the program may already be gone
+    }
+  }
+}

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs the end-to-end tests of the desktop program inside a network namespace
+# of their own: the program, the fake backend, the virtual display and the
+# WebDriver all live there, so the discovery broadcast never reaches a real
+# network. Exit code 77 means the sandbox could not be made (test skipped).
+#
+#   tests/e2e/run.sh BUILD_DIR [node --test arguments…]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)"
+shift
+
+if [ "${QUELVAR_E2E_INSIDE:-}" != 1 ]; then
+  for tool in unshare ip Xvfb WebKitWebDriver node; do
+    command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed" >&2; exit 77; }
+  done
+  for bin in quelvar fake_backend; do
+    [ -x "$build/$bin" ] || { echo "e2e: $build/$bin has not been built" >&2; exit 1; }
+  done
+  outer_ns="$(readlink /proc/self/ns/net)"
+  if [ "$(id -u)" -eq 0 ]; then ns_flags=(-n); else ns_flags=(-r -n); fi
+  if ! unshare "${ns_flags[@]}" true 2>/dev/null; then
+    echo "e2e: cannot create a network namespace here" >&2
+    exit 77
+  fi
+  exec env QUELVAR_E2E_INSIDE=1 QUELVAR_E2E_OUTER_NS="$outer_ns" \
+    unshare "${ns_flags[@]}" -- "$0" "$build" "$@"
+fi
+
+# Inside the namespace from here on. Refuse to go on if, somehow, this is
+# still the machine's own network.
+if [ "$(readlink /proc/self/ns/net)" = "${QUELVAR_E2E_OUTER_NS:-}" ]; then
+  echo "e2e: not in a separate network namespace; refusing to run" >&2
+  exit 1
+fi
+
+# Loopback, plus a veth pair whose first end carries the default route: the
+# limited broadcast needs a route, and leaves through v0 to the listener on
+# 0.0.0.0 in this same namespace.
+ip link set lo up
+ip link add qv0 type veth peer name qv1
+ip addr add 10.77.0.1/24 dev qv0
+ip link set qv0 up
+ip link set qv1 up
+ip route add default dev qv0
+
+work="$(mktemp -d /tmp/quelvar-e2e.XXXXXX)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The program's data (local storage) and everything else per-user goes here.
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
+       XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# File dialogs open in the current folder instead of "Recent", so the tests
+# can type paths into them.
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+cd "$work"
+export NO_AT_BRIDGE=1 GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "e2e: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+exec 3>&-
+
+if command -v dbus-daemon >/dev/null; then
+  dbus-daemon --session --fork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" --print-pid=4 4>"$work/dbus.pid"
+  pids+=("$(cat "$work/dbus.pid")")
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+fi
+
+export QUELVAR_BIN="$build/quelvar" FAKE_BACKEND_BIN="$build/fake_backend" \
+       QUELVAR_PAGE_DIR="$build/page" QUELVAR_E2E_WORK="$work" QUELVAR_E2E_HOST=10.77.0.1
+status=0
+node --test --test-concurrency=1 "$@" "$here"/*.test.mjs || status=$?
+exit "$status"

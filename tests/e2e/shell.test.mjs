@@ -1,0 +1,216 @@
+// The real program in its window, driven through WebKitWebDriver, against the
+// fake backend in the same network namespace (see run.sh).
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { HOST, QUELVAR, startBackend } from "./lib/processes.mjs";
+import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+import { ADMIN, SERVER_NAME, routes } from "./routes.mjs";
+
+const PAGE_DIR = process.env.QUELVAR_PAGE_DIR;
+
+let driver;
+let port;  // the backend's HTTP port, the same across restarts
+
+before(async () => {
+  driver = await Driver.start();
+  port = await freePort();
+});
+
+after(async () => {
+  await driver?.stop();
+});
+
+async function openProgram() {
+  return driver.newSession(QUELVAR, ["--automation"]);
+}
+
+async function closeProgram(session) {
+  await session.closeWindow().catch(() => {});
+  await session.end();
+}
+
+async function signIn(session, { confirm }) {
+  await session.type("#authentication-username", "admin");
+  await session.type("#authentication-password", "secreto1");
+  if (confirm) await session.type("#authentication-confirm-password", "secreto1");
+  await session.click("#authentication-submit");
+  await waitFor("the shell", async () => (await session.visible("dashboard-screen")) && !(await session.visible("connection-screen")));
+}
+
+function storedJson(session, key) {
+  return session.execute("const v = localStorage.getItem(arguments[0]); return v === null ? null : JSON.parse(v);", key);
+}
+
+describe("desktop program", () => {
+  it("first start finds the server, registers the first administrator, signs in and shows the shell", async () => {
+    const backend = await startBackend(routes(port, { setupRequired: true }), { port, discovery: true });
+    const session = await openProgram();
+    try {
+      assert.equal(await session.execute("return document.title"), "Quelvar");
+      await waitFor("the registration form", async () => (await session.text("authentication-title")) === "Registrar administrador inicial");
+      assert.match(await session.text("server-list"), new RegExp(SERVER_NAME));
+
+      await signIn(session, { confirm: true });
+      assert.equal(await session.text("sidebar-server-name"), SERVER_NAME);
+      assert.equal(await session.text("sidebar-server-port"), `API :${port}`);
+
+      const setup = backend.requests().filter((r) => r.method === "POST" && r.target === "/api/auth/setup");
+      assert.equal(setup.length, 1);
+      assert.deepEqual(JSON.parse(setup[0].body), { username: "admin", password: "secreto1", confirmPassword: "secreto1" });
+      // The shell's first loads go out with the token of the registration.
+      await waitFor("an authenticated request", () =>
+        backend.requests().some((r) => r.headers.authorization === "Bearer token-setup"),
+      );
+      assert.deepEqual(await storedJson(session, "quelvar.connection"), {
+        serverName: SERVER_NAME,
+        ipFallback: HOST,
+        apiPort: port,
+      });
+    } finally {
+      await closeProgram(session);
+      await backend.stop();
+    }
+  });
+
+  it("a restart finds the saved server without discovery and signs in", async () => {
+    // Same address, no discovery responder: only the saved connection can lead here.
+    const backend = await startBackend(routes(port, { setupRequired: false }), { port, discovery: false });
+    const session = await openProgram();
+    try {
+      await waitFor("the sign-in form", async () =>
+        (await session.text("authentication-title")) === "Iniciar sesión" && (await session.visible("authentication-form")),
+      );
+      assert.equal(backend.count("GET", "/api/health"), 1);
+      assert.match(await session.text("server-list"), new RegExp(SERVER_NAME));
+      await signIn(session, { confirm: false });
+      const login = backend.requests().filter((r) => r.target === "/api/auth/login");
+      assert.deepEqual(JSON.parse(login[0].body), { username: "admin", password: "secreto1", confirmPassword: null });
+      assert.equal(await session.text("sidebar-server-name"), SERVER_NAME);
+    } finally {
+      await closeProgram(session);
+      await backend.stop();
+    }
+  });
+
+  it("refuses page calls without this start's invoke key, before any command runs", async () => {
+    const backend = await startBackend(routes(port, { setupRequired: false }), { port });
+    const session = await openProgram();
+    try {
+      await waitFor("the bridge", () => session.execute("return typeof window.__QUELVAR__?.core?.invoke === 'function'"));
+      await waitFor("the start-up check", () => backend.count("GET", "/api/auth/status") >= 1);
+      const before = backend.count("GET", "/api/auth/status");
+      const args = JSON.stringify({ url: backend.url });
+      const raw = await session.executeAsync(
+        `const handler = window.webkit.messageHandlers.quelvar;
+         const send = (message) => handler.postMessage(message).then((v) => ["answer", v], (e) => ["error", String(e)]);
+         return [
+           await send({ key: "00000000000000000000000000000000", cmd: "get_auth_status", args: args[0] }),
+           await send({ cmd: "get_auth_status", args: args[0] }),
+           await send({ key: 7, cmd: "get_auth_status", args: args[0] }),
+         ];`,
+        args,
+      );
+      for (const answer of raw) assert.deepEqual(answer, ["answer", "0invalid invoke key"]);
+      await new Promise((r) => setTimeout(r, 500));
+      assert.equal(backend.count("GET", "/api/auth/status"), before, "a refused call reached the backend");
+
+      // With the key (inside the bridge) the same call goes through.
+      const ok = await session.executeAsync("return await window.__QUELVAR__.core.invoke('get_auth_status', { url: args[0] })", backend.url);
+      assert.deepEqual(ok, { setupRequired: false });
+      assert.equal(backend.count("GET", "/api/auth/status"), before + 1);
+      // The key is not reachable from the page's globals.
+      const leaked = await session.execute(
+        "return JSON.stringify(Object.getOwnPropertyNames(window.__QUELVAR__.core)) + String(window.__QUELVAR__.core.invoke)",
+      );
+      assert.doesNotMatch(leaked, /[0-9a-f]{32}/);
+    } finally {
+      await closeProgram(session);
+      await backend.stop();
+    }
+  });
+
+  it("answers through the bridge with replies, bare rejection texts and the shell's own texts", async () => {
+    const session = await openProgram();
+    try {
+      await waitFor("the bridge", () => session.execute("return typeof window.__QUELVAR__?.core?.invoke === 'function'"));
+      const results = await session.executeAsync(
+        `const invoke = window.__QUELVAR__.core.invoke;
+         const settle = (p) => p.then((v) => ["resolved", v], (e) => ["rejected", typeof e, e]);
+         return [
+           await settle(invoke("get_system_version")),
+           await settle(invoke("no_such_command", {})),
+           await settle(invoke("Get_system_version")),
+           await settle(invoke("get_clients", { year: 2024, month: 1 })),
+           await settle(invoke("get_clients", { url: "http://${HOST}:1", year: 2024, month: 13 })),
+         ];`,
+      );
+      assert.deepEqual(results[0], ["resolved", "1.0.0"]);
+      assert.deepEqual(results[1], ["rejected", "string", "Command no_such_command not found"]);
+      assert.deepEqual(results[2], ["rejected", "string", "Command Get_system_version not found"]);
+      assert.deepEqual(results[3], ["rejected", "string", "command get_clients missing required key url"]);
+      assert.deepEqual(results[4], ["rejected", "string", "El mes debe estar entre 1 y 12"]);
+    } finally {
+      await closeProgram(session);
+    }
+  });
+
+  it("serves every embedded asset with its content type, and falls back to the page", async () => {
+    const session = await openProgram();
+    try {
+      await waitFor("the page", () => session.execute("return document.readyState === 'complete'"));
+      const files = [];
+      const walk = (dir) => {
+        for (const name of readdirSync(dir)) {
+          const full = path.join(dir, name);
+          if (statSync(full).isDirectory()) walk(full);
+          else files.push("/" + path.relative(PAGE_DIR, full));
+        }
+      };
+      walk(PAGE_DIR);
+      assert.equal(files.length, 4);
+      const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
+      const sha = (file) => createHash("sha256").update(readFileSync(path.join(PAGE_DIR, file))).digest("hex");
+      const expected = files.map((f) => [f, types[path.extname(f)], sha(f)]);
+      const requests = [...files, "/", "/index", "/no/such/page", "/assets/index-BR4eKhrH.js/", "/%61ssets/index-BPdvqDAO.css"];
+      const got = await session.executeAsync(
+        `const out = {};
+         for (const p of args[0]) {
+           const r = await fetch(p);
+           const digest = await crypto.subtle.digest("SHA-256", await r.arrayBuffer());
+           out[p] = [r.status, r.headers.get("content-type"),
+                     [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("")];
+         }
+         return out;`,
+        requests,
+      );
+      for (const [file, type, digest] of expected) assert.deepEqual(got[file], [200, type, digest], file);
+      const page = expected.find(([f]) => f === "/index.html");
+      for (const p of ["/", "/index", "/no/such/page"]) assert.deepEqual(got[p], [200, "text/html", page[2]], p);
+      assert.deepEqual(got["/assets/index-BR4eKhrH.js/"], got["/assets/index-BR4eKhrH.js"]);
+      assert.deepEqual(got["/%61ssets/index-BPdvqDAO.css"], got["/assets/index-BPdvqDAO.css"]);
+      // The document itself came with its style sheet and ran its module.
+      assert.ok(await session.execute("return [...document.styleSheets].some((s) => s.cssRules.length > 0)"));
+      assert.equal(await session.execute("return location.href"), "quelvar://app/index.html");
+    } finally {
+      await closeProgram(session);
+    }
+  });
+
+  it("stays on its own origin when the page tries to navigate away", async () => {
+    const session = await openProgram();
+    try {
+      await waitFor("the page", () => session.execute("return document.readyState === 'complete'"));
+      await session.execute("location.href = 'http://" + HOST + ":9/elsewhere'; return null;");
+      await session.execute("window.open('file:///etc/hostname'); return null;");
+      await new Promise((r) => setTimeout(r, 700));
+      assert.equal(await session.execute("return location.href"), "quelvar://app/index.html");
+      assert.equal(await session.execute("return typeof window.__QUELVAR__.core.invoke"), "function");
+    } finally {
+      await closeProgram(session);
+    }
+  });
+});

@@ -1,0 +1,48 @@
+// The program started as a person starts it: its window, several instances,
+// and the end of the process when the window closes.
+import assert from "node:assert/strict";
+import { describe, it } from "node:test";
+
+import { closeWindow, startBackend, startProgram, waitForWindow, windowGeometry } from "./lib/processes.mjs";
+import { freePort, waitFor } from "./lib/webdriver.mjs";
+import { routes } from "./routes.mjs";
+
+describe("program window", () => {
+  it("opens at 800 × 600 titled Quelvar, and two instances run side by side", async () => {
+    const first = startProgram();
+    const second = startProgram();
+    try {
+      const [a, b] = await Promise.all([waitForWindow(first.child.pid), waitForWindow(second.child.pid)]);
+      assert.notEqual(a, b);
+      const geometry = await windowGeometry(a);
+      assert.equal(geometry.WIDTH, 800);
+      assert.equal(geometry.HEIGHT, 600);
+      await closeWindow(a);
+      await closeWindow(b);
+      assert.deepEqual(await first.exited.then((e) => [e.code, e.signal]), [0, null]);
+      assert.deepEqual(await second.exited.then((e) => [e.code, e.signal]), [0, null]);
+    } finally {
+      first.child.kill();
+      second.child.kill();
+    }
+  });
+
+  it("closing the window while a command waits on the backend ends the process at once with code 0", async () => {
+    const port = await freePort();
+    // The start-up health check never gets its answer within the test.
+    const backend = await startBackend(routes(port, { setupRequired: false, healthDelay: 120000 }), { port, discovery: true });
+    const program = startProgram();
+    try {
+      const id = await waitForWindow(program.child.pid);
+      await waitFor("the health check in flight", () => backend.count("GET", "/api/health") >= 1, { timeout: 20000 });
+      const closedAt = Date.now();
+      await closeWindow(id);
+      const end = await program.exited;
+      assert.deepEqual([end.code, end.signal], [0, null], program.stderr());
+      assert.ok(end.at - closedAt < 3000, `the process took ${end.at - closedAt} ms to end`);
+    } finally {
+      program.child.kill();
+      await backend.stop();
+    }
+  });
+});
