@@ -1,0 +1,148 @@
+#include "backend/json/reader.hpp"
+#include "backend/json/string_table.hpp"
+#include "backend/json/utf8.hpp"
+
+namespace quelvar::json {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// How a found string is shown inside "invalid type" texts: quoted, with the
+}  // namespace
+
+bool Reader::read_hex4(uint32_t& v) {
+    if (end_ - p_ < 4) {
+        p_ = end_;
+        return fail("EOF while parsing a string");
+    }
+    v = 0;
+    bool valid = true;
+    for (int k = 0; k < 4; ++k) {
+        int h = hex_value(*p_++);
+        valid = valid && h >= 0;
+        v = v * 16 + static_cast<uint32_t>(h);
+    }
+    return valid || fail("invalid escape");
+}
+
+bool Reader::read_escape(std::string& out) {
+    if (p_ == end_) return fail("EOF while parsing a string");
+    char c = *p_++;
+    switch (c) {
+        case '"': out += '"'; return true;
+        case '\\': out += '\\'; return true;
+        case '/': out += '/'; return true;
+        case 'b': out += '\b'; return true;
+        case 'f': out += '\f'; return true;
+        case 'n': out += '\n'; return true;
+        case 'r': out += '\r'; return true;
+        case 't': out += '\t'; return true;
+        case 'u': {
+            uint32_t cp;
+            if (!read_hex4(cp)) return false;
+            if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                for (char expected : {'\\', 'u'}) {
+                    if (p_ == end_) return fail("EOF while parsing a string");
+                    if (*p_++ != expected) return fail("unexpected end of hex escape");
+                }
+                uint32_t low;
+                if (!read_hex4(low)) return false;
+                if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            }
+            append_utf8(out, cp);
+            return true;
+        }
+        default: return fail("invalid escape");
+    }
+}
+
+bool Reader::read_string(std::string& out) {
+    out.clear();
+    ++p_;  // opening quote
+    const char* run = p_;
+    for (;;) {
+        while (p_ < end_ && kPlain.plain[static_cast<unsigned char>(*p_)]) ++p_;
+        if (p_ == end_) return fail("EOF while parsing a string");
+        char c = *p_;
+        if (c == '"') {
+            out.append(run, p_);
+            ++p_;
+            if (source_ == Source::Bytes && !is_valid_utf8(out)) return fail("invalid unicode code point");
+            return true;
+        }
+        if (c == '\\') {
+            out.append(run, p_);
+            ++p_;
+            if (!read_escape(out)) return false;
+            run = p_;
+            continue;
+        }
+        ++p_;
+        return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+}
+
+bool Reader::read_key(std::string_view& key) {
+    const char* start = p_ + 1;
+    const char* q = start;
+    while (q < end_ && kPlain.plain[static_cast<unsigned char>(*q)]) ++q;
+    if (q < end_ && *q == '"') {
+        key = std::string_view(start, static_cast<size_t>(q - start));
+        p_ = q + 1;
+        if (source_ == Source::Bytes && !is_valid_utf8(key)) return fail("invalid unicode code point");
+        return true;
+    }
+    if (!read_string(scratch_)) return false;
+    key = scratch_;
+    return true;
+}
+
+bool Reader::skip_string() {
+    ++p_;
+    for (;;) {
+        while (p_ < end_ && kPlain.plain[static_cast<unsigned char>(*p_)]) ++p_;
+        if (p_ == end_) return fail("EOF while parsing a string");
+        char c = *p_++;
+        if (c == '"') return true;
+        if (c == '\\') {
+            if (p_ == end_) return fail("EOF while parsing a string");
+            char e = *p_++;
+            if (e == 'u') {
+                uint32_t ignored;
+                if (!read_hex4(ignored)) return false;
+            } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' &&
+                       e != 't') {
+                return fail("invalid escape");
+            }
+            continue;
+        }
+        return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+}
+
+}  // namespace quelvar::json
