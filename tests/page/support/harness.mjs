@@ -85,7 +85,8 @@ export async function closeServer() {
 // Opens a fresh browser profile with the fake bridge (unless bridge: false).
 // options: storage (key -> text, set before the page loads), clock (a Date to
 // install the fake clock at), viewport, bridge setup(bridge) before loading,
-// load (false: do not navigate yet), probe (true: the page with the views probe).
+// load (false: do not navigate yet), probe (true: the page with the views
+// probe), init (a function run in the page before its own scripts).
 export async function openPage(t, options = {}) {
   const table = loadCommandTable();
   const site = await servePage();
@@ -109,6 +110,7 @@ export async function openPage(t, options = {}) {
   });
   if (options.bridge !== false) await bridge.install(context, table);
   if (options.clock) await context.clock.install({ time: options.clock });
+  if (options.init) await context.addInitScript(options.init);
   if (options.storage) {
     await page.goto(`${site.origin}/blank`);
     await page.evaluate((items) => {

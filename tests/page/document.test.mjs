@@ -1,0 +1,302 @@
+// The document's frame, its look (palettes, result lines, breakpoints) and
+// the "Diseño" tab: palette and logo kept on this computer.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import path from "node:path";
+import { test } from "node:test";
+import { REPO_ROOT } from "./support/command-table.mjs";
+import { openPage, standardStart } from "./support/harness.mjs";
+
+const LOGO_PATH = "/assets/logo-quelvar-D08iCe8i.png";
+const LOGO_BOXES = ["connection-brand-mark", "brand-mark", "custom-logo-preview"];
+
+async function started(t, options = {}) {
+  const opened = await openPage(t, { setup: (b) => standardStart(b), ...options });
+  await opened.page.locator("#discover-server:not([disabled])").waitFor();
+  return opened;
+}
+
+async function logos(page) {
+  return page.evaluate(async (boxes) => {
+    const result = [];
+    for (const id of boxes) {
+      const images = [...document.getElementById(id).children];
+      await Promise.all(images.map((img) => img.decode().catch(() => {})));
+      result.push(images.map((img) => ({ tag: img.tagName, src: img.src, alt: img.alt, width: img.naturalWidth })));
+    }
+    return result;
+  }, LOGO_BOXES);
+}
+
+async function design(page) {
+  return page.evaluate(() => ({
+    theme: document.documentElement.dataset.theme,
+    checked: [...document.querySelectorAll('input[name="client-theme"]')].filter((r) => r.checked).map((r) => r.value),
+    themeStatus: document.getElementById("theme-status").textContent,
+    logoStatus: document.getElementById("custom-logo-status").textContent,
+    removeShown: !document.getElementById("remove-custom-logo").hidden,
+    ink: getComputedStyle(document.documentElement).getPropertyValue("--ink").trim(),
+    tealStrong: getComputedStyle(document.documentElement).getPropertyValue("--teal-strong").trim(),
+    canvas: getComputedStyle(document.documentElement).getPropertyValue("--canvas").trim(),
+  }));
+}
+
+test("the document frame holds every screen, view, tab and dialog from the start", async (t) => {
+  const { page, assertClean } = await started(t);
+  const frame = await page.evaluate(() => ({
+    lang: document.documentElement.lang,
+    title: document.title,
+    viewport: document.querySelector('meta[name="viewport"]').content,
+    script: [...document.scripts].map((s) => [s.type, s.getAttribute("src"), s.hasAttribute("crossorigin")]),
+    style: [...document.querySelectorAll('link[rel="stylesheet"]')].map((l) => l.getAttribute("href")),
+    icon: document.querySelector('link[rel="icon"]').getAttribute("href"),
+    body: [...document.body.children].map((el) => [el.id, el.hidden]),
+    views: [...document.querySelectorAll("main.main-content > section")].map((s) => [s.id, s.className, s.hidden]),
+    nav: [...document.querySelectorAll("aside.sidebar [data-dashboard-view]")].map((b) => [b.dataset.dashboardView, b.textContent]),
+    dialogs: ["obligation-period-dialog", "declaration-file-dialog", "email-compose-dialog", "email-oauth-dialog"].map(
+      (id) => [id, document.getElementById(id)?.tagName, document.getElementById(id)?.closest("section.dashboard-view")?.id],
+    ),
+    modal: ["client-form-backdrop", "new-client-panel"].map((id) => [id, document.getElementById(id)?.hidden]),
+    tabs: [...document.querySelectorAll(".configuration-tabs .configuration-tab")].map((b) => [
+      b.textContent,
+      b.dataset.configurationTab,
+      b.id,
+      b.getAttribute("aria-selected"),
+    ]),
+    panels: [...document.querySelectorAll("article.configuration-panel")].map((a) => [a.id, a.dataset.configurationPanel, a.hidden]),
+    toast: [document.getElementById("toast").getAttribute("role"), document.getElementById("toast").getAttribute("aria-live")],
+    scanBanner: document.getElementById("dashboard-scan-status").hidden,
+  }));
+  assert.deepEqual(frame, {
+    lang: "es",
+    title: "Quelvar",
+    viewport: "width=device-width, initial-scale=1.0",
+    script: [["module", "./assets/index-BR4eKhrH.js", true]],
+    style: ["./assets/index-BPdvqDAO.css"],
+    icon: "./assets/logo-quelvar-D08iCe8i.png",
+    body: [
+      ["connection-screen", false],
+      ["dashboard-screen", true],
+      ["toast", false],
+    ],
+    views: [
+      ["view-principal", "dashboard-view is-visible", false],
+      ["view-contribuyentes", "dashboard-view", true],
+      ["view-informativas", "dashboard-view", true],
+      ["view-iva-favor", "dashboard-view", true],
+      ["view-pendientes", "dashboard-view", true],
+      ["view-configuracion", "dashboard-view configuration-view", true],
+    ],
+    nav: [
+      ["principal", "▦Principal"],
+      ["contribuyentes", "◎Contribuyentes"],
+      ["informativas", "▤Decl. informativas"],
+      ["iva-favor", "$Saldos a favor de IVA"],
+      ["pendientes", "◌Pendientes"],
+      ["configuracion", "⚙Configuración"],
+    ],
+    dialogs: [
+      ["obligation-period-dialog", "DIALOG", "view-contribuyentes"],
+      ["declaration-file-dialog", "DIALOG", "view-contribuyentes"],
+      ["email-compose-dialog", "DIALOG", "view-contribuyentes"],
+      ["email-oauth-dialog", "DIALOG", "view-contribuyentes"],
+    ],
+    modal: [
+      ["client-form-backdrop", true],
+      ["new-client-panel", true],
+    ],
+    tabs: [
+      ["Datos", "datos-panel", "", "true"],
+      ["Correo", "correo-panel", "email-configuration-tab", "false"],
+      ["Diseño", "diseno-panel", "", "false"],
+      ["Usuarios", "usuarios-panel", "", "false"],
+      ["Ejercicios y Sistema", "sistema-panel", "", "false"],
+    ],
+    panels: [
+      ["datos-panel", "datos-panel", false],
+      ["correo-panel", "correo-panel", true],
+      ["diseno-panel", "diseno-panel", true],
+      ["usuarios-panel", "usuarios-panel", true],
+      ["sistema-panel", "sistema-panel", true],
+    ],
+    toast: ["status", "polite"],
+    scanBanner: true,
+  });
+  assertClean();
+});
+
+test("with empty storage: palette cafe and the default logo everywhere, nothing stored", async (t) => {
+  const { page, storage, assertClean } = await started(t);
+  assert.deepEqual(await design(page), {
+    theme: "cafe",
+    checked: ["cafe"],
+    themeStatus: "Paleta seleccionada: cafe.",
+    logoStatus: "Logo predeterminado de Quelvar activo.",
+    removeShown: false,
+    ink: "#343235",
+    tealStrong: "#8c5b43",
+    canvas: "#f4f2f1",
+  });
+  const origin = new URL(page.url()).origin;
+  const expected = { tag: "IMG", src: origin + LOGO_PATH, alt: "Quelvar", width: 1254 };
+  assert.deepEqual(await logos(page), [[expected], [expected], [expected]]);
+  assert.equal("quelvar-theme" in (await storage()), false);
+  assertClean();
+});
+
+test("choosing a palette applies, stores and survives a new start", async (t) => {
+  const { page, storage, load, assertClean } = await started(t);
+  const choose = (value) => page.locator(`input[name="client-theme"][value="${value}"]`).evaluate((r) => r.click());
+  await choose("verde");
+  assert.deepEqual(await design(page), {
+    theme: "verde",
+    checked: ["verde"],
+    themeStatus: "Paleta seleccionada: verde.",
+    logoStatus: "Logo predeterminado de Quelvar activo.",
+    removeShown: false,
+    ink: "#263b3e",
+    tealStrong: "#147d78",
+    canvas: "#edf6f3",
+  });
+  assert.equal((await storage())["quelvar-theme"], "verde");
+  await choose("rojo");
+  assert.equal((await storage())["quelvar-theme"], "rojo");
+  await load();
+  await page.locator("#discover-server:not([disabled])").waitFor();
+  const after = await design(page);
+  assert.deepEqual([after.theme, after.checked, after.themeStatus, after.tealStrong, after.canvas], [
+    "rojo",
+    ["rojo"],
+    "Paleta seleccionada: rojo.",
+    "#963b45",
+    "#f8e8e8",
+  ]);
+  assertClean();
+});
+
+test("a stored palette that is no palette leaves the default in force and no radio checked", async (t) => {
+  for (const [stored, theme, checked, status] of [
+    ["azul", "azul", [], "Paleta seleccionada: azul."],
+    ["", "cafe", ["cafe"], "Paleta seleccionada: cafe."],
+  ]) {
+    await t.test(JSON.stringify(stored), async (t) => {
+      const { page, assertClean } = await started(t, { storage: { "quelvar-theme": stored } });
+      const state = await design(page);
+      assert.deepEqual([state.theme, state.checked, state.themeStatus, state.ink, state.tealStrong], [
+        theme,
+        checked,
+        status,
+        "#343235",
+        "#8c5b43",
+      ]);
+      assertClean();
+    });
+  }
+});
+
+test("custom logo: type and size limits, storage, a new start, and removal", async (t) => {
+  const logoBytes = await readFile(path.join(REPO_ROOT, "src/ui/page/logo-quelvar.png"));
+  const { page, storage, load, assertClean } = await started(t);
+  const origin = new URL(page.url()).origin;
+  const pick = (name, mimeType, buffer) => page.setInputFiles("#custom-logo-input", { name, mimeType, buffer });
+  const inputValue = () => page.inputValue("#custom-logo-input");
+
+  // "Examinar" opens the file chooser.
+  const [chooser] = await Promise.all([
+    page.waitForEvent("filechooser"),
+    page.locator("#select-custom-logo").evaluate((b) => b.click()),
+  ]);
+  assert.equal(chooser.element() !== null, true);
+
+  const refusals = [
+    ["animación.gif", "image/gif", Buffer.alloc(10), "Selecciona una imagen PNG, JPG o WEBP."],
+    ["grande.png", "image/png", Buffer.alloc(2 * 1024 * 1024 + 1), "El logo no puede superar 2 MB."],
+  ];
+  for (const [name, type, bytes, message] of refusals) {
+    await pick(name, type, bytes);
+    await page.locator("#custom-logo-status", { hasText: message }).waitFor({ state: "attached" });
+    assert.equal(await inputValue(), "");
+    assert.equal((await storage())["quelvar.custom-logo"], undefined);
+    assert.equal((await logos(page))[0][0].alt, "Quelvar");
+  }
+
+  // Exactly 2 MiB is accepted.
+  const limit = Buffer.alloc(2 * 1024 * 1024);
+  await pick("limite.webp", "image/webp", limit);
+  await page.locator("#custom-logo-status", { hasText: "Logo personalizado activo en el menú lateral." }).waitFor({ state: "attached" });
+  assert.equal((await storage())["quelvar.custom-logo"], `data:image/webp;base64,${limit.toString("base64")}`);
+
+  await pick("despacho.png", "image/png", logoBytes);
+  const dataUrl = `data:image/png;base64,${logoBytes.toString("base64")}`;
+  await page.waitForFunction((url) => localStorage.getItem("quelvar.custom-logo") === url, dataUrl);
+  const custom = { tag: "IMG", src: dataUrl, alt: "Logotipo personalizado", width: 1254 };
+  assert.deepEqual(await logos(page), [[custom], [custom], [custom]]);
+  let state = await design(page);
+  assert.deepEqual([state.logoStatus, state.removeShown], ["Logo personalizado activo en el menú lateral.", true]);
+  assert.equal(await inputValue(), "");
+
+  await load();
+  await page.locator("#discover-server:not([disabled])").waitFor();
+  assert.deepEqual(await logos(page), [[custom], [custom], [custom]]);
+
+  await page.locator("#remove-custom-logo").evaluate((b) => b.click());
+  const fallback = { tag: "IMG", src: origin + LOGO_PATH, alt: "Quelvar", width: 1254 };
+  assert.deepEqual(await logos(page), [[fallback], [fallback], [fallback]]);
+  state = await design(page);
+  assert.deepEqual([state.logoStatus, state.removeShown], ["Logo predeterminado de Quelvar activo.", false]);
+  assert.equal("quelvar.custom-logo" in (await storage()), false);
+  assertClean();
+});
+
+test("when storage refuses the image the current logo stays and nothing is said", async (t) => {
+  const { page, assertClean } = await started(t, {
+    init: () => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key === "quelvar.custom-logo") throw new DOMException("lleno", "QuotaExceededError");
+        return setItem.call(this, key, value);
+      };
+    },
+  });
+  await page.setInputFiles("#custom-logo-input", { name: "a.png", mimeType: "image/png", buffer: Buffer.alloc(64) });
+  await page.waitForFunction(() => document.getElementById("custom-logo-input").value === "");
+  const state = await design(page);
+  assert.deepEqual([state.logoStatus, state.removeShown], ["Logo predeterminado de Quelvar activo.", false]);
+  assert.equal((await logos(page))[1][0].alt, "Quelvar");
+  assertClean();
+});
+
+test("result lines: an error is displayed, a success never", async (t) => {
+  const { page, assertClean } = await started(t);
+  const display = (dataState) =>
+    page.locator("#connection-result").evaluate((el, s) => {
+      el.textContent = "texto";
+      el.dataset.state = s;
+      return getComputedStyle(el).display;
+    }, dataState);
+  assert.equal(await display("error"), "block");
+  assert.equal(await display("info"), "block");
+  assert.equal(await display("success"), "none");
+  assertClean();
+});
+
+test("the side bar sits above the content up to 700px and is fixed at the left from 701px", async (t) => {
+  for (const [width, position, margin] of [
+    [700, "static", "0px"],
+    [701, "fixed", "176px"],
+  ]) {
+    await t.test(`${width}px`, async (t) => {
+      const { page, assertClean } = await started(t, { viewport: { width, height: 600 } });
+      const layout = await page.evaluate(() => {
+        document.getElementById("connection-screen").hidden = true;
+        document.getElementById("dashboard-screen").hidden = false;
+        return {
+          position: getComputedStyle(document.querySelector(".sidebar")).position,
+          margin: getComputedStyle(document.querySelector(".main-content")).marginLeft,
+        };
+      });
+      assert.deepEqual(layout, { position, margin });
+      assertClean();
+    });
+  }
+});
