@@ -1,2 +1,3 @@
 // Each view module registers itself with the page core (see ../registry.js);
 // adding a view is one import line here.
+import "./contribuyentes.js";

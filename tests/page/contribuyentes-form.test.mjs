@@ -1,0 +1,455 @@
+// The client form in its three modes: texts, catalogs, RFC and RESICO rules,
+// the record sent on save, delete, and closing.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import {
+  BASE_URL,
+  callOperation,
+  catalog,
+  catalogObligation,
+  clientRow,
+  clientsReply,
+  detailReply,
+  identity,
+  obligation,
+  openClients,
+  regime,
+  standInCalls,
+} from "./support/clients-fixture.mjs";
+
+const REGIMES = [
+  regime("601", "General", { nombre_coloquial: "General de Ley", persona_fisica: false }),
+  regime("612", "Act. empresariales", { periodicidades: ["mensual", "bimestral"], persona_moral: false }),
+  regime("626", "RESICO", { nombre_coloquial: "Régimen Simplificado de Confianza" }),
+  regime("605", "Sueldos", { periodicidades: ["anual"], persona_moral: false }),
+  regime("621", "Incorporación", { periodicidades: ["bimestral"], persona_moral: false }),
+];
+
+const OBLIGATIONS = [
+  catalogObligation("ISR_RETENCIONES", "Retenciones ISR", { es_universal: true }),
+  catalogObligation("IVA_MENSUAL", "IVA mensual"),
+  catalogObligation("SISTEMA_X", "Asignada <i>X</i>", { seleccionable: false }),
+  catalogObligation("DIOT_MENSUAL", "DIOT"),
+  catalogObligation("CONTABILIDAD_ELECTRONICA", "Contabilidad electrónica", { seleccionable: false }),
+  catalogObligation("IEPS_INFORMATIVA_ANUAL", "IEPS anual", { seleccionable: false }),
+  catalogObligation("ISR_P_F_DECLARACION_ANUAL", "Anual PF", { seleccionable: false }),
+];
+
+function answerCatalogs(bridge) {
+  bridge.answer("get_regimenes", catalog(REGIMES));
+  bridge.answer("get_obligaciones", catalog(OBLIGATIONS));
+}
+
+async function formView(page) {
+  return page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent;
+    const hidden = (id) => document.getElementById(id).hidden;
+    return {
+      eyebrow: text("client-form-eyebrow"),
+      title: text("client-form-title"),
+      save: text("save-client-button"),
+      deleteHidden: hidden("delete-client-button"),
+      activeHidden: hidden("client-active-control"),
+      regimesHidden: hidden("client-regime-selection"),
+      obligationsHeading: `${text("client-obligation-heading")} / ${text("client-obligation-note")}`,
+      scope: document.getElementById("client-form").dataset.formScope,
+      readOnlyName: document.getElementById("client-name").readOnly,
+      personTypeDisabled: document.getElementById("client-person-type").disabled,
+    };
+  });
+}
+
+async function message(page) {
+  return page.locator("#client-form-message").evaluate((el) => [el.textContent, el.dataset.state]);
+}
+
+async function waitForMessage(page, text) {
+  await page.locator("#client-form-message", { hasText: text }).waitFor();
+}
+
+function regimeLabels(page) {
+  return page.locator("#client-regime-options .choice-option").evaluateAll((items) =>
+    items.map((item) => {
+      const box = item.querySelector("input");
+      const select = item.querySelector("select");
+      return [box.value, box.checked, select ? `${select.value}${select.disabled ? " (off)" : ""}` : null];
+    }),
+  );
+}
+
+function obligationOptions(page) {
+  return page.locator("#client-obligation-options .choice-option").evaluateAll((items) =>
+    items.map((item) => {
+      const box = item.querySelector("input");
+      return [box.value, box.checked, box.disabled, item.querySelector("small").textContent];
+    }),
+  );
+}
+
+async function rfcCheck(page, typed) {
+  await page.fill("#client-rfc", "");
+  await page.locator("#client-rfc").pressSequentially(typed);
+  return page.locator("#client-rfc").evaluate((el) => [el.value, el.validity.valid, el.title]);
+}
+
+const FISICA_TITLE = "RFC de persona física: 4 letras, 6 números y 3 caracteres alfanuméricos (13 caracteres).";
+const MORAL_TITLE = "RFC de persona moral: 3 letras, 6 números y 3 caracteres alfanuméricos (12 caracteres).";
+
+test("a new client: catalogs, RFC rules, periodicities, RESICO and the record sent", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    setup(b) {
+      answerCatalogs(b);
+      b.answer("create_client", { protocol_version: 1, data_status: "ready", client: clientRow(40, "Nueva") });
+    },
+  });
+  await page.click("#new-client-button");
+  await waitForMessage(page, "Los catálogos son de solo consulta; aquí solo se asignan al contribuyente.");
+  assert.deepEqual(await formView(page), {
+    eyebrow: "Alta de padrón",
+    title: "Nuevo contribuyente",
+    save: "Guardar contribuyente",
+    deleteHidden: true,
+    activeHidden: true,
+    regimesHidden: false,
+    obligationsHeading: "Obligaciones / Universales y por régimen",
+    scope: "general",
+    readOnlyName: false,
+    personTypeDisabled: false,
+  });
+  assert.deepEqual(await page.evaluate(() => [document.body.classList.contains("modal-open"), document.getElementById("view-contribuyentes").classList.contains("modal-open")]), [true, true]);
+  assert.deepEqual(bridge.named("get_obligaciones")[0].args, { url: BASE_URL, regimenes: [], seleccionadas: [] });
+  assert.deepEqual(await regimeLabels(page), [
+    ["612", false, "mensual (off)"],
+    ["626", false, null],
+    ["605", false, null],
+    ["621", false, null],
+  ]);
+  assert.equal(
+    await page.locator("#client-regime-options .choice-option").nth(1).locator(".choice-text").innerText(),
+    "Régimen Simplificado de Confianza\n626 · RESICO",
+  );
+  assert.deepEqual(await obligationOptions(page), [
+    ["ISR_RETENCIONES", false, false, "Universal"],
+    ["IVA_MENSUAL", false, false, "Según régimen · mensual"],
+    ["DIOT_MENSUAL", false, false, "Según régimen · mensual"],
+  ]);
+
+  // RFC: upper-cased as typed; Ñ and & belong to the alphabet of its letters.
+  assert.deepEqual(await rfcCheck(page, "ñ&ab010101a1b"), ["Ñ&AB010101A1B", true, FISICA_TITLE]);
+  assert.deepEqual(await rfcCheck(page, "ab01010101a1b"), ["AB01010101A1B", false, FISICA_TITLE]);
+  await page.selectOption("#client-person-type", "moral");
+  assert.deepEqual(await rfcCheck(page, "ñ&a010101a1b"), ["Ñ&A010101A1B", true, MORAL_TITLE]);
+  assert.deepEqual(await page.locator("#client-rfc").evaluate((el) => [el.minLength, el.maxLength]), [12, 12]);
+  assert.deepEqual((await regimeLabels(page)).map(([code]) => code), ["601", "626"]);
+  await page.selectOption("#client-person-type", "fisica");
+  assert.deepEqual(await rfcCheck(page, "ñ&ab010101a1b"), ["Ñ&AB010101A1B", true, FISICA_TITLE]);
+
+  await page.fill("#client-name", "  Nueva <Empresa>  ");
+  await page.fill("#client-email", "nueva@ejemplo.com");
+  await page.fill("#client-fiel-date", "2027-05-01");
+  await page.check('input[name="regimenCodes"][value="612"]');
+  await page.selectOption('select[data-regime-periodicity="612"]', "bimestral");
+  await page.check('input[name="regimenCodes"][value="605"]');
+  await page.check('input[name="regimenCodes"][value="626"]');
+  await bridge.waitForCall("get_obligaciones", 4);
+  await page.locator("#client-resico-annual-control:not([hidden])").waitFor();
+  await page.check("#client-resico-annual");
+  assert.equal(await page.locator("#client-resico-annual-label").textContent(), "Calcular");
+
+  // Unchecking 626 turns the annual switch off; checking it again offers it off.
+  await page.uncheck('input[name="regimenCodes"][value="626"]');
+  await page.locator("#client-resico-annual-control").waitFor({ state: "hidden" });
+  assert.deepEqual(await page.locator("#client-resico-annual").evaluate((el) => [el.checked, el.disabled]), [false, true]);
+  await page.check('input[name="regimenCodes"][value="626"]');
+  await page.locator("#client-resico-annual-control:not([hidden])").waitFor();
+  assert.equal(await page.locator("#client-resico-annual-label").textContent(), "No calcular");
+  await page.check("#client-resico-annual");
+  await page.check('input[name="obligationCodes"][value="IVA_MENSUAL"]');
+  const last = bridge.named("get_obligaciones").at(-1);
+  assert.deepEqual(last.args, { url: BASE_URL, regimenes: ["612", "626", "605"], seleccionadas: [] });
+
+  const callsBefore = (await standInCalls(page)).length;
+  await page.click("#save-client-button");
+  const created = await bridge.waitForCall("create_client");
+  assert.deepEqual(created.args, {
+    url: BASE_URL,
+    input: {
+      clientName: "Nueva <Empresa>",
+      rfc: "Ñ&AB010101A1B",
+      personType: "fisica",
+      curp: null,
+      email: "nueva@ejemplo.com",
+      ciec: null,
+      fiel: null,
+      fielDate: "2027-05-01",
+      active: true,
+      calcularAnualResico: true,
+      regimeSelections: [
+        { code: "612", periodicity: "bimestral" },
+        { code: "626", periodicity: "mensual" },
+        { code: "605", periodicity: "anual" },
+      ],
+      obligationCodes: ["IVA_MENSUAL"],
+    },
+  });
+  await page.locator("#clients-data-message", { hasText: "Contribuyente guardado correctamente." }).waitFor();
+  assert.equal(await page.locator("#new-client-panel").isHidden(), true);
+  assert.equal(await page.evaluate(() => document.body.classList.contains("modal-open")), false);
+  assert.equal(bridge.named("get_clients").length, 2);
+  assert.deepEqual(
+    (await standInCalls(page)).slice(callsBefore).filter(([name]) => name === "loadDashboard" || name === "loadInformatives"),
+    [["loadDashboard"], ["loadInformatives"]],
+  );
+  assertClean();
+});
+
+test("switching the person type clears the regimes but keeps the checked obligations; no regime, no save", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, { setup: answerCatalogs });
+  await page.click("#new-client-button");
+  await waitForMessage(page, "Los catálogos son de solo consulta");
+  await page.check('input[name="regimenCodes"][value="612"]');
+  await bridge.waitForCall("get_obligaciones", 2);
+  await page.locator('#client-obligation-help', { hasText: "relacionadas con los regímenes seleccionados" }).waitFor();
+  await page.check('input[name="obligationCodes"][value="IVA_MENSUAL"]');
+  await page.selectOption("#client-person-type", "moral");
+  const refreshed = await bridge.waitForCall("get_obligaciones", 3);
+  assert.deepEqual(refreshed.args, { url: BASE_URL, regimenes: [], seleccionadas: ["IVA_MENSUAL"] });
+  assert.deepEqual(await regimeLabels(page), [
+    ["601", false, null],
+    ["626", false, null],
+  ]);
+  await page.locator('#client-obligation-help', { hasText: "Se muestran las obligaciones universales. Selecciona" }).waitFor();
+
+  await page.fill("#client-name", "Sin régimen");
+  await page.fill("#client-rfc", "ABC010101AB1");
+  await page.click("#save-client-button");
+  assert.deepEqual(await message(page), ["Selecciona al menos un régimen fiscal.", "error"]);
+
+  // The browser's own checks stop a wrong RFC before anything is sent.
+  await page.check('input[name="regimenCodes"][value="601"]');
+  await page.fill("#client-rfc", "A1C010101AB1");
+  await page.click("#save-client-button");
+  assert.equal(await page.locator("#client-rfc").evaluate((el) => el.validity.patternMismatch), true);
+
+  // A failed catalog refresh shows its text in place of the list.
+  bridge.fail("get_obligaciones", "El catálogo de obligaciones respondió con HTTP 503 Service Unavailable");
+  await page.uncheck('input[name="regimenCodes"][value="601"]');
+  await page.locator("#client-obligation-options .selection-message", { hasText: "HTTP 503" }).waitFor();
+  assert.equal(bridge.named("create_client").length, 0);
+  assertClean();
+});
+
+const EDITED = identity({
+  id: 7,
+  person_type: "fisica",
+  rfc: "NOCA010101AB1",
+  curp: "NOCA010101HDFRRL09",
+  fiel_date: "2027-01-31",
+  active: false,
+  calcular_anual_resico: true,
+  regimes: [
+    { code: "612", name: "Act. empresariales", periodicity: "bimestral" },
+    { code: "621", name: "Incorporación", periodicity: "mensual" },
+  ],
+});
+
+test("editing a client: filled from its detail, stored periodicities, system obligations, and the id kept", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      answerCatalogs(b);
+      b.answer("get_client_detail", { ...detailReply({ client: EDITED, obligations: [obligation({ code: "IVA_MENSUAL" })] }), assigned_obligations: ["SISTEMA_X", "IVA_MENSUAL"] });
+      b.defer("update_client");
+    },
+  });
+  await page.click('tr[data-client-id="7"]');
+  await page.click("#edit-client-button");
+  await waitForMessage(page, "Modifica los datos necesarios y guarda los cambios.");
+  assert.deepEqual(await formView(page), {
+    eyebrow: "Edición del padrón",
+    title: "Editar contribuyente",
+    save: "Guardar cambios",
+    deleteHidden: false,
+    activeHidden: false,
+    regimesHidden: false,
+    obligationsHeading: "Obligaciones / Universales y por régimen",
+    scope: "general",
+    readOnlyName: false,
+    personTypeDisabled: false,
+  });
+  assert.deepEqual(
+    await page.evaluate(() =>
+      ["client-name", "client-rfc", "client-curp", "client-email", "client-fiel-date", "client-person-type", "client-active-label"].map((id) => {
+        const el = document.getElementById(id);
+        return el.value ?? el.textContent;
+      }),
+    ),
+    ["Comercial Norte", "NOCA010101AB1", "NOCA010101HDFRRL09", "norte@ejemplo.com", "2027-01-31", "fisica", "Inactivo"],
+  );
+  assert.deepEqual(bridge.named("get_client_detail").at(-1).args, { url: BASE_URL, clientId: 7, year: 2026, month: 3 });
+  assert.deepEqual(bridge.named("get_obligaciones").at(-1).args, {
+    url: BASE_URL,
+    regimenes: ["612", "621"],
+    seleccionadas: ["SISTEMA_X", "IVA_MENSUAL"],
+  });
+  assert.deepEqual(await regimeLabels(page), [
+    ["612", true, "bimestral"],
+    ["626", false, null],
+    ["605", false, null],
+    ["621", true, null],
+  ]);
+  assert.deepEqual(await obligationOptions(page), [
+    ["ISR_RETENCIONES", false, false, "Universal"],
+    ["IVA_MENSUAL", true, false, "Según régimen · mensual"],
+    ["SISTEMA_X", true, true, "Asignada por el sistema"],
+    ["DIOT_MENSUAL", false, false, "Según régimen · mensual"],
+  ]);
+  assert.equal(await page.locator("#client-obligation-options i").count(), 0, "catalog names are text");
+  assert.equal(await page.locator("#client-resico-annual-control").isHidden(), true, "no 626: the stored RESICO flag goes out off");
+
+  await page.click("#save-client-button");
+  const update = await bridge.waitForCall("update_client");
+  assert.deepEqual(update.args, {
+    url: BASE_URL,
+    clientId: 7,
+    input: {
+      clientName: "Comercial Norte",
+      rfc: "NOCA010101AB1",
+      personType: "fisica",
+      curp: "NOCA010101HDFRRL09",
+      email: "norte@ejemplo.com",
+      ciec: "ciec-secreta",
+      fiel: "fiel-secreta",
+      fielDate: "2027-01-31",
+      active: false,
+      calcularAnualResico: false,
+      regimeSelections: [
+        { code: "612", periodicity: "bimestral" },
+        { code: "621", periodicity: "mensual" },
+      ],
+      obligationCodes: ["IVA_MENSUAL", "SISTEMA_X"],
+    },
+  });
+  assert.equal(await page.locator("#save-client-button").isDisabled(), true);
+  // The new list no longer holds the client (it leaves the filter), so only
+  // the edited id kept across the closing can bring its detail back.
+  bridge.answer("get_clients", clientsReply({ active: [clientRow(8, "Otro")] }));
+  const detailsBefore = bridge.named("get_client_detail").length;
+  update.resolve({ protocol_version: 1, data_status: "ready", client: clientRow(7, "Comercial Norte") });
+  await page.locator("#clients-data-message", { hasText: "Contribuyente actualizado correctamente." }).waitFor();
+  assert.deepEqual((await bridge.waitForCall("get_client_detail", detailsBefore + 1)).args, {
+    url: BASE_URL,
+    clientId: 7,
+    year: 2026,
+    month: 3,
+  });
+  await page.locator("#client-detail h2", { hasText: "Comercial Norte" }).waitFor();
+  assert.equal(await page.locator("#save-client-button").isDisabled(), false);
+  assertClean();
+});
+
+test("a failed save keeps the form; deleting asks first and reports the backend's message", async (t) => {
+  const dialogs = [];
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      answerCatalogs(b);
+      b.answer("get_client_detail", detailReply({ client: identity({ id: 7, client_name: "Comercial Norte", person_type: "moral" }) }));
+      b.fail("update_client", "Ya existe un contribuyente con ese RFC.");
+      b.answer("delete_client", { id: 7, declaraciones_eliminadas: 3, obligaciones_asignadas_eliminadas: 2, regimenes_eliminados: 1, message: "Se eliminó <Comercial Norte>." });
+    },
+  });
+  page.on("dialog", (dialog) => {
+    dialogs.push(dialog.message());
+    dialogs.length === 1 ? dialog.dismiss() : dialog.accept();
+  });
+  await page.click('tr[data-client-id="7"]');
+  await page.click("#edit-client-button");
+  await waitForMessage(page, "Modifica los datos necesarios");
+  await page.click("#save-client-button");
+  await waitForMessage(page, "Ya existe un contribuyente con ese RFC.");
+  assert.deepEqual(await message(page), ["Ya existe un contribuyente con ese RFC.", "error"]);
+  assert.equal(await page.locator("#new-client-panel").isVisible(), true);
+  assert.equal(await page.locator("#save-client-button").isDisabled(), false);
+
+  await page.fill("#client-name", "  ");
+  await page.click("#delete-client-button");
+  assert.equal(bridge.named("delete_client").length, 0, "declined: nothing is sent");
+  await page.fill("#client-name", " Comercial Norte ");
+  await page.click("#delete-client-button");
+  assert.deepEqual((await bridge.waitForCall("delete_client")).args, { url: BASE_URL, clientId: 7 });
+  assert.deepEqual(dialogs, [
+    "Se eliminará este contribuyente, sus obligaciones asignadas y todas sus obligaciones calculadas. Esta acción no se puede deshacer. ¿Deseas continuar?",
+    "Se eliminará Comercial Norte, sus obligaciones asignadas y todas sus obligaciones calculadas. Esta acción no se puede deshacer. ¿Deseas continuar?",
+  ]);
+  await page.locator("#clients-data-message", { hasText: "Se eliminó <Comercial Norte>." }).waitFor();
+  assert.equal(await page.locator("#new-client-panel").isHidden(), true);
+  assert.equal(await page.locator("#client-detail strong").first().textContent(), "Selecciona un contribuyente");
+  assertClean();
+});
+
+test("the informative edit opens over another view, lists only informative codes and closes back", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    view: "principal",
+    setup(b) {
+      answerCatalogs(b);
+      b.answer(
+        "get_client_detail",
+        detailReply({
+          client: identity({ id: 7 }),
+          informative: [obligation({ code: "DIOT_MENSUAL", informative: true }), obligation({ code: "IEPS_INFORMATIVA_ANUAL", informative: true })],
+        }),
+      );
+    },
+  });
+  await page.evaluate(() => {
+    window.__quelvarTest.state.informativePeriod = { year: 2025, month: 11 };
+  });
+  await callOperation(page, "openInformativeEditForm", 7);
+  await waitForMessage(page, "Puedes quitar informativas. Para registrar una nueva utiliza Contribuyentes.");
+  assert.equal(await page.locator("#view-contribuyentes").isVisible(), true, "the panel's view is shown under it");
+  assert.deepEqual(await formView(page), {
+    eyebrow: "Edición de declaraciones informativas",
+    title: "Editar declaraciones informativas",
+    save: "Guardar informativas",
+    deleteHidden: true,
+    activeHidden: true,
+    regimesHidden: true,
+    obligationsHeading: "Declaraciones informativas / Solo quitar directas desde este módulo",
+    scope: "informative",
+    readOnlyName: true,
+    personTypeDisabled: true,
+  });
+  assert.deepEqual(bridge.named("get_client_detail").at(-1).args, { url: BASE_URL, clientId: 7, year: 2025, month: 11 });
+  assert.deepEqual(bridge.named("get_obligaciones").at(-1).args, {
+    url: BASE_URL,
+    regimenes: [],
+    seleccionadas: ["DIOT_MENSUAL", "IEPS_INFORMATIVA_ANUAL"],
+  });
+  assert.deepEqual(await obligationOptions(page), [
+    ["DIOT_MENSUAL", true, false, "Informativa · solo se puede quitar desde este módulo"],
+    ["IEPS_INFORMATIVA_ANUAL", true, true, "Derivada de IEPS Mensual · se modifica en Contribuyentes"],
+  ]);
+  await page.uncheck('input[name="obligationCodes"][value="DIOT_MENSUAL"]');
+  await page.click("#save-client-button");
+  await page.waitForFunction(() => window.__quelvarTest.calls.some(([name]) => name === "saveInformativeChange"));
+  assert.deepEqual((await standInCalls(page)).filter(([name]) => name === "saveInformativeChange"), [["saveInformativeChange", 7]]);
+  assert.equal(bridge.named("update_client").length + bridge.named("create_client").length, 0);
+
+  await page.keyboard.press("Escape");
+  await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+  assert.equal(await page.locator("#view-contribuyentes").isHidden(), true, "closing hides the view again");
+  assert.deepEqual(await formView(page), {
+    eyebrow: "Edición de declaraciones informativas",
+    title: "Editar declaraciones informativas",
+    save: "Guardar informativas",
+    deleteHidden: true,
+    activeHidden: true,
+    regimesHidden: true,
+    obligationsHeading: "Declaraciones informativas / Solo quitar directas desde este módulo",
+    scope: "general",
+    readOnlyName: false,
+    personTypeDisabled: false,
+  });
+  assertClean();
+});

@@ -1,0 +1,154 @@
+// The client tables: search and filter, row activation, month tabs, failures,
+// and replies that arrive after the user moved to another month.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { BASE_URL, clientRow, clientsReply, detailReply, identity, openClients, tableRows } from "./support/clients-fixture.mjs";
+
+const AMBAR = clientRow(3, "Ámbar Textil", { rfc: "ATE010101AA1", declaration_status: "presentada", email_status: "enviado" });
+const NORTE = clientRow(7, 'Comercial <b>Norte</b> & "Hijos"', { declaration_status: "pendiente", email_status: "sin_correo" });
+const VIEJO = clientRow(9, "Viejo Taller", { rfc: "VTA020202BB2", active: false, declaration_status: "presentada", email_status: "otro" });
+const LIST = clientsReply({ active: [AMBAR, NORTE], inactive: [VIEJO] });
+
+async function counts(page) {
+  return page.evaluate(() => [
+    document.querySelector("#active-client-count").textContent,
+    document.querySelector("#inactive-client-count").textContent,
+  ]);
+}
+
+async function search(page, text) {
+  await page.fill("#client-search", text);
+}
+
+test("the tables, their search and the filter of presented clients", async (t) => {
+  const { page, assertClean } = await openClients(t, { list: LIST });
+  await page.locator("#active-clients-body tr[data-client-id]").first().waitFor();
+
+  assert.deepEqual(await tableRows(page, "active-clients-body"), [
+    ["Ámbar Textil", "ATE010101AA1", "Presentada", "Enviado"],
+    ['Comercial <b>Norte</b> & "Hijos"', "—", "Pendiente", "Sin correo"],
+  ]);
+  assert.deepEqual(await tableRows(page, "inactive-clients-body"), [["Viejo Taller", "VTA020202BB2", "Presentada", "Sin datos"]]);
+  assert.equal(await page.locator("#active-clients-body b").count(), 0, "a name is text, never markup");
+  assert.deepEqual(await counts(page), ["2", "1"]);
+  assert.deepEqual(
+    await page.locator("#active-clients-body tr").first().locator(".status").evaluateAll((badges) =>
+      badges.map((b) => [b.className, b.dataset.statusKind]),
+    ),
+    [
+      ["status status-presented", "declaration"],
+      ["status status-sent", "email"],
+    ],
+  );
+  assert.equal(await page.locator("#inactive-clients-body .status").nth(1).getAttribute("class"), "status status-none");
+
+  await search(page, "  ate0101 ");
+  assert.deepEqual(await tableRows(page, "active-clients-body"), [["Ámbar Textil", "ATE010101AA1", "Presentada", "Enviado"]]);
+  assert.deepEqual(await tableRows(page, "inactive-clients-body"), [["No hay contribuyentes inactivos integrados."]]);
+  assert.deepEqual(await counts(page), ["1", "0"]);
+
+  await search(page, "NORTE</B>");
+  assert.deepEqual((await tableRows(page, "active-clients-body")).map((r) => r[0]), ['Comercial <b>Norte</b> & "Hijos"']);
+
+  await search(page, "");
+  await page.check("#hide-presented-clients");
+  assert.deepEqual((await tableRows(page, "active-clients-body")).map((r) => r[0]), ['Comercial <b>Norte</b> & "Hijos"']);
+  assert.deepEqual(await tableRows(page, "inactive-clients-body"), [["No hay contribuyentes inactivos integrados."]]);
+  assert.deepEqual(await counts(page), ["1", "0"]);
+
+  await search(page, "ámbar");
+  assert.deepEqual(await tableRows(page, "active-clients-body"), [["No hay contribuyentes activos integrados."]]);
+  assertClean();
+});
+
+test("a row opens its client by click or keyboard, and leaving the filter resets the detail", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup: (b) => b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }) })),
+  });
+  await page.locator('#active-clients-body tr[data-client-id="7"]').focus();
+  await page.keyboard.press("Enter");
+  await page.locator("#client-detail h2", { hasText: "Cliente 7" }).waitFor();
+  assert.deepEqual((await bridge.waitForCall("get_client_detail")).args, { url: BASE_URL, clientId: 7, year: 2026, month: 3 });
+  assert.deepEqual(await page.locator("tr.is-selected").evaluateAll((rows) => rows.map((r) => r.dataset.clientId)), ["7"]);
+
+  await page.locator('#inactive-clients-body tr[data-client-id="9"]').focus();
+  await page.keyboard.press(" ");
+  await page.locator("#client-detail h2", { hasText: "Cliente 9" }).waitFor();
+  await page.click('#active-clients-body tr[data-client-id="3"] td.identifier');
+  await page.locator("#client-detail h2", { hasText: "Cliente 3" }).waitFor();
+  assert.deepEqual(
+    bridge.named("get_client_detail").map((c) => c.args.clientId),
+    [7, 9, 3],
+  );
+
+  await search(page, "viejo");
+  assert.deepEqual(
+    await page.locator("#client-detail .client-detail-empty > *").evaluateAll((parts) => parts.map((p) => p.textContent)),
+    ["◎", "Selecciona un contribuyente", "La lista permanecerá visible mientras consultas su información mensual."],
+  );
+  assert.equal(await page.locator("tr.is-selected").count(), 0);
+  assertClean();
+});
+
+test("the month tabs ask for their month and follow the month of the reply", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup: (b) => b.on("get_clients", (args) => clientsReply({ year: 2026, month: args.month === 4 ? 5 : args.month, active: [AMBAR] })),
+  });
+  await page.locator('[data-client-month="3"][aria-selected="true"]').waitFor();
+  assert.equal(await page.locator("#client-exercise-label").textContent(), "2026");
+  await page.click('[data-client-month="4"]');
+  assert.deepEqual((await bridge.waitForCall("get_clients", 2)).args, { url: BASE_URL, year: 2026, month: 4 });
+  await page.locator('[data-client-month="5"][aria-selected="true"]').waitFor();
+  assert.deepEqual(
+    await page.locator("[data-client-month]").evaluateAll((tabs) =>
+      tabs.filter((tab) => tab.getAttribute("aria-selected") === "true" || tab.tabIndex === 0).map((tab) => tab.dataset.clientMonth),
+    ),
+    ["5"],
+  );
+  assertClean();
+});
+
+test("a late reply for a month the user has left does not move the view back", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, { setup: (b) => b.defer("get_clients") });
+  const march = await bridge.waitForCall("get_clients", 1);
+  await page.click('[data-client-month="4"]');
+  const april = await bridge.waitForCall("get_clients", 2);
+  await page.click('[data-client-month="5"]');
+  const may = await bridge.waitForCall("get_clients", 3);
+  assert.deepEqual([march, april, may].map((c) => c.args.month), [3, 4, 5]);
+
+  may.resolve(clientsReply({ month: 5, active: [clientRow(5, "Cliente de mayo")] }));
+  await page.locator("#active-clients-body tr", { hasText: "Cliente de mayo" }).waitFor();
+  march.resolve(clientsReply({ month: 3, active: [clientRow(3, "Cliente de marzo")] }));
+  april.reject("El endpoint de contribuyentes respondió con HTTP 500 Internal Server Error");
+  // The answers cross before this evaluation runs; give their handlers a turn.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+
+  assert.deepEqual((await tableRows(page, "active-clients-body")).map((r) => r[0]), ["Cliente de mayo"]);
+  assert.equal(await page.locator('[data-client-month][aria-selected="true"]').getAttribute("data-client-month"), "5");
+  assert.equal(await page.locator("#clients-data-message").isVisible(), false, "the stale failure shows nothing");
+  bridge.defer("get_client_detail");
+  await page.click("#active-clients-body tr >> nth=0");
+  assert.equal((await bridge.waitForCall("get_client_detail")).args.month, 5);
+  assertClean();
+});
+
+test("a failed list shows its text, empties the tables and resets the detail", async (t) => {
+  const failure = "El endpoint de contribuyentes respondió con HTTP 500 Internal Server Error";
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup: (b) => b.answer("get_client_detail", detailReply()),
+  });
+  await page.click('#active-clients-body tr[data-client-id="7"]');
+  await page.locator("#client-detail h2").waitFor();
+  bridge.fail("get_clients", failure);
+  await page.click('[data-client-month="2"]');
+  await page.locator("#clients-data-message", { hasText: failure }).waitFor();
+  assert.deepEqual(await counts(page), ["Sin datos", "Sin datos"]);
+  assert.deepEqual(await tableRows(page, "active-clients-body"), [["No hay contribuyentes activos integrados."]]);
+  assert.deepEqual(await tableRows(page, "inactive-clients-body"), [["No hay contribuyentes inactivos integrados."]]);
+  assert.equal(await page.locator("#client-detail strong").first().textContent(), "Selecciona un contribuyente");
+  assertClean();
+});

@@ -1,0 +1,45 @@
+// Test entry of the page for the Contribuyentes tests: the real page, plus a
+// handle on the registry (window.__quelvarTest) and stand-ins for the
+// operations of views that these tests do not drive. A stand-in logs each
+// call in window.__quelvarTest.calls and, where the real one would call the
+// native side, does the same call, so the fake bridge can answer or delay it.
+import "../../../src/ui/page/js/main.js";
+import { invoke } from "../../../src/ui/page/js/bridge.js";
+import { activeBaseUrl } from "../../../src/ui/page/js/helpers.js";
+import { call, provide, provided } from "../../../src/ui/page/js/registry.js";
+import { state } from "../../../src/ui/page/js/state.js";
+
+const calls = [];
+let emailConfiguration = null;
+
+const STAND_INS = {
+  loadDashboard: () => {},
+  loadInformatives: () => {},
+  loadInformativeDetail: () => {},
+  resetDashboardAgenda: () => {},
+  runClientScan: () => {},
+  loadEmailLog: () => {},
+  saveInformativeChange: () => {},
+  getEmailConfiguration: () => emailConfiguration,
+  loadEmailConfiguration: async () => {
+    emailConfiguration = await invoke("get_email_configuration", { url: activeBaseUrl() });
+    return emailConfiguration;
+  },
+};
+
+for (const [name, fn] of Object.entries(STAND_INS)) {
+  if (provided(name)) continue;
+  provide(name, (...args) => {
+    calls.push([name, ...args]);
+    return fn(...args);
+  });
+}
+
+window.__quelvarTest = {
+  calls,
+  call,
+  state,
+  setEmailConfiguration(config) {
+    emailConfiguration = config;
+  },
+};
