@@ -8,6 +8,9 @@
 #include "backend/auth.hpp"
 #include "backend/discovery.hpp"
 #include "backend/health.hpp"
+#include "clients/catalog_commands.hpp"
+#include "clients/client_commands.hpp"
+#include "clients/import_commands.hpp"
 #include "desktop/desktop_commands.hpp"
 
 namespace quelvar::app {
@@ -77,8 +80,8 @@ const std::array kCommands = {
     pending("start_email_oauth", Mode::Async, kUrl),
     pending("poll_email_oauth", Mode::Async, kUrl),
     command<&desktop::open_external_url>("open_external_url", Mode::Sync, kUrl),
-    pending("download_client_template", Mode::Async, kUrl),
-    pending("import_clients", Mode::Async, kUrlFileNameContent),
+    command<&clients::download_client_template>("download_client_template", Mode::Async, kUrl),
+    command<&clients::import_clients>("import_clients", Mode::Async, kUrlFileNameContent),
     pending("download_backup", Mode::Async, kUrl),
     pending("restore_backup", Mode::Async, kUrlContent),
     pending("get_dashboard", Mode::Async, kUrlYearMonth),
@@ -89,19 +92,19 @@ const std::array kCommands = {
     pending("delete_archived_pending_task", Mode::Async, kUrlTaskId),
     pending("get_exercises", Mode::Async, kUrl),
     pending("enable_exercise", Mode::Async, kUrlYear),
-    pending("get_clients", Mode::Async, kUrlYearMonth),
-    pending("get_client_detail", Mode::Async, kUrlClientIdYearMonth),
+    command<&clients::get_clients>("get_clients", Mode::Async, kUrlYearMonth),
+    command<&clients::get_client_detail>("get_client_detail", Mode::Async, kUrlClientIdYearMonth),
     pending("get_informative_clients", Mode::Async, kUrlYearMonth),
     pending("get_iva_favor", Mode::Async, kUrl),
     pending("select_iva_favor_declaration", Mode::Async, kUrlFilingId),
     pending("add_iva_favor_manual_movement", Mode::Async, kUrlFilingIdDateConceptAmountCents),
-    pending("get_regimenes", Mode::Async, kUrl),
-    pending("get_obligaciones", Mode::Async, kUrlRegimenesSeleccionadas),
-    pending("create_client", Mode::Async, kUrlInputNewClientInput),
-    pending("update_client", Mode::Async, kUrlClientIdInputNewClientInput),
-    pending("update_client_active", Mode::Async, kUrlClientIdActive),
+    command<&clients::get_regimenes>("get_regimenes", Mode::Async, kUrl),
+    command<&clients::get_obligaciones>("get_obligaciones", Mode::Async, kUrlRegimenesSeleccionadas),
+    command<&clients::create_client>("create_client", Mode::Async, kUrlInputNewClientInput),
+    command<&clients::update_client>("update_client", Mode::Async, kUrlClientIdInputNewClientInput),
+    command<&clients::update_client_active>("update_client_active", Mode::Async, kUrlClientIdActive),
     pending("update_informative_obligations", Mode::Async, kUrlClientIdInputInformativeObligationsInput),
-    pending("delete_client", Mode::Async, kUrlClientId),
+    command<&clients::delete_client>("delete_client", Mode::Async, kUrlClientId),
     pending("generate_obligations", Mode::Async, kUrlClientIdYearMonth),
     pending("update_obligations", Mode::Async, kUrlClientIdYearMonth),
     pending("update_declaration_status", Mode::Async, kUrlDeclarationIdStatus),
