@@ -37,6 +37,9 @@ Result<AppContext> generated_context(AssetTable assets, IconTable icons) {
     for (const IconImage& icon : icons) {
         if (icon.size > 0 && is_png(icon.png)) ctx.icons.push_back(icon);
     }
+    // Smallest first: a windowing system that must drop some keeps the small ones.
+    std::stable_sort(ctx.icons.begin(), ctx.icons.end(),
+                     [](const IconImage& a, const IconImage& b) { return a.size < b.size; });
     return ctx;
 }
 

@@ -64,6 +64,27 @@ chmod 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
 printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 cd "$work"
+
+# The system's default handler for web, mail and phone links, as GIO finds it:
+# here a script that notes each address it is asked to open.
+mkdir -p "$XDG_DATA_HOME/applications"
+cat >"$work/opener.sh" <<OPENER
+#!/bin/sh
+printf '%s\n' "\$1" >>"$work/opened.txt"
+OPENER
+chmod +x "$work/opener.sh"
+cat >"$XDG_DATA_HOME/applications/quelvar-test-opener.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Test opener
+Exec=$work/opener.sh %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;
+NoDisplay=true
+DESKTOP
+{
+  echo "[Default Applications]"
+  for s in http https mailto tel; do echo "x-scheme-handler/$s=quelvar-test-opener.desktop"; done
+} >"$XDG_CONFIG_HOME/mimeapps.list"
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 

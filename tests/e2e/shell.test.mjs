@@ -2,11 +2,11 @@
 // fake backend in the same network namespace (see run.sh).
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { readFileSync, readdirSync, statSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { HOST, QUELVAR, startBackend } from "./lib/processes.mjs";
+import { HOST, QUELVAR, WORK, startBackend } from "./lib/processes.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 import { ADMIN, SERVER_NAME, routes } from "./routes.mjs";
 
@@ -209,6 +209,49 @@ describe("desktop program", () => {
       await new Promise((r) => setTimeout(r, 700));
       assert.equal(await session.execute("return location.href"), "quelvar://app/index.html");
       assert.equal(await session.execute("return typeof window.__QUELVAR__.core.invoke"), "function");
+    } finally {
+      await closeProgram(session);
+    }
+  });
+
+  it("hands new-window links of web, mail and phone addresses to the system, and keeps the rest", async () => {
+    const opened = path.join(WORK, "opened.txt");
+    const openedUrls = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
+    const session = await openProgram();
+    try {
+      await waitFor("the page", () => session.execute("return document.readyState === 'complete'"));
+      await session.execute(
+        `const add = (id, href, target, prevent) => {
+           const a = document.createElement("a");
+           a.id = id; a.href = href; a.textContent = id;
+           if (target) a.target = target;
+           if (prevent) a.addEventListener("click", (e) => e.preventDefault());
+           a.style.cssText = "position:fixed;left:10px;z-index:9999;display:block;padding:4px;background:#fff";
+           a.style.top = 10 + 30 * document.querySelectorAll("a[id^=probe-]").length + "px";
+           document.body.append(a);
+         };
+         add("probe-https", "https://example.com/ruta?x=1", "_blank");
+         add("probe-file", "file:///etc/hostname", "_blank");
+         add("probe-own", "https://example.com/propia", "_blank", true);
+         add("probe-mail", "mailto:contador@example.com", "");
+         add("probe-plain", "https://example.com/misma-ventana", "");
+         return null;`,
+      );
+      await session.click("#probe-https");
+      await waitFor("the system's handler", () => openedUrls().includes("https://example.com/ruta?x=1"));
+      await session.click("#probe-file");
+      await session.click("#probe-own");
+      await session.click("#probe-plain");
+      // Ctrl held opens a link that has no target.
+      await session.execute(
+        `document.getElementById("probe-mail").dispatchEvent(
+           new MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ctrlKey: true }));
+         return null;`,
+      );
+      await waitFor("the mail link", () => openedUrls().includes("mailto:contador@example.com"));
+      await new Promise((r) => setTimeout(r, 700));
+      assert.deepEqual(openedUrls(), ["https://example.com/ruta?x=1", "mailto:contador@example.com"]);
+      assert.equal(await session.execute("return location.href"), "quelvar://app/index.html");
     } finally {
       await closeProgram(session);
     }

@@ -3,6 +3,8 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
+import { execFileSync } from "node:child_process";
+
 import { closeWindow, startBackend, startProgram, waitForWindow, windowGeometry } from "./lib/processes.mjs";
 import { freePort, waitFor } from "./lib/webdriver.mjs";
 import { routes } from "./routes.mjs";
@@ -17,6 +19,11 @@ describe("program window", () => {
       const geometry = await windowGeometry(a);
       assert.equal(geometry.WIDTH, 800);
       assert.equal(geometry.HEIGHT, 600);
+      // The window carries the embedded icons (GDK leaves the 256-pixel one out
+      // of the X11 property when the request would grow too large).
+      const icons = execFileSync("xprop", ["-id", a, "_NET_WM_ICON"]).toString();
+      const sizes = [...icons.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => Number(m[1]));
+      for (const size of [16, 24, 32, 48, 64]) assert.ok(sizes.includes(size), `no ${size}-pixel icon in ${sizes}`);
       await closeWindow(a);
       await closeWindow(b);
       assert.deepEqual(await first.exited.then((e) => [e.code, e.signal]), [0, null]);

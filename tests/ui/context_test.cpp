@@ -13,7 +13,7 @@ const std::vector<unsigned char> kNotPng{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 
 
 TEST(ApplicationContext, DescribesTheOneWindowAndTheProduct) {
     const std::vector<EmbeddedAsset> assets{{"/index.html", kStream}, {"/assets/a.js", kStream}};
-    const std::vector<IconImage> icons{{16, kPng}, {32, kNotPng}, {0, kPng}, {256, kPng}};
+    const std::vector<IconImage> icons{{256, kPng}, {32, kNotPng}, {0, kPng}, {16, kPng}};
     auto ctx = generated_context(assets, icons);
     ASSERT_TRUE(ctx.ok()) << ctx.error();
     EXPECT_EQ(ctx->product_name, "Quelvar");
@@ -26,7 +26,7 @@ TEST(ApplicationContext, DescribesTheOneWindowAndTheProduct) {
     EXPECT_EQ(ctx->windows[0].width, 800);
     EXPECT_EQ(ctx->windows[0].height, 600);
     EXPECT_EQ(ctx->assets.size(), 2u);
-    // Unreadable icons are left out; the others stay.
+    // Unreadable icons are left out; the others stay, smallest first.
     ASSERT_EQ(ctx->icons.size(), 2u);
     EXPECT_EQ(ctx->icons[0].size, 16);
     EXPECT_EQ(ctx->icons[1].size, 256);
