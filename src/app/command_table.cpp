@@ -12,6 +12,9 @@
 #include "clients/client_commands.hpp"
 #include "clients/import_commands.hpp"
 #include "desktop/desktop_commands.hpp"
+#include "obligations/informative_commands.hpp"
+#include "obligations/iva_commands.hpp"
+#include "obligations/obligation_commands.hpp"
 
 namespace quelvar::app {
 namespace {
@@ -94,20 +97,20 @@ const std::array kCommands = {
     pending("enable_exercise", Mode::Async, kUrlYear),
     command<&clients::get_clients>("get_clients", Mode::Async, kUrlYearMonth),
     command<&clients::get_client_detail>("get_client_detail", Mode::Async, kUrlClientIdYearMonth),
-    pending("get_informative_clients", Mode::Async, kUrlYearMonth),
-    pending("get_iva_favor", Mode::Async, kUrl),
-    pending("select_iva_favor_declaration", Mode::Async, kUrlFilingId),
-    pending("add_iva_favor_manual_movement", Mode::Async, kUrlFilingIdDateConceptAmountCents),
+    command<&obligations::get_informative_clients>("get_informative_clients", Mode::Async, kUrlYearMonth),
+    command<&obligations::get_iva_favor>("get_iva_favor", Mode::Async, kUrl),
+    command<&obligations::select_iva_favor_declaration>("select_iva_favor_declaration", Mode::Async, kUrlFilingId),
+    command<&obligations::add_iva_favor_manual_movement>("add_iva_favor_manual_movement", Mode::Async, kUrlFilingIdDateConceptAmountCents),
     command<&clients::get_regimenes>("get_regimenes", Mode::Async, kUrl),
     command<&clients::get_obligaciones>("get_obligaciones", Mode::Async, kUrlRegimenesSeleccionadas),
     command<&clients::create_client>("create_client", Mode::Async, kUrlInputNewClientInput),
     command<&clients::update_client>("update_client", Mode::Async, kUrlClientIdInputNewClientInput),
     command<&clients::update_client_active>("update_client_active", Mode::Async, kUrlClientIdActive),
-    pending("update_informative_obligations", Mode::Async, kUrlClientIdInputInformativeObligationsInput),
+    command<&obligations::update_informative_obligations>("update_informative_obligations", Mode::Async, kUrlClientIdInputInformativeObligationsInput),
     command<&clients::delete_client>("delete_client", Mode::Async, kUrlClientId),
-    pending("generate_obligations", Mode::Async, kUrlClientIdYearMonth),
-    pending("update_obligations", Mode::Async, kUrlClientIdYearMonth),
-    pending("update_declaration_status", Mode::Async, kUrlDeclarationIdStatus),
+    command<&obligations::generate_obligations>("generate_obligations", Mode::Async, kUrlClientIdYearMonth),
+    command<&obligations::update_obligations>("update_obligations", Mode::Async, kUrlClientIdYearMonth),
+    command<&obligations::update_declaration_status>("update_declaration_status", Mode::Async, kUrlDeclarationIdStatus),
     command<&desktop::open_local_file>("open_local_file", Mode::Sync, kPath),
     command<&desktop::open_local_location>("open_local_location", Mode::Sync, kPath),
 };
