@@ -11,6 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   chromium
   xvfb xauth xdotool iproute2 dbus-x11 imagemagick procps
+  x11-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do
