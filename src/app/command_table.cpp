@@ -15,6 +15,9 @@
 #include "obligations/informative_commands.hpp"
 #include "obligations/iva_commands.hpp"
 #include "obligations/obligation_commands.hpp"
+#include "workflow/dashboard_command.hpp"
+#include "workflow/exercise_commands.hpp"
+#include "workflow/pending_task_commands.hpp"
 
 namespace quelvar::app {
 namespace {
@@ -87,14 +90,14 @@ const std::array kCommands = {
     command<&clients::import_clients>("import_clients", Mode::Async, kUrlFileNameContent),
     pending("download_backup", Mode::Async, kUrl),
     pending("restore_backup", Mode::Async, kUrlContent),
-    pending("get_dashboard", Mode::Async, kUrlYearMonth),
-    pending("get_pending_tasks", Mode::Async, kUrlArchived),
-    pending("create_pending_task", Mode::Async, kUrlInputPendingTaskInput),
-    pending("update_pending_task_status", Mode::Async, kUrlTaskIdCompleted),
-    pending("archive_pending_task", Mode::Async, kUrlTaskId),
-    pending("delete_archived_pending_task", Mode::Async, kUrlTaskId),
-    pending("get_exercises", Mode::Async, kUrl),
-    pending("enable_exercise", Mode::Async, kUrlYear),
+    command<&workflow::get_dashboard>("get_dashboard", Mode::Async, kUrlYearMonth),
+    command<&workflow::get_pending_tasks>("get_pending_tasks", Mode::Async, kUrlArchived),
+    command<&workflow::create_pending_task>("create_pending_task", Mode::Async, kUrlInputPendingTaskInput),
+    command<&workflow::update_pending_task_status>("update_pending_task_status", Mode::Async, kUrlTaskIdCompleted),
+    command<&workflow::archive_pending_task>("archive_pending_task", Mode::Async, kUrlTaskId),
+    command<&workflow::delete_archived_pending_task>("delete_archived_pending_task", Mode::Async, kUrlTaskId),
+    command<&workflow::get_exercises>("get_exercises", Mode::Async, kUrl),
+    command<&workflow::enable_exercise>("enable_exercise", Mode::Async, kUrlYear),
     command<&clients::get_clients>("get_clients", Mode::Async, kUrlYearMonth),
     command<&clients::get_client_detail>("get_client_detail", Mode::Async, kUrlClientIdYearMonth),
     command<&obligations::get_informative_clients>("get_informative_clients", Mode::Async, kUrlYearMonth),
