@@ -43,7 +43,10 @@ async function design(page) {
 
 test("the document frame holds every screen, view, tab and dialog from the start", async (t) => {
   const { page, assertClean } = await started(t);
-  const frame = await page.evaluate(() => ({
+  // The document as served: views may move things around once they run.
+  const frame = await page.evaluate(async () => {
+    const document = new DOMParser().parseFromString(await (await fetch("./")).text(), "text/html");
+    return {
     lang: document.documentElement.lang,
     title: document.title,
     viewport: document.querySelector('meta[name="viewport"]').content,
@@ -66,7 +69,8 @@ test("the document frame holds every screen, view, tab and dialog from the start
     panels: [...document.querySelectorAll("article.configuration-panel")].map((a) => [a.id, a.dataset.configurationPanel, a.hidden]),
     toast: [document.getElementById("toast").getAttribute("role"), document.getElementById("toast").getAttribute("aria-live")],
     scanBanner: document.getElementById("dashboard-scan-status").hidden,
-  }));
+    };
+  });
   assert.deepEqual(frame, {
     lang: "es",
     title: "Quelvar",
