@@ -45,7 +45,7 @@ gboolean deliver_on_main(gpointer data) {
 // or from worker threads; either way the reply is given on the main thread.
 std::shared_ptr<ui::AnswerOnce> answer_for(JSCValue* message, WebKitScriptMessageReply* reply, std::string unanswered) {
     auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
+                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), false, {}};
     return std::make_shared<ui::AnswerOnce>(
         [pending](bool ok, std::string text) {
             pending->ok = ok;
