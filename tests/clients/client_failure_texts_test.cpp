@@ -23,7 +23,7 @@ struct Row {
     std::string error_500;    // a 500 whose body carries {"error":"Detalle del backend"}
     std::string error_409;    // a 409 whose "error" member is a number
     std::string empty_2xx;    // a 200 with an empty body
-    std::string cut_body;     // the deadline passes while the body is read
+    std::string cut_body;     // the connection ends before the whole body arrived
 };
 
 std::vector<Row> rows() {
@@ -80,13 +80,18 @@ TEST_F(ClientCommand, FailedExchangesAnswerEachCommandsOwnText) {
         EXPECT_EQ(run(row.name, row.members), err(row.error_409));
         backend.on(row.method, row.path, Reply::json(""));
         EXPECT_EQ(run(row.name, row.members), err(row.empty_2xx));
+        backend.on(row.method, row.path, Reply::json("[1,2,3]").cut_after_bytes(2));
+        EXPECT_EQ(run(row.name, row.members), err(row.cut_body));
     }
 }
 
+// The deadline is the road's; one command of each road shows that it ends
+// the wait before the head (time-out text) and while the body is read.
 TEST_F(ClientCommand, DeadlinesEndTheWaitWithTheirOwnTexts) {
     http::set_deadline_cap_for_tests(200ms);
     const std::string timeout = "Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos.";
     for (const Row& row : rows()) {
+        if (row.name != "get_clients" && row.name != "import_clients") continue;
         SCOPED_TRACE(row.name);
         backend.on(row.method, row.path, Reply::json("[1,2,3]").after(3s));
         EXPECT_EQ(run(row.name, row.members), err(timeout));
