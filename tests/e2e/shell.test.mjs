@@ -61,10 +61,14 @@ describe("desktop program", () => {
       const setup = backend.requests().filter((r) => r.method === "POST" && r.target === "/api/auth/setup");
       assert.equal(setup.length, 1);
       assert.deepEqual(JSON.parse(setup[0].body), { username: "admin", password: "secreto1", confirmPassword: "secreto1" });
-      // The shell's first loads go out with the token of the registration.
-      await waitFor("an authenticated request", () =>
-        backend.requests().some((r) => r.headers.authorization === "Bearer token-setup"),
-      );
+      // Later commands go out with the token of the registration, which the page never sees.
+      await session
+        .executeAsync("await window.__QUELVAR__.core.invoke('get_pending_tasks', { url: args[0], archived: false }).catch(() => {});", backend.url)
+        .catch(() => {});
+      const tasks = backend.requests().filter((r) => r.target.startsWith("/api/pendientes"));
+      assert.ok(tasks.length >= 1, "no request for the pending tasks");
+      assert.equal(tasks.at(-1).headers.authorization, "Bearer token-setup");
+      assert.doesNotMatch(await session.execute("return JSON.stringify(localStorage)"), /token-setup/);
       assert.deepEqual(await storedJson(session, "quelvar.connection"), {
         serverName: SERVER_NAME,
         ipFallback: HOST,
