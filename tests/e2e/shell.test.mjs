@@ -89,6 +89,8 @@ describe("desktop program", () => {
         (await session.text("authentication-title")) === "Iniciar sesión" && (await session.visible("authentication-form")),
       );
       assert.equal(backend.count("GET", "/api/health"), 1);
+      // The page's storage lives in the data folder named by the application identifier.
+      assert.ok(existsSync(path.join(process.env.XDG_DATA_HOME, "mx.quelvar.desktop", "localstorage")));
       assert.match(await session.text("server-list"), new RegExp(SERVER_NAME));
       await signIn(session, { confirm: false });
       const login = backend.requests().filter((r) => r.target === "/api/auth/login");
