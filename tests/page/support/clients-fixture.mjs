@@ -182,10 +182,15 @@ const SERVER = discovered("Despacho", "192.168.1.20", 8766);
 // Signs in and opens the Contribuyentes view with `list` as the get_clients
 // answer (setup may override any answer before the page loads). The page
 // runs with the probe entry, so window.__quelvarTest is there.
-export async function openClients(t, { list = clientsReply(), setup, user, viewport, view = "contribuyentes" } = {}) {
+// patchDocument(html) may rewrite index.html before the page reads it.
+// clock: the fake clock's start (null: the real clock).
+export async function openClients(
+  t,
+  { list = clientsReply(), setup, user, viewport, view = "contribuyentes", patchDocument, clock = TODAY } = {},
+) {
   const signedUser = user ?? { id: 1, username: "ana", role: "administrador", isMaster: false };
   const opened = await openPage(t, {
-    clock: TODAY,
+    clock: clock ?? undefined,
     viewport,
     load: false,
     setup(bridge) {
@@ -202,6 +207,15 @@ export async function openClients(t, { list = clientsReply(), setup, user, viewp
   await opened.context.route(`**/${ASSET_NAMES.script}`, (route) =>
     route.fulfill({ status: 200, contentType: "text/javascript", body: script }),
   );
+  if (patchDocument) {
+    await opened.context.route(
+      (url) => url.pathname === "/",
+      async (route) => {
+        const response = await route.fetch();
+        await route.fulfill({ response, body: patchDocument(await response.text()) });
+      },
+    );
+  }
   await opened.load();
   const { page } = opened;
   await page.locator("#authentication-form").waitFor({ state: "visible" });

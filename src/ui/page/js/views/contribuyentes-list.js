@@ -30,11 +30,11 @@ function rowMarkup(client, selectedId) {
   const id = escapeHtml(client.id);
   const selected = selectedId !== null && Number(client.id) === selectedId;
   return (
-    `<tr data-client-id="${id}" tabindex="0"${selected ? ' class="is-selected"' : ""}>` +
-    `<td class="client-name">${escapeHtml(client.client_name)}</td>` +
-    `<td class="identifier">${client.rfc ? escapeHtml(client.rfc) : "—"}</td>` +
-    `<td>${statusBadge(client.declaration_status)}</td>` +
-    `<td>${statusBadge(client.email_status, "email")}</td></tr>`
+    `<tr role="row" data-client-id="${id}" tabindex="0"${selected ? ' class="is-selected"' : ""}>` +
+    `<td role="cell" class="client-name">${escapeHtml(client.client_name)}</td>` +
+    `<td role="cell" class="identifier">${client.rfc ? escapeHtml(client.rfc) : "—"}</td>` +
+    `<td role="cell">${statusBadge(client.declaration_status)}</td>` +
+    `<td role="cell">${statusBadge(client.email_status, "email")}</td></tr>`
   );
 }
 
@@ -52,7 +52,7 @@ function drawTable(body, chip, rows, query, hidePresented, group) {
   if (body) {
     body.innerHTML = parts.length
       ? parts.join("")
-      : `<tr class="empty-row"><td colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;
+      : `<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;
   }
   return found;
 }

@@ -1,0 +1,386 @@
+// The client detail: what it draws, its credential, task and status actions,
+// the obligation actions, and answers that arrive out of order.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import {
+  BASE_URL,
+  clientRow,
+  clientsReply,
+  declarationFile,
+  detailReply,
+  identity,
+  obligation,
+  openClients,
+  standInCalls,
+} from "./support/clients-fixture.mjs";
+
+const LIST = clientsReply({ active: [clientRow(7, "Comercial Norte"), clientRow(8, "Otro Cliente")] });
+
+function task(id, fields = {}) {
+  return {
+    id, description: `Tarea ${id}`, status: "pendiente", archived: false, createdAt: "2026-03-01T10:00:00Z",
+    scheduledDate: null, clientId: 7, clientName: "Comercial Norte", completedAt: null, ...fields,
+  };
+}
+
+async function openDetail(page, id = 7) {
+  await page.click(`tr[data-client-id="${id}"]`);
+  await page.locator(`tr.is-selected[data-client-id="${id}"]`).waitFor();
+  await page.locator("#client-detail h2").waitFor();
+}
+
+function line(page) {
+  return page.locator("#client-detail-action-message").evaluate((el) => [el.textContent, el.dataset.state]);
+}
+
+function waitForLine(page, text) {
+  return page.locator("#client-detail-action-message", { hasText: text }).waitFor();
+}
+
+test("the detail shows the client, its month's obligations and tasks, all as text", async (t) => {
+  let client = identity({
+    client_name: '<img src="x" onerror="window.__owned=1">Norte',
+    fiel: "  ",
+    fiel_date: "2023-02-01",
+    curp: null,
+    email: null,
+    regimes: [
+      { code: "601", name: "General de Ley", periodicity: "mensual" },
+      { code: "626", name: "RESICO <626>", periodicity: "mensual" },
+    ],
+  });
+  const obligations = [
+    obligation({ id: 100, name: "IVA <mensual>", status: "pendiente", due_date: "2026-03-17" }),
+    obligation({ id: 101, code: "ISR_X", name: "ISR provisional", generated: false, status: "sin_generar", due_date: null }),
+    obligation({ id: null, code: "DIOT_X", name: "Sin declaración", status: "presentada" }),
+    obligation({
+      id: 103,
+      code: "IMSS_SIPARE_MENSUAL",
+      name: "SIPARE",
+      status: "presentada",
+      files: [declarationFile(1, { operation_number: "SUA-1", file_name: "<sua>.pdf" })],
+    }),
+    obligation({ id: 104, code: "DIOT_MENSUAL", name: "DIOT informativa", informative: true }),
+    obligation({ id: 105, code: "ISN_ESTATAL_TRIMESTRAL", name: "ISN", periodicity: "trimestral", period: "2026-01", status: "pendiente", generated: true, due_date: "2026-04-17" }),
+  ];
+  const { page, bridge, context, assertClean } = await openClients(t, {
+    list: LIST,
+    setup: (b) => b.on("get_client_detail", () => detailReply({ client, obligations, tasks: [task(5, { description: "<b>Llamar</b>", scheduledDate: "2026-03-20" }), task(6, { status: "completada", clientName: null })] })),
+  });
+  await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+  await openDetail(page);
+
+  assert.equal(await page.locator("#client-detail h2").textContent(), '<img src="x" onerror="window.__owned=1">Norte');
+  assert.equal(await page.locator("#client-detail img, #client-detail b").count(), 0);
+  assert.equal(await page.evaluate(() => window.__owned), undefined);
+  assert.equal(await page.locator(".client-state").evaluate((el) => [el.className, el.textContent].join(" ")), "client-state is-active Activo");
+  assert.equal(await page.locator(".client-fiel-line").textContent(), "FIEL vence 2023-02-01", "the FIEL date stands in for a missing expiry");
+  assert.deepEqual(
+    await page.locator(".client-identity dd").allTextContents(),
+    ["CNO010101AB1", "—", "Sin registrar", "General de Ley, RESICO <626>"],
+  );
+
+  const rows = await page.locator("#client-detail-obligations .detail-obligation-row").evaluateAll((items) =>
+    items.map((row) => ({
+      name: row.querySelector("strong").textContent,
+      below: row.querySelector(".detail-obligation-due, .declaration-evidence").textContent,
+      period: row.querySelector(".detail-obligation-period").textContent,
+      status: row.querySelector(".status").textContent,
+      toggle: row.querySelector(".detail-obligation-status-button")
+        ? [
+            row.querySelector(".detail-obligation-status-button").dataset.declarationId,
+            row.querySelector(".detail-obligation-status-button").dataset.declarationStatus,
+            row.querySelector(".detail-obligation-status-button").getAttribute("aria-label"),
+            row.querySelector(".detail-obligation-status-button").title,
+          ]
+        : null,
+    })),
+  );
+  assert.deepEqual(rows, [
+    { name: "IVA <mensual>", below: "Vence 17 mar 2026", period: "Febrero 2026", status: "Pendiente", toggle: ["100", "presentada", "Marcar como Presentada", "Cambiar a Presentada"] },
+    { name: "ISR provisional", below: "Vencimiento aún no generado", period: "Febrero 2026", status: "Sin generar", toggle: null },
+    { name: "Sin declaración", below: "Vence 17 mar 2026", period: "Febrero 2026", status: "Presentada", toggle: null },
+    { name: "SIPARE", below: "SUA-1", period: "Febrero 2026", status: "Presentada", toggle: ["103", "pendiente", "Marcar como Pendiente", "Cambiar a Pendiente"] },
+    { name: "ISN", below: "Vence 17 abr 2026", period: "Trimestre 2026-01", status: "Pendiente", toggle: ["105", "presentada", "Marcar como Presentada", "Cambiar a Presentada"] },
+  ]);
+  assert.deepEqual(
+    await page.locator(".declaration-evidence-link").evaluate((el) => [el.title, el.getAttribute("aria-label"), el.dataset.evidenceKey]),
+    ["<sua>.pdf", "Acuse SIPARE, Folio SUA SUA-1", "IMSS_SIPARE_MENSUAL:2026-02:1"],
+  );
+
+  assert.deepEqual(
+    await page.locator("#client-detail-tasks .pending-task-row").evaluateAll((items) =>
+      items.map((row) => [
+        row.className,
+        row.querySelector(".pending-task-client-name").textContent,
+        row.querySelector(".pending-task-description").textContent,
+        row.querySelector(".pending-task-date").textContent,
+        row.querySelector(".pending-task-check").title,
+        row.querySelector(".pending-task-toggle").checked,
+        row.querySelector(".pending-task-archive")?.textContent ?? null,
+      ]),
+    ),
+    [
+      ["pending-task-row", "Comercial Norte", "<b>Llamar</b>", "20 de marzo de 2026", "Marcar como completada", false, null],
+      ["pending-task-row is-completed", "Tarea general", "Tarea 6", "Sin fecha", "Marcar como pendiente", true, "Archivar"],
+    ],
+  );
+
+  // Credentials: copied, never shown; a missing one cannot be copied.
+  assert.deepEqual(
+    await page.locator(".credential-button").evaluateAll((buttons) => buttons.map((b) => [b.textContent, b.disabled, b.title, b.getAttribute("aria-label")])),
+    [
+      ["CIEC", false, "Copiar CIEC", "Copiar CIEC"],
+      ["FIEL", true, "FIEL no registrada", "Copiar FIEL"],
+    ],
+  );
+  assert.equal((await page.locator("#client-detail").textContent()).includes("ciec-secreta"), false);
+  await page.click('.credential-button[data-credential="ciec"]');
+  await waitForLine(page, "CIEC copiada al portapapeles.");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "ciec-secreta");
+  assert.equal(await page.locator("#toast").textContent(), "CIEC copiada al portapapeles.");
+
+  // The scan button follows the client's state; the FIEL line reads the expiry when there is one.
+  assert.deepEqual(
+    await page.locator("#scan-client-button").evaluate((b) => [b.disabled, b.hasAttribute("data-inactive-client"), b.title]),
+    [false, false, "Reprocesa los PDF de este contribuyente sin recorrer las demás carpetas ni cambiar la vigilancia de carpetas."],
+  );
+  await page.click("#scan-client-button");
+  assert.deepEqual((await standInCalls(page)).filter(([name]) => name === "runClientScan"), [["runClientScan", 7]]);
+  client = identity({ active: false, fiel_expiration_date: "2027-06-30", fiel_date: "2023-06-30" });
+  await openDetail(page, 8);
+  await page.locator(".client-state.is-suspended", { hasText: "Inactivo" }).waitFor();
+  assert.equal(await page.locator(".client-fiel-line").textContent(), "FIEL vence 2027-06-30");
+  assert.deepEqual(
+    await page.locator("#scan-client-button").evaluate((b) => [b.disabled, b.hasAttribute("data-inactive-client"), b.title]),
+    [true, true, "Los contribuyentes inactivos no participan en el escaneo."],
+  );
+  client = identity({ fiel_date: null });
+  await openDetail(page, 7);
+  await page.locator(".client-fiel-line", { hasText: "Sin registrar" }).waitFor();
+  assert.equal(bridge.named("get_client_detail").every((c) => typeof c.args.clientId === "number"), true);
+  assertClean();
+});
+
+test("task actions in the detail send numeric ids and reload the detail, the list and the dashboard", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup(b) {
+      b.answer("get_client_detail", detailReply({ tasks: [task(5), task(6, { status: "completada" })] }));
+      b.defer("update_pending_task_status");
+      b.answer("archive_pending_task", task(6, { archived: true }));
+    },
+  });
+  await openDetail(page);
+  const before = { detail: bridge.named("get_client_detail").length, list: bridge.named("get_clients").length };
+  const calls = (await standInCalls(page)).length;
+  await page.check('.pending-task-toggle[data-pending-task-id="5"]');
+  const update = await bridge.waitForCall("update_pending_task_status");
+  assert.deepEqual(update.args, { url: BASE_URL, taskId: 5, completed: true });
+  assert.equal(await page.locator('.pending-task-toggle[data-pending-task-id="5"]').isDisabled(), true, "disabled while it runs");
+  update.resolve(task(5, { status: "completada" }));
+  await page.locator("#toast", { hasText: "Pendiente completado." }).waitFor();
+  await bridge.waitForCall("get_client_detail", before.detail + 1);
+  await bridge.waitForCall("get_clients", before.list + 1);
+  assert.ok((await standInCalls(page)).slice(calls).some(([name]) => name === "loadDashboard"));
+
+  await page.locator(".pending-task-archive").click();
+  assert.deepEqual((await bridge.waitForCall("archive_pending_task")).args, { url: BASE_URL, taskId: 6 });
+  await page.locator("#toast", { hasText: "Pendiente archivado." }).waitFor();
+
+  bridge.fail("update_pending_task_status", "El estado del pendiente respondió con HTTP 500 Internal Server Error");
+  await page.locator('.pending-task-toggle[data-pending-task-id="5"]').waitFor();
+  await page.uncheck('.pending-task-toggle[data-pending-task-id="6"]');
+  await page.locator("#toast", { hasText: "HTTP 500" }).waitFor();
+  assert.equal(await page.locator('.pending-task-toggle[data-pending-task-id="6"]').isChecked(), false, "the box keeps the user's click");
+  assert.equal(await page.locator('.pending-task-toggle[data-pending-task-id="6"]').isDisabled(), false);
+  assertClean();
+});
+
+test("the status toggle reports in the detail that owns it, success or failure", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup(b) {
+      b.answer("get_client_detail", detailReply({ obligations: [obligation({ id: 100, status: "pendiente" })] }));
+      b.defer("update_declaration_status");
+    },
+  });
+  await openDetail(page);
+  const calls = (await standInCalls(page)).length;
+  await page.click(".detail-obligation-status-button");
+  const first = await bridge.waitForCall("update_declaration_status");
+  assert.deepEqual(first.args, { url: BASE_URL, declarationId: 100, status: "presentada" });
+  assert.equal(await page.locator(".detail-obligation-status-button").isDisabled(), true);
+  const lists = bridge.named("get_clients").length;
+  first.resolve({ id: 100, status: "presentada", message: "ok" });
+  await waitForLine(page, "Declaración marcada como Presentada.");
+  assert.equal(bridge.named("get_clients").length, lists + 1);
+  assert.deepEqual((await standInCalls(page)).slice(calls).map(([name]) => name), ["loadDashboard"]);
+
+  await page.click(".detail-obligation-status-button");
+  const second = await bridge.waitForCall("update_declaration_status", 2);
+  second.reject("El cambio de estado respondió con HTTP 409 Conflict");
+  await waitForLine(page, "HTTP 409 Conflict");
+  assert.deepEqual(await line(page), ["El cambio de estado respondió con HTTP 409 Conflict", "error"]);
+  assert.equal(await page.locator(".detail-obligation-status-button").isDisabled(), false, "the button works again");
+
+  // A toggle of another view's detail writes to that detail's line.
+  await page.click('[data-dashboard-view="informativas"]');
+  await page.evaluate(() => {
+    const view = document.getElementById("view-informativas");
+    view.insertAdjacentHTML(
+      "beforeend",
+      '<button id="probe-toggle" type="button">x</button><p id="informative-detail-action-message" class="result" data-state="info">antes</p>',
+    );
+  });
+  const detailLine = await line(page);
+  const failing = page.evaluate(() =>
+    window.__quelvarTest.call("setDeclarationStatus", 7, 200, "pendiente", {
+      button: document.getElementById("probe-toggle"),
+      messageLineId: "informative-detail-action-message",
+    }),
+  );
+  const third = await bridge.waitForCall("update_declaration_status", 3);
+  assert.deepEqual(third.args, { url: BASE_URL, declarationId: 200, status: "pendiente" });
+  assert.equal(await page.locator("#probe-toggle").isDisabled(), true);
+  third.reject("Declaración no encontrada");
+  assert.equal(await failing, false);
+  assert.deepEqual(
+    await page.locator("#informative-detail-action-message").evaluate((el) => [el.textContent, el.dataset.state]),
+    ["Declaración no encontrada", "error"],
+  );
+  assert.equal(await page.locator("#probe-toggle").isDisabled(), false);
+  assert.deepEqual(await line(page), detailLine, "the Contribuyentes detail is left alone");
+
+  const before = (await standInCalls(page)).length;
+  const succeeding = page.evaluate(() =>
+    window.__quelvarTest.call("setDeclarationStatus", 7, 200, "pendiente", { messageLineId: "informative-detail-action-message" }),
+  );
+  (await bridge.waitForCall("update_declaration_status", 4)).resolve({ id: 200, status: "pendiente", message: "ok" });
+  assert.equal(await succeeding, true);
+  assert.equal(await page.locator("#informative-detail-action-message").textContent(), "Declaración marcada como Pendiente.");
+  assert.deepEqual(
+    (await standInCalls(page)).slice(before).filter(([name]) => name !== "loadDashboard"),
+    [["loadInformatives"], ["loadInformativeDetail", 7]],
+  );
+  assertClean();
+});
+
+test("only the latest detail request draws, and a failed one leaves the aside as it was", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, { list: LIST, setup: (b) => b.defer("get_client_detail") });
+  await page.click('tr[data-client-id="7"]');
+  const slow = await bridge.waitForCall("get_client_detail", 1);
+  await page.click('tr[data-client-id="8"]');
+  const fast = await bridge.waitForCall("get_client_detail", 2);
+  fast.resolve(detailReply({ client: identity({ id: 8, client_name: "Otro Cliente" }) }));
+  await page.locator("#client-detail h2", { hasText: "Otro Cliente" }).waitFor();
+  slow.resolve(detailReply({ client: identity({ id: 7, client_name: "Comercial Norte" }) }));
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  assert.equal(await page.locator("#client-detail h2").textContent(), "Otro Cliente");
+  assert.deepEqual(await page.locator("tr.is-selected").evaluateAll((rows) => rows.map((r) => r.dataset.clientId)), ["8"]);
+
+  await page.click('tr[data-client-id="7"]');
+  (await bridge.waitForCall("get_client_detail", 3)).reject("El detalle del contribuyente respondió con HTTP 404 Not Found");
+  await page.locator("#clients-data-message", { hasText: "HTTP 404 Not Found" }).waitFor();
+  assert.equal(await page.locator("#client-detail h2").textContent(), "Otro Cliente");
+  assertClean();
+});
+
+test("generating and updating obligations ask the month, confirm, and move the page to that month", async (t) => {
+  const confirms = [];
+  let answerConfirm = false;
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup(b) {
+      b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId }), month: args.month }));
+      b.on("get_clients", (args) => clientsReply({ month: args.month, active: [clientRow(7, "Comercial Norte")] }));
+      b.defer("generate_obligations");
+      b.fail("update_obligations", "La operación respondió con HTTP 500 Internal Server Error");
+    },
+  });
+  page.on("dialog", (dialog) => {
+    confirms.push(dialog.message());
+    answerConfirm ? dialog.accept() : dialog.dismiss();
+  });
+  await openDetail(page);
+
+  await page.click("#generate-obligations-button");
+  await page.locator("#obligation-period-dialog[open]").waitFor();
+  assert.deepEqual(
+    await page.evaluate(() => ({
+      title: document.getElementById("obligation-period-title").textContent,
+      message: document.getElementById("obligation-period-message").textContent,
+      years: [...document.getElementById("obligation-period-year").options].map((o) => o.value),
+      month: document.getElementById("obligation-period-month").value,
+    })),
+    {
+      title: "Desde qué mes generar obligaciones",
+      message:
+        "Se eliminarán todos los vencimientos existentes del ejercicio seleccionado y se volverán a generar desde este mes hasta diciembre. Los meses anteriores quedarán sin obligaciones.",
+      years: ["2026"],
+      month: "3",
+    },
+  );
+  await page.keyboard.press("Escape");
+  await page.locator("#obligation-period-dialog").waitFor({ state: "hidden" });
+  await page.click("#generate-obligations-button");
+  await page.selectOption("#obligation-period-month", "5");
+  await page.click("#confirm-obligation-period");
+  await page.waitForFunction(() => !document.getElementById("obligation-period-dialog").open);
+  assert.equal(bridge.named("generate_obligations").length, 0, "cancelled and declined: nothing sent");
+  assert.deepEqual(confirms, [
+    "Generar obligaciones desde Mayo 2026 eliminará todos los vencimientos existentes del ejercicio 2026, incluidos los anteriores a Mayo 2026 y los que estaban presentados. Después calculará de nuevo las obligaciones desde Mayo 2026 hasta diciembre; no habrá vencimientos anteriores al mes seleccionado. Los PDF originales se conservan, pero sus vínculos se quitan. Esta acción no inicia escaneo; si después necesitas volver a enlazarlos, inicia uno por separado. ¿Deseas continuar?",
+  ]);
+
+  answerConfirm = true;
+  const calls = (await standInCalls(page)).length;
+  await page.click("#generate-obligations-button");
+  await page.selectOption("#obligation-period-month", "5");
+  await page.click("#confirm-obligation-period");
+  const generate = await bridge.waitForCall("generate_obligations");
+  assert.deepEqual(generate.args, { url: BASE_URL, clientId: 7, year: 2026, month: 5 });
+  await waitForLine(page, "Generando obligaciones y calculando vencimientos…");
+  assert.deepEqual(
+    await page.evaluate(() => ["generate-obligations-button", "update-obligations-button"].map((id) => document.getElementById(id).disabled)),
+    [true, true],
+  );
+  generate.resolve({ message: "Se generaron 12 obligaciones.", creadas: 12, existentes: 0, actualizadas: 0, preservadas: 0, eliminadas: 0, periodos: 10, total_calculadas: 12 });
+  await waitForLine(page, "Se generaron 12 obligaciones. Esta acción no inició ningún escaneo.");
+  assert.equal(await page.locator('[data-client-month][aria-selected="true"]').getAttribute("data-client-month"), "5");
+  assert.equal(bridge.named("get_clients").at(-1).args.month, 5);
+  assert.deepEqual(bridge.named("get_client_detail").at(-1).args, { url: BASE_URL, clientId: 7, year: 2026, month: 5 });
+  assert.deepEqual(
+    (await standInCalls(page)).slice(calls).map(([name]) => name).sort(),
+    ["loadDashboard", "loadInformatives", "resetDashboardAgenda"],
+  );
+
+  await page.click("#update-obligations-button");
+  await page.locator("#obligation-period-title", { hasText: "Periodo para actualizar obligaciones" }).waitFor();
+  assert.equal(await page.locator("#obligation-period-month").inputValue(), "5");
+  await page.click("#confirm-obligation-period");
+  await waitForLine(page, "HTTP 500");
+  assert.equal(confirms.at(-1), "Actualizar obligaciones revisará los vencimientos desde Mayo 2026, conservará las declaraciones presentadas y ajustará únicamente lo necesario. ¿Deseas continuar?");
+  assert.deepEqual(await line(page), ["La operación respondió con HTTP 500 Internal Server Error", "error"]);
+  assert.deepEqual(
+    await page.evaluate(() => ["generate-obligations-button", "update-obligations-button"].map((id) => document.getElementById(id).disabled)),
+    [false, false],
+  );
+  assertClean();
+});
+
+test("the period dialog answers one question at a time", async (t) => {
+  const { page, assertClean } = await openClients(t, { list: LIST });
+  const answers = page.evaluate(async () => {
+    const ask = (month) => window.__quelvarTest.call("askObligationPeriod", 2026, month, "Título", "Mensaje");
+    const first = ask(2);
+    const second = ask(9);
+    document.getElementById("cancel-obligation-period").click();
+    const third = ask(4);
+    document.getElementById("obligation-period-month").value = "6";
+    document.getElementById("confirm-obligation-period").click();
+    return [await first, await second, await third];
+  });
+  assert.deepEqual(await answers, [null, null, { year: 2026, month: 6 }]);
+  assert.equal(await page.locator("#obligation-period-dialog").isHidden(), true);
+  assertClean();
+});
