@@ -1,18 +1,22 @@
 # Builds the public root certificates into the program: HTTPS peers are verified
 # against this bundle (from the ca-certificates package at build time), never
 # against the system store at run time.
-set(QUELVAR_CA_BUNDLE "/etc/ssl/certs/ca-certificates.crt" CACHE FILEPATH
-    "PEM bundle of root certificates built into the HTTP client")
-if(NOT EXISTS "${QUELVAR_CA_BUNDLE}")
-  message(FATAL_ERROR "Root certificate bundle ${QUELVAR_CA_BUNDLE} not found (install ca-certificates)")
+# The public roots exactly as the ca-certificates package ships them, not the
+# machine's /etc/ssl/certs bundle, which may carry locally added authorities.
+set(QUELVAR_CA_DIR "/usr/share/ca-certificates/mozilla" CACHE PATH
+    "Folder of PEM root certificates built into the HTTP client")
+file(GLOB _quelvar_ca_files "${QUELVAR_CA_DIR}/*.crt")
+list(SORT _quelvar_ca_files)
+if(NOT _quelvar_ca_files)
+  message(FATAL_ERROR "No root certificates in ${QUELVAR_CA_DIR} (install ca-certificates)")
 endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QUELVAR_CA_BUNDLE}")
-
-file(READ "${QUELVAR_CA_BUNDLE}" _quelvar_ca_hex HEX)
-string(LENGTH "${_quelvar_ca_hex}" _quelvar_ca_hex_len)
-if(_quelvar_ca_hex_len EQUAL 0)
-  message(FATAL_ERROR "Root certificate bundle ${QUELVAR_CA_BUNDLE} is empty")
-endif()
+set(_quelvar_ca_hex "")
+foreach(_quelvar_ca_file ${_quelvar_ca_files})
+  file(READ "${_quelvar_ca_file}" _quelvar_one HEX)
+  string(APPEND _quelvar_ca_hex "${_quelvar_one}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_quelvar_ca_file}")
+endforeach()
+set(QUELVAR_CA_BUNDLE "${QUELVAR_CA_DIR}")
 # One line per 32 bytes keeps the generated source readable by tools.
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _quelvar_ca_bytes "${_quelvar_ca_hex}")
 string(REPEAT "0x..," 32 _quelvar_ca_line)

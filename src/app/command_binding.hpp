@@ -48,17 +48,17 @@ std::string missing_key_text(const CommandSpec& spec, std::string_view key);
 std::string invalid_arg_text(const CommandSpec& spec, std::string_view key, const std::string& why);
 
 template <class T>
-Result<T> decode_arg(const CommandSpec& spec, std::size_t index, const json::Value& args) {
+Result<T> decode_arg(const CommandSpec& spec, std::size_t index, const Args& args) {
     std::string_view key = index < spec.args.size() ? spec.args[index].key : std::string_view{};
-    const json::Value* v = args.is_object() ? args.find(key) : nullptr;
-    if (!v) return fail(missing_key_text(spec, key));
-    auto decoded = json::from_value<T>(*v);
+    auto raw = args.find(key);
+    if (!raw) return fail(missing_key_text(spec, key));
+    auto decoded = json::from_argument<T>(*raw);
     if (!decoded) return fail(invalid_arg_text(spec, key, decoded.error().message));
     return std::move(*decoded);
 }
 
 template <class Tuple, std::size_t... I>
-Result<Tuple> decode_args(const CommandSpec& spec, const json::Value& args, std::index_sequence<I...>) {
+Result<Tuple> decode_args(const CommandSpec& spec, const Args& args, std::index_sequence<I...>) {
     Tuple out;
     std::string error;
     // The first argument that fails ends decoding; later ones are not looked at.
@@ -83,7 +83,7 @@ Answer to_answer(Result<R>&& r) {
 }
 
 template <auto Fn>
-void invoke(const CommandSpec& spec, const json::Value& args, Responder respond) {
+void invoke(const CommandSpec& spec, const Args& args, Responder respond) {
     using Traits = FnTraits<decltype(Fn)>;
     using Args = typename Traits::Args;
     auto decoded = decode_args<Args>(spec, args, std::make_index_sequence<std::tuple_size_v<Args>>{});

@@ -1,7 +1,9 @@
 #pragma once
 // How a command is declared: its name, mode and arguments (key and type, in
 // decoding order) as data, plus the function that runs it.
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,8 +22,21 @@ struct ArgSpec {
     std::string_view record{};  // the record's name when type is Record
 };
 
+// A call's argument object, kept as the members' raw JSON text: an argument is
+// decoded straight from its text, so an uploaded file never becomes a tree.
+// Members point into `text`: an Args is built in place and never moved.
+struct Args {
+    explicit Args(std::string_view json);
+    Args(const Args&) = delete;
+    Args& operator=(const Args&) = delete;
+    std::optional<std::string_view> find(std::string_view key) const;
+
+    const std::string text;
+    json::RawMembers members;
+};
+
 struct CommandSpec;
-using Handler = void (*)(const CommandSpec&, const json::Value& args, Responder respond);
+using Handler = void (*)(const CommandSpec&, const Args& args, Responder respond);
 // The argument types a handler decodes, in order (keys left empty); lets a
 // test prove that every bound function matches its declared arguments.
 using Signature = std::vector<ArgSpec> (*)();

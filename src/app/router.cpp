@@ -1,5 +1,6 @@
 #include "app/router.hpp"
 
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -15,29 +16,33 @@ const CommandSpec* find_command(std::string_view name) {
     return nullptr;
 }
 
-json::Value parse_args(std::string_view args_json) {
-    // The shell hands over the page's argument object as JSON text; a call
-    // without arguments behaves like one with an empty object.
-    auto parsed = json::parse_value(args_json);
-    if (!parsed || !parsed->is_object()) return json::Value::object();
-    return std::move(*parsed);
+}  // namespace
+
+Args::Args(std::string_view json) : text(json) {
+    // A call without an argument object behaves like one with an empty object.
+    if (auto members = json::object_members(text)) this->members = std::move(*members);
 }
 
-}  // namespace
+std::optional<std::string_view> Args::find(std::string_view key) const {
+    for (const auto& [name, raw] : members) {
+        if (name == key) return raw;
+    }
+    return std::nullopt;
+}
 
 bool dispatch_command(std::string_view name, std::string_view args_json, Responder respond) {
     const CommandSpec* spec = find_command(name);
     if (!spec || !spec->handler) return false;
-    json::Value args = parse_args(args_json);
+    auto args = std::make_shared<const Args>(args_json);
     if (spec->mode == Mode::Sync) {
-        spec->handler(*spec, args, std::move(respond));
+        spec->handler(*spec, *args, std::move(respond));
         return true;
     }
     // One thread per call: calls run side by side without limit, so a long
     // scan never holds up a status poll, whatever the number of cores.
     try {
         std::thread([spec, args = std::move(args), respond]() mutable {
-            spec->handler(*spec, args, std::move(respond));
+            spec->handler(*spec, *args, std::move(respond));
         }).detach();
     } catch (const std::system_error& e) {
         respond({false, std::string("No se pudo iniciar la tarea del comando: ") + e.what()});

@@ -33,6 +33,7 @@ Result<http::Response> exchange(const Call& call) {
     http::Request request;
     request.method = call.method;
     request.url = endpoint_url(*server, call);
+    request.read_body = call.read_body;
     if (call.limit) request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(*call.limit);
     if (call.bearer) {
         if (call.token) add_bearer(request, *call.token);
@@ -89,7 +90,11 @@ std::string describe_response_error(const http::Response& response, std::string_
     return out;
 }
 
-Result<Unit> inline_request_no_reply(const Call& call, const InlineTexts& texts) {
+Result<Unit> inline_request_no_reply(const Call& description, const InlineTexts& texts) {
+    // A success is not read at all; only a failure whose "error" member counts
+    // needs its body.
+    Call call = description;
+    call.read_body = texts.error_body;
     auto response = exchange(call);
     if (!response) return fail(std::move(response).error());
     if (!is_success(response->status)) {

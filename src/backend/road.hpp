@@ -25,6 +25,7 @@ struct Call {
     std::optional<std::string> body{};  // JSON text; sent with Content-Type application/json
     std::optional<std::chrono::seconds> limit{};  // total deadline; none waits as long as the connection lasts
     bool bearer = true;
+    bool read_body = true;  // false: a reply is judged by its head alone
     // When set, the request carries this token instead of the slot's current one.
     const std::optional<std::string>* token = nullptr;
     // When set, checked (1-12) after the address and before anything is sent.

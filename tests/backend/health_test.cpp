@@ -135,7 +135,9 @@ TEST_F(LocalStartTest, StartOutcomes) {
         auto begun = std::chrono::steady_clock::now();
         EXPECT_EQ(check(url), err(c.text)) << c.output;
         EXPECT_TRUE(started());
-        if (c.text == never) EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(1200));
+        if (c.text == never) {
+            EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(1200));
+        }
         std::filesystem::remove(marker);
     }
     set_local_start_for_tests(LocalStart{{(dir / "missing-program").string()}});
