@@ -10,6 +10,7 @@ import {
   identity,
   obligation,
   openClients,
+  assertStandInCalls,
   standInCalls,
 } from "./support/clients-fixture.mjs";
 
@@ -220,7 +221,7 @@ test("composing an e-mail: a late configuration keeps what the user typed; check
   await page.locator("#email-compose-dialog").waitFor({ state: "hidden" });
   await page.locator("#toast", { hasText: "Correo enviado correctamente." }).waitFor();
   await bridge.waitForCall("get_clients", lists + 1);
-  assert.deepEqual((await standInCalls(page)).slice(calls).map(([name]) => name).sort(), ["loadDashboard", "loadEmailLog"]);
+  await assertStandInCalls(page, calls, [["loadDashboard"], ["loadEmailLog"]]);
 
   // Opened again, with the configuration now held: filled at once, nothing asked.
   await page.click("#send-email-button");

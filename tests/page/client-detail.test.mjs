@@ -11,6 +11,7 @@ import {
   identity,
   obligation,
   openClients,
+  assertStandInCalls,
   standInCalls,
 } from "./support/clients-fixture.mjs";
 
@@ -146,7 +147,7 @@ test("the detail shows the client, its month's obligations and tasks, all as tex
     [false, false, "Reprocesa los PDF de este contribuyente sin recorrer las demás carpetas ni cambiar la vigilancia de carpetas."],
   );
   await page.click("#scan-client-button");
-  assert.deepEqual((await standInCalls(page)).filter(([name]) => name === "runClientScan"), [["runClientScan", 7]]);
+  await assertStandInCalls(page, 0, [["runClientScan", 7]]);
   client = identity({ active: false, fiel_expiration_date: "2027-06-30", fiel_date: "2023-06-30" });
   await openDetail(page, 8);
   await page.locator(".client-state.is-suspended", { hasText: "Inactivo" }).waitFor();
@@ -182,7 +183,7 @@ test("task actions in the detail send numeric ids and reload the detail, the lis
   await page.locator("#toast", { hasText: "Pendiente completado." }).waitFor();
   await bridge.waitForCall("get_client_detail", before.detail + 1);
   await bridge.waitForCall("get_clients", before.list + 1);
-  assert.ok((await standInCalls(page)).slice(calls).some(([name]) => name === "loadDashboard"));
+  await assertStandInCalls(page, calls, [["loadDashboard"]]);
 
   await page.locator(".pending-task-archive").click();
   assert.deepEqual((await bridge.waitForCall("archive_pending_task")).args, { url: BASE_URL, taskId: 6 });
@@ -215,7 +216,7 @@ test("the status toggle reports in the detail that owns it, success or failure",
   first.resolve({ id: 100, status: "presentada", message: "ok" });
   await waitForLine(page, "Declaración marcada como Presentada.");
   assert.equal(bridge.named("get_clients").length, lists + 1);
-  assert.deepEqual((await standInCalls(page)).slice(calls).map(([name]) => name), ["loadDashboard"]);
+  await assertStandInCalls(page, calls, [["loadDashboard"]], ["loadInformatives", "loadInformativeDetail"]);
 
   await page.click(".detail-obligation-status-button");
   const second = await bridge.waitForCall("update_declaration_status", 2);
@@ -259,10 +260,7 @@ test("the status toggle reports in the detail that owns it, success or failure",
   (await bridge.waitForCall("update_declaration_status", 4)).resolve({ id: 200, status: "pendiente", message: "ok" });
   assert.equal(await succeeding, true);
   assert.equal(await page.locator("#informative-detail-action-message").textContent(), "Declaración marcada como Pendiente.");
-  assert.deepEqual(
-    (await standInCalls(page)).slice(before).filter(([name]) => name !== "loadDashboard"),
-    [["loadInformatives"], ["loadInformativeDetail", 7]],
-  );
+  await assertStandInCalls(page, before, [["loadDashboard"], ["loadInformatives"], ["loadInformativeDetail", 7]]);
   assertClean();
 });
 
@@ -349,10 +347,7 @@ test("generating and updating obligations ask the month, confirm, and move the p
   assert.equal(await page.locator('[data-client-month][aria-selected="true"]').getAttribute("data-client-month"), "5");
   assert.equal(bridge.named("get_clients").at(-1).args.month, 5);
   assert.deepEqual(bridge.named("get_client_detail").at(-1).args, { url: BASE_URL, clientId: 7, year: 2026, month: 5 });
-  assert.deepEqual(
-    (await standInCalls(page)).slice(calls).map(([name]) => name).sort(),
-    ["loadDashboard", "loadInformatives", "resetDashboardAgenda"],
-  );
+  await assertStandInCalls(page, calls, [["loadDashboard"], ["loadInformatives"], ["resetDashboardAgenda"]]);
 
   await page.click("#update-obligations-button");
   await page.locator("#obligation-period-title", { hasText: "Periodo para actualizar obligaciones" }).waitFor();
@@ -382,5 +377,37 @@ test("the period dialog answers one question at a time", async (t) => {
   });
   assert.deepEqual(await answers, [null, null, { year: 2026, month: 6 }]);
   assert.equal(await page.locator("#obligation-period-dialog").isHidden(), true);
+  assertClean();
+});
+
+test("a wheel turn over the detail moves the page first, then the detail", async (t) => {
+  const many = Array.from({ length: 40 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}`));
+  const obligations = Array.from({ length: 30 }, (_, i) => obligation({ id: 200 + i, name: `Obligación ${i + 1}` }));
+  const { page, assertClean } = await openClients(t, {
+    list: clientsReply({ active: many }),
+    setup: (b) => b.answer("get_client_detail", detailReply({ client: identity({ id: 1 }), obligations })),
+  });
+  await openDetail(page, 1);
+  const positions = () =>
+    page.evaluate(() => ({
+      page: document.scrollingElement.scrollTop,
+      aside: document.getElementById("client-detail").scrollTop,
+      limit: document.scrollingElement.scrollHeight - document.scrollingElement.clientHeight,
+    }));
+  await page.evaluate(() => document.scrollingElement.scrollTo(0, 0));
+  const box = await page.locator("#client-detail").boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + 40);
+  await page.mouse.wheel(0, 150);
+  await page.waitForFunction(() => document.scrollingElement.scrollTop > 0);
+  const moved = await positions();
+  assert.equal(moved.page, 150);
+  assert.equal(moved.aside, 0, "the page moved, not the detail");
+
+  await page.evaluate(() => document.scrollingElement.scrollTo(0, document.scrollingElement.scrollHeight));
+  const atLimit = await positions();
+  assert.equal(atLimit.page, atLimit.limit);
+  await page.mouse.wheel(0, 150);
+  await page.waitForFunction(() => document.getElementById("client-detail").scrollTop > 0);
+  assert.equal((await positions()).page, atLimit.limit);
   assertClean();
 });

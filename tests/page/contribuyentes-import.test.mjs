@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { test } from "node:test";
-import { BASE_URL, openClients, standInCalls } from "./support/clients-fixture.mjs";
+import { BASE_URL, assertStandInCalls, openClients, standInCalls } from "./support/clients-fixture.mjs";
 
 // The card's controls, for a document that does not hold them yet.
 const IMPORT_CARD = `
@@ -84,7 +84,7 @@ test("the import sends the file's bytes unchanged and reports the summary", asyn
     "Revisados: 10. Creados: 7. Existentes omitidos: 1. Duplicados: 1. Errores: 3. Importación terminada. Regímenes no reconocidos: 999. Obligaciones no reconocidas: X_1, Y_2.",
   );
   assert.equal(bridge.named("get_clients").length, lists + 1);
-  assert.deepEqual((await standInCalls(page)).slice(calls).map(([name]) => name).sort(), ["loadDashboard", "loadInformatives"]);
+  await assertStandInCalls(page, calls, [["loadDashboard"], ["loadInformatives"]]);
   assert.deepEqual(
     await page.evaluate(() => [document.getElementById("import-clients").disabled, document.getElementById("client-import-file-name").textContent, document.getElementById("client-import-file").files.length]),
     [true, "Ningún archivo seleccionado.", 0],

@@ -1,5 +1,6 @@
 // Fixture of the Contribuyentes and client-detail page tests: records shaped
 // like the native replies, and a signed-in page on the Contribuyentes view.
+import assert from "node:assert/strict";
 import path from "node:path";
 import * as esbuild from "esbuild";
 import { ASSET_NAMES } from "../../../scripts/build-page.mjs";
@@ -238,6 +239,18 @@ export function callOperation(page, name, ...args) {
 // What the stand-ins of other views were asked, as [name, ...args].
 export function standInCalls(page) {
   return page.evaluate(() => window.__quelvarTest.calls.slice());
+}
+
+// Checks the calls made to stand-ins since `since` (a length of standInCalls)
+// among the names of `expected` and `among`, in any order. A name that a
+// real view provides by now is not stood in, so it drops out of both sides.
+export async function assertStandInCalls(page, since, expected, among = []) {
+  const { calls, standIns } = await page.evaluate(() => ({ calls: window.__quelvarTest.calls.slice(), standIns: window.__quelvarTest.standIns }));
+  const names = new Set([...expected.map(([name]) => name), ...among]);
+  const key = (entry) => JSON.stringify(entry);
+  const actual = calls.slice(since).filter(([name]) => names.has(name)).map(key).sort();
+  const wanted = expected.filter(([name]) => standIns.includes(name)).map(key).sort();
+  assert.deepEqual(actual, wanted);
 }
 
 // The rows of one client table, as the user reads them.

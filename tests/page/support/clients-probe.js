@@ -8,6 +8,7 @@ import { invoke } from "../../../src/ui/page/js/bridge.js";
 import { activeBaseUrl } from "../../../src/ui/page/js/helpers.js";
 import { call, provide, provided } from "../../../src/ui/page/js/registry.js";
 import { state } from "../../../src/ui/page/js/state.js";
+import { taskRow, wireTaskRows } from "../../../src/ui/page/js/tasks.js";
 
 const calls = [];
 let emailConfiguration = null;
@@ -27,8 +28,10 @@ const STAND_INS = {
   },
 };
 
+const standIns = [];
 for (const [name, fn] of Object.entries(STAND_INS)) {
   if (provided(name)) continue;
+  standIns.push(name);
   provide(name, (...args) => {
     calls.push([name, ...args]);
     return fn(...args);
@@ -37,6 +40,9 @@ for (const [name, fn] of Object.entries(STAND_INS)) {
 
 window.__quelvarTest = {
   calls,
+  // The names stood in for here; any other is a real view's by now.
+  standIns,
+  tasks: { taskRow, wireTaskRows },
   call,
   state,
   setEmailConfiguration(config) {
