@@ -105,7 +105,7 @@ private:
 
     RecordTable() : specs_(R::json_fields()) {
         expected_ = "struct " + std::string(R::json_name);
-        expected_length_ = expected_ + " with " + std::to_string(N) + " elements";
+        expected_length_ = expected_ + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
         init(std::make_index_sequence<N>{});
         index_.build();
     }
