@@ -1,0 +1,25 @@
+#include "settings/email_sending_commands.hpp"
+
+#include "backend/road.hpp"
+
+namespace quelvar::settings {
+
+using namespace std::chrono_literals;
+
+Result<SendEmailResponse> send_email(const std::string& url, const SendEmailInput& input) {
+    return backend::labeled_request<SendEmailResponse>(
+        {.url = url, .method = http::Method::Post, .path = "/api/configuracion/correo/enviar",
+         .body = json::to_json(input), .limit = 60s},
+        "El envío del correo");
+}
+
+Result<std::vector<EmailLogRecord>> get_email_log(const std::string& url, std::uint16_t year, std::uint8_t month) {
+    return backend::labeled_request<std::vector<EmailLogRecord>>(
+        {.url = url,
+         .path = "/api/configuracion/correo/bitacora?year=" + std::to_string(year) +
+                 "&month=" + std::to_string(month),
+         .limit = 10s},
+        "La bitácora de correos");
+}
+
+}  // namespace quelvar::settings
