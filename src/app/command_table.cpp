@@ -15,6 +15,14 @@
 #include "obligations/informative_commands.hpp"
 #include "obligations/iva_commands.hpp"
 #include "obligations/obligation_commands.hpp"
+#include "settings/database_backup_commands.hpp"
+#include "settings/email_configuration_commands.hpp"
+#include "settings/email_oauth_commands.hpp"
+#include "settings/email_sending_commands.hpp"
+#include "settings/migration_commands.hpp"
+#include "settings/scan_commands.hpp"
+#include "settings/scan_configuration_commands.hpp"
+#include "settings/user_commands.hpp"
 #include "workflow/dashboard_command.hpp"
 #include "workflow/exercise_commands.hpp"
 #include "workflow/pending_task_commands.hpp"
@@ -62,34 +70,34 @@ const std::array kCommands = {
     command<&backend::setup_admin>("setup_admin", Mode::Async, kUrlInputAuthCredentialsInput),
     command<&backend::login>("login", Mode::Async, kUrlInputAuthCredentialsInput),
     command<&backend::logout>("logout", Mode::Async, kUrl),
-    pending("get_users", Mode::Async, kUrl),
-    pending("create_user", Mode::Async, kUrlInputCreateUserInput),
-    pending("reset_user_password", Mode::Async, kUrlUserIdPassword),
-    pending("delete_user", Mode::Async, kUrlUserId),
+    command<&settings::get_users>("get_users", Mode::Async, kUrl),
+    command<&settings::create_user>("create_user", Mode::Async, kUrlInputCreateUserInput),
+    command<&settings::reset_user_password>("reset_user_password", Mode::Async, kUrlUserIdPassword),
+    command<&settings::delete_user>("delete_user", Mode::Async, kUrlUserId),
     command<&backend::change_own_password>("change_own_password", Mode::Async, kUrlCurrentPasswordNewPassword),
-    pending("set_user_clients", Mode::Async, kUrlUserIdClientIds),
-    pending("get_scan_configuration", Mode::Async, kUrl),
-    pending("update_scan_configuration", Mode::Async, kUrlInputScanConfigurationInput),
-    pending("get_database_backup_configuration", Mode::Async, kUrl),
-    pending("save_database_backup_configuration", Mode::Async, kUrlInputDatabaseBackupConfigurationInput),
-    pending("run_database_backup", Mode::Async, kUrl),
-    pending("run_scan", Mode::Async, kUrl),
-    pending("run_client_scan", Mode::Async, kUrlClientId),
-    pending("stop_scan", Mode::Async, kUrl),
-    pending("get_scan_status", Mode::Async, kUrl),
+    command<&settings::set_user_clients>("set_user_clients", Mode::Async, kUrlUserIdClientIds),
+    command<&settings::get_scan_configuration>("get_scan_configuration", Mode::Async, kUrl),
+    command<&settings::update_scan_configuration>("update_scan_configuration", Mode::Async, kUrlInputScanConfigurationInput),
+    command<&settings::get_database_backup_configuration>("get_database_backup_configuration", Mode::Async, kUrl),
+    command<&settings::save_database_backup_configuration>("save_database_backup_configuration", Mode::Async, kUrlInputDatabaseBackupConfigurationInput),
+    command<&settings::run_database_backup>("run_database_backup", Mode::Async, kUrl),
+    command<&settings::run_scan>("run_scan", Mode::Async, kUrl),
+    command<&settings::run_client_scan>("run_client_scan", Mode::Async, kUrlClientId),
+    command<&settings::stop_scan>("stop_scan", Mode::Async, kUrl),
+    command<&settings::get_scan_status>("get_scan_status", Mode::Async, kUrl),
     CommandSpec{"pick_working_folder", Mode::Sync, kNone, &pick_working_folder, nullptr},
     CommandSpec{"pick_backup_folder", Mode::Sync, kNone, &pick_backup_folder, nullptr},
-    pending("get_email_configuration", Mode::Async, kUrl),
-    pending("save_email_configuration", Mode::Async, kUrlInputEmailConfigurationInput),
-    pending("send_email", Mode::Async, kUrlInputSendEmailInput),
-    pending("get_email_log", Mode::Async, kUrlYearMonth),
-    pending("start_email_oauth", Mode::Async, kUrl),
-    pending("poll_email_oauth", Mode::Async, kUrl),
+    command<&settings::get_email_configuration>("get_email_configuration", Mode::Async, kUrl),
+    command<&settings::save_email_configuration>("save_email_configuration", Mode::Async, kUrlInputEmailConfigurationInput),
+    command<&settings::send_email>("send_email", Mode::Async, kUrlInputSendEmailInput),
+    command<&settings::get_email_log>("get_email_log", Mode::Async, kUrlYearMonth),
+    command<&settings::start_email_oauth>("start_email_oauth", Mode::Async, kUrl),
+    command<&settings::poll_email_oauth>("poll_email_oauth", Mode::Async, kUrl),
     command<&desktop::open_external_url>("open_external_url", Mode::Sync, kUrl),
     command<&clients::download_client_template>("download_client_template", Mode::Async, kUrl),
     command<&clients::import_clients>("import_clients", Mode::Async, kUrlFileNameContent),
-    pending("download_backup", Mode::Async, kUrl),
-    pending("restore_backup", Mode::Async, kUrlContent),
+    command<&settings::download_backup>("download_backup", Mode::Async, kUrl),
+    command<&settings::restore_backup>("restore_backup", Mode::Async, kUrlContent),
     command<&workflow::get_dashboard>("get_dashboard", Mode::Async, kUrlYearMonth),
     command<&workflow::get_pending_tasks>("get_pending_tasks", Mode::Async, kUrlArchived),
     command<&workflow::create_pending_task>("create_pending_task", Mode::Async, kUrlInputPendingTaskInput),
