@@ -1,3 +1,4 @@
 // Each view module registers itself with the page core (see ../registry.js);
 // adding a view is one import line here.
 import "./contribuyentes.js";
+import "./iva-favor.js";
