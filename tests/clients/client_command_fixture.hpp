@@ -1,64 +1,14 @@
 #pragma once
-// A fake backend, a held session token and the page's way of calling a
-// command: what every client command test shares.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "backend/http/http.hpp"
-#include "backend/session.hpp"
-#include "fixtures/app_call.hpp"
-#include "fixtures/fake_backend.hpp"
+// The suite of the client command tests.
+#include "fixtures/command_test.hpp"
 
 namespace quelvar::clients_test {
 
 using fake::Reply;
 using test::err;
 using test::ok;
+using test::Sent;
 
-// What the backend must have received.
-struct Sent {
-    std::string method;
-    std::string target;
-    std::optional<std::string> body;  // none: no body and no Content-Type
-};
-
-class ClientCommand : public ::testing::Test {
-protected:
-    void SetUp() override { backend::set_session_token("tok"); }
-    void TearDown() override {
-        backend::set_session_token(std::nullopt);
-        http::set_deadline_cap_for_tests(std::nullopt);
-    }
-
-    // Calls `name` with the backend's address (plus `suffix`, appended to the
-    // base as the page might) and the remaining members, given as JSON text
-    // that starts with a comma when not empty.
-    test::Reply run(std::string_view name, std::string_view members = "", std::string_view suffix = "") {
-        std::string args = "{\"url\":" + test::str(backend.base_url() + std::string(suffix)) +
-                           std::string(members) + "}";
-        return test::call(name, args, std::chrono::seconds(20));
-    }
-
-    void expect_sent(const Sent& want) {
-        auto got = backend.last_request();
-        ASSERT_TRUE(got) << "nothing was sent";
-        EXPECT_EQ(got->method, want.method);
-        EXPECT_EQ(got->target, want.target);
-        EXPECT_EQ(got->header("authorization"), "Bearer tok");
-        if (want.body) {
-            EXPECT_EQ(got->header("content-type"), "application/json");
-            EXPECT_EQ(got->body, *want.body);
-        } else {
-            EXPECT_FALSE(got->header("content-type"));
-            EXPECT_EQ(got->body, "");
-        }
-    }
-
-    fake::FakeBackend backend;
-};
+class ClientCommand : public test::CommandTest {};
 
 }  // namespace quelvar::clients_test
