@@ -22,7 +22,7 @@ std::string ascii_lower(std::string s) {
 std::optional<std::string> request_local_start(const LocalStart& start) {
     auto ran = run_process(start.argv);
     if (!ran) return "No se pudo solicitar el inicio de la tarea del backend: " + ran.error();
-    std::string out = lossy_utf8(ran->out) + " " + lossy_utf8(ran->err);
+    std::string out = json::lossy_utf8(ran->out) + " " + json::lossy_utf8(ran->err);
     // A unit or task that is already running counts as started.
     if (ran->exit_code == 0 || out.find("1056") != std::string::npos ||
         ascii_lower(out).find("already been started") != std::string::npos) {

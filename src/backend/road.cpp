@@ -57,10 +57,10 @@ Result<http::Response> exchange(const Call& call) {
     return std::move(*response);
 }
 
-std::string body_text(const http::Response& response) { return lossy_utf8(response.body); }
+std::string body_text(const http::Response& response) { return json::lossy_utf8(response.body); }
 
 std::optional<std::string> error_member(std::string_view body) {
-    auto parsed = json::parse_value(lossy_utf8(body));
+    auto parsed = json::parse_value(json::lossy_utf8(body));
     if (!parsed || !parsed->is_object()) return std::nullopt;
     const json::Value* e = parsed->find("error");
     if (!e || !e->is_string()) return std::nullopt;

@@ -66,36 +66,11 @@ std::string fill(std::string_view pattern, std::string_view value) {
     return out;
 }
 
-std::string lossy_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        char32_t cp;
-        std::size_t n = sequence_length(bytes, i, cp);
-        if (n) {
-            out.append(bytes.substr(i, n));
-            i += n;
-            continue;
-        }
-        // Replace the maximal invalid prefix of one sequence, as decoders do:
-        // a lead byte and the continuation bytes that could still belong to it.
-        out += "\xEF\xBF\xBD";
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        std::size_t want = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-        std::size_t k = i + 1;
-        if (want > 1) {
-            unsigned char c1 = k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0;
-            bool second_ok = (c1 & 0xC0) == 0x80 && !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F) &&
-                             !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 > 0x8F) && c <= 0xF4 && c >= 0xC2;
-            if (second_ok) {
-                ++k;
-                while (k < bytes.size() && k < i + want && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80) ++k;
-            }
-        }
-        i = k;
-    }
-    return out;
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 }  // namespace quelvar

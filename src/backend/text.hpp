@@ -12,7 +12,7 @@ std::string_view trim_unicode(std::string_view text);
 // Replaces the first "{}" of `pattern` with `value`.
 std::string fill(std::string_view pattern, std::string_view value);
 
-// Decodes UTF-8 leniently: each invalid sequence becomes U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
+// The value of one hexadecimal digit, or -1.
+int hex_value(char c);
 
 }  // namespace quelvar

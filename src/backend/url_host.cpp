@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "backend/text.hpp"
 #include "backend/url_encode.hpp"
 
 namespace quelvar::url_detail {
@@ -75,13 +76,6 @@ bool is_forbidden_host_char(unsigned char c) {
 
 bool is_forbidden_domain_char(unsigned char c) {
     return is_forbidden_host_char(c) || c <= 0x1F || c == '%' || c == 0x7F;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace

@@ -9,7 +9,4 @@ namespace quelvar::ui {
 // is, and byte sequences that are not UTF-8 become U+FFFD.
 std::string percent_decode_lossy(std::string_view text);
 
-// Replaces every ill-formed UTF-8 sequence with U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace quelvar::ui

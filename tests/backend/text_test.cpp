@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "backend/json/json.hpp"
 #include "backend/text.hpp"
 
 namespace quelvar {
@@ -17,7 +18,7 @@ TEST(LossyUtf8, ReplacesEachInvalidSequence) {
         {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogates are not UTF-8
         {"\xc0\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD"},       // overlong
     };
-    for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.in), c.out);
+    for (const auto& c : cases) EXPECT_EQ(json::lossy_utf8(c.in), c.out);
 }
 
 TEST(TrimUnicode, BothEnds) {

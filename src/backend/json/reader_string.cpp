@@ -1,16 +1,10 @@
 #include "backend/json/reader.hpp"
 #include "backend/json/string_table.hpp"
 #include "backend/json/utf8.hpp"
+#include "backend/text.hpp"
 
 namespace quelvar::json {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void append_utf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
