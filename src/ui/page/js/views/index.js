@@ -2,3 +2,4 @@
 // adding a view is one import line here.
 import "./contribuyentes.js";
 import "./iva-favor.js";
+import "./principal.js";
