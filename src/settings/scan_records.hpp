@@ -92,6 +92,16 @@ struct ScanStatus {
     bool cancelled{};
     bool cancelRequested{};
     std::optional<std::string> message;
+    // Progress details the page uses to name the file in work and to notice
+    // that a run ended; a backend that sends none leaves them null. Declared
+    // last with a default so the 21-value array form still reads.
+    std::optional<std::uint64_t> scanRevision;
+    std::optional<std::string> currentFile;
+    std::optional<std::string> currentFileMethod;
+    std::optional<std::uint32_t> currentPage;
+    std::optional<std::uint32_t> totalPages;
+    std::optional<std::uint64_t> currentFileElapsedSeconds;
+    std::optional<std::string> phase;
 
     static constexpr std::string_view json_name = "ScanStatus";
     static auto json_fields() {
@@ -107,7 +117,14 @@ struct ScanStatus {
                             field("filesInvalid", &R::filesInvalid), field("filesDuplicate", &R::filesDuplicate),
                             field("filesMissing", &R::filesMissing), field("errors", &R::errors),
                             field("cancelled", &R::cancelled), field("cancelRequested", &R::cancelRequested),
-                            field("message", &R::message));
+                            field("message", &R::message),
+                            field("scanRevision", &R::scanRevision).or_default(std::nullopt),
+                            field("currentFile", &R::currentFile).or_default(std::nullopt),
+                            field("currentFileMethod", &R::currentFileMethod).or_default(std::nullopt),
+                            field("currentPage", &R::currentPage).or_default(std::nullopt),
+                            field("totalPages", &R::totalPages).or_default(std::nullopt),
+                            field("currentFileElapsedSeconds", &R::currentFileElapsedSeconds).or_default(std::nullopt),
+                            field("phase", &R::phase).or_default(std::nullopt));
     }
 };
 

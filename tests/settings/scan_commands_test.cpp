@@ -14,15 +14,19 @@ const std::string kResult =
 const std::string kCounters =
     R"("clientsTotal":1,"clientsScanned":2,"clientsMatched":3,"filesSeen":4,"filesReused":5,"filesProcessed":6,)"
     R"("filesLinked":7,"filesInvalid":8,"filesDuplicate":9,"filesMissing":10,"errors":11)";
-// Required members only, plus keys the record does not declare.
+// Required members only, some progress details, and a key the record does not declare.
 const std::string kBareStatus = R"({"state":"idle",)" + kCounters +
                                 R"(,"cancelled":false,"cancelRequested":false,"scanRevision":7,"phase":"x",)"
-                                R"("currentFile":"a.pdf"})";
+                                R"("currentFile":"a.pdf","currentFileSize":3})";
 const std::string kBareStatusOut =
     R"({"state":"idle","scanScope":"","scanClientId":null,"workingPath":null,"startedAt":null,"finishedAt":null,)"
     R"("clientsTotal":1,"clientsScanned":2,"clientsMatched":3,"currentClient":null,"filesSeen":4,"filesReused":5,)"
     R"("filesProcessed":6,"filesLinked":7,"filesInvalid":8,"filesDuplicate":9,"filesMissing":10,"errors":11,)"
-    R"("cancelled":false,"cancelRequested":false,"message":null})";
+    R"("cancelled":false,"cancelRequested":false,"message":null,"scanRevision":7,"currentFile":"a.pdf",)"
+    R"("currentFileMethod":null,"currentPage":null,"totalPages":null,"currentFileElapsedSeconds":null,"phase":"x"})";
+const std::string kNoProgress =
+    R"(,"scanRevision":null,"currentFile":null,"currentFileMethod":null,"currentPage":null,"totalPages":null,)"
+    R"("currentFileElapsedSeconds":null,"phase":null})";
 const std::string kFullStatus =
     R"({"state":"running","scanScope":"contribuyente","scanClientId":18446744073709551615,"workingPath":"D:\\",)"
     R"("startedAt":"1751364000","finishedAt":null,"clientsTotal":1,"clientsScanned":2,"clientsMatched":3,)"
@@ -52,7 +56,8 @@ TEST_F(SettingsCommand, ScanCommandsSendTheirRequestsAndAnswerTheirRecords) {
          R"({"message":"Deteniendo","dataStatus":"ok","protocolVersion":65535,"state":"x"})",
          R"({"protocolVersion":65535,"dataStatus":"ok","message":"Deteniendo"})"},
         {"get_scan_status", "", {"GET", "/api/escaneo/estado", {}}, kBareStatus, kBareStatusOut},
-        {"get_scan_status", "", {"GET", "/api/escaneo/estado", {}}, kFullStatus, kFullStatus},
+        {"get_scan_status", "", {"GET", "/api/escaneo/estado", {}}, kFullStatus,
+         kFullStatus.substr(0, kFullStatus.size() - 1) + kNoProgress},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " " + c.reply);
