@@ -77,6 +77,23 @@ struct PendingEntry {
     friend bool operator==(const PendingEntry&, const PendingEntry&) = default;
 };
 
+// A client whose FIEL expires soon, for the dashboard's FIEL list.
+struct FielExpiringClient {
+    uint64_t clientId{};
+    std::string clientName;
+    std::string expirationDate;
+
+    static constexpr std::string_view json_name = "FielExpiringClient";
+    static auto json_fields() {
+        using namespace quelvar::json;
+        return fields(field("clientId", &FielExpiringClient::clientId),
+                      field("clientName", &FielExpiringClient::clientName),
+                      field("expirationDate", &FielExpiringClient::expirationDate));
+    }
+
+    friend bool operator==(const FielExpiringClient&, const FielExpiringClient&) = default;
+};
+
 struct DashboardResponse {
     uint16_t protocol_version{};
     std::string data_status;
@@ -86,6 +103,9 @@ struct DashboardResponse {
     DashboardMetrics metrics;
     std::vector<CalendarEntry> calendar;
     std::vector<PendingEntry> pending;
+    // The page lists these under "FIELs por vencer" beside the metric's count;
+    // a backend that sends none leaves the list empty.
+    std::vector<FielExpiringClient> fiel_expiring_clients;
 
     static constexpr std::string_view json_name = "DashboardResponse";
     static auto json_fields() {
@@ -97,7 +117,9 @@ struct DashboardResponse {
                       field("month_name", &DashboardResponse::month_name),
                       field("metrics", &DashboardResponse::metrics),
                       field("calendar", &DashboardResponse::calendar),
-                      field("pending", &DashboardResponse::pending));
+                      field("pending", &DashboardResponse::pending),
+                      field("fiel_expiring_clients", &DashboardResponse::fiel_expiring_clients)
+                          .or_default(std::vector<FielExpiringClient>{}));
     }
 
     friend bool operator==(const DashboardResponse&, const DashboardResponse&) = default;

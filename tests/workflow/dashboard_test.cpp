@@ -18,14 +18,22 @@ const std::string kPending =
     R"("status":"pendiente","kind":"tarea"}])";
 
 std::string dashboard(const std::string& metrics, const std::string& calendar, const std::string& pending,
-                      const std::string& month = "7") {
+                      const std::string& month = "7", const std::string& fiel = "") {
     return R"({"protocol_version":1,"data_status":"ready","year":2025,"month":)" + month +
            R"(,"month_name":"julio","metrics":)" + metrics + R"(,"calendar":)" + calendar + R"(,"pending":)" +
-           pending + "}";
+           pending + (fiel.empty() ? "" : R"(,"fiel_expiring_clients":)" + fiel) + "}";
 }
 
+// What the page receives for a reply without the FIEL list: an empty one.
+std::string answered(const std::string& metrics, const std::string& calendar, const std::string& pending,
+                     const std::string& month = "7") {
+    return dashboard(metrics, calendar, pending, month, "[]");
+}
+
+const std::string kFiel = R"([{"clientId":12,"clientName":"Ana","expirationDate":"2025-08-01"}])";
+
 TEST_F(WorkflowCommand, DashboardIsAskedForItsMonthAndPassedOn) {
-    const std::string full = dashboard(kMetrics, kCalendar, kPending);
+    const std::string full = dashboard(kMetrics, kCalendar, kPending, "7", kFiel);
     backend.on("GET", "/api/dashboard", Reply::json(full));
     EXPECT_EQ(run("get_dashboard", R"(,"year":2025,"month":7)"), ok(full));
     expect_sent({"GET", "/api/dashboard?year=2025&month=7", {}});
@@ -56,26 +64,26 @@ TEST_F(WorkflowCommand, DashboardRepliesThatReachThePage) {
         std::string reply, answer;
     } cases[] = {
         {dashboard("{}", "[]", "[]"),
-         dashboard(R"({"presented":null,"pending":null,"fiel_expiring":null})", "[]", "[]")},
+         answered(R"({"presented":null,"pending":null,"fiel_expiring":null})", "[]", "[]")},
         {dashboard(R"({"pending":null,"presented":2})", "[]", "[]"),
-         dashboard(R"({"presented":2,"pending":null,"fiel_expiring":null})", "[]", "[]")},
+         answered(R"({"presented":2,"pending":null,"fiel_expiring":null})", "[]", "[]")},
         {dashboard(kMetrics, no_extras, bare_pending),
-         dashboard(kMetrics,
+         answered(kMetrics,
                    R"([{"date":"d","client_id":"1","client_name":"n","kind":"fiel","description":"x",)"
                    R"("status":"s","client_status":""}])",
                    R"([{"id":"4","client_id":null,"client_name":"n","description":"x","scheduled_date":null,)"
                    R"("status":"s","kind":""}])")},
         // The reply's own month is passed on as sent, whatever it holds.
-        {dashboard(kMetrics, "[]", "[]", "13"), dashboard(kMetrics, "[]", "[]", "13")},
+        {dashboard(kMetrics, "[]", "[]", "13"), answered(kMetrics, "[]", "[]", "13")},
         // Keys that the records do not declare are dropped at every level.
-        {R"({"fiel_expiring_clients":[{"clientId":1,"clientName":"Ana","expirationDate":"2025-08-01"}],)"
+        {R"({"fiel_expiring_clients":[{"clientId":12,"rfc":"x","clientName":"Ana","expirationDate":"2025-08-01"}],)"
          R"("protocol_version":1,"data_status":"ready","year":2025,"month":7,"month_name":"julio",)"
          R"("metrics":{"presented":3,"pending":4294967295,"fiel_expiring":0,"overdue":9},)"
          R"("calendar":[{"date":"2025-07-17","client_id":"12","client_name":"Ana","kind":"obligacion",)"
          R"("description":"IVA","status":"pendiente","client_status":"activo","rfc":null}],)"
          R"("pending":[{"id":"17","client_id":"12","client_name":"Ana","description":"Llamar",)"
          R"("scheduled_date":"2025-07-03","status":"pendiente","kind":"tarea","x":{}}]})",
-         dashboard(kMetrics, kCalendar, kPending)},
+         dashboard(kMetrics, kCalendar, kPending, "7", kFiel)},
     };
     for (const auto& c : cases) {
         backend.on("GET", "/api/dashboard", Reply::json(c.reply));
@@ -104,6 +112,8 @@ TEST_F(WorkflowCommand, DashboardRefusedWhole) {
         R"("metrics":{},"calendar":[]})",
         dashboard("{}", "[]", "[]", "256"),
         dashboard("{}", "[]", "[]") + "[]",
+        dashboard("{}", "[]", "[]", "7", "null"),
+        dashboard("{}", "[]", "[]", "7", R"([{"clientId":"12","clientName":"Ana","expirationDate":"d"}])"),
     };
     for (const auto& reply : replies) {
         backend.on("GET", "/api/dashboard", Reply::json(reply));
