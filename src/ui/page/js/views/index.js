@@ -4,3 +4,4 @@ import "./contribuyentes.js";
 import "./iva-favor.js";
 import "./principal.js";
 import "./pendientes.js";
+import "./config-correo.js";
