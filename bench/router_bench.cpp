@@ -3,6 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <atomic>
+#include <thread>
+
+#include "app/router.hpp"
 #include "fixtures/app_call.hpp"
 #include "fixtures/fake_backend.hpp"
 
@@ -20,13 +24,21 @@ void setup_routes() {
     done = true;
 }
 
+// The caller polls for the answer, as a busy event loop would find it, so the
+// figure is the router's and the command's, not the waiting thread's wake-up.
 void BM_RouterGetAuthStatus(benchmark::State& state) {
     setup_routes();
     const std::string args = quelvar::test::obj({{"url", quelvar::test::str(backend().base_url())}});
     for (auto _ : state) {
-        auto reply = quelvar::test::call("get_auth_status", args);
-        if (!reply.ok) state.SkipWithError(reply.text.c_str());
-        benchmark::DoNotOptimize(reply);
+        std::atomic<bool> done{false};
+        quelvar::app::Answer answer;
+        quelvar::app::dispatch_command("get_auth_status", args, [&](quelvar::app::Answer a) {
+            answer = std::move(a);
+            done.store(true, std::memory_order_release);
+        });
+        while (!done.load(std::memory_order_acquire)) std::this_thread::yield();
+        if (!answer.ok) state.SkipWithError(answer.text.c_str());
+        benchmark::DoNotOptimize(answer);
     }
 }
 BENCHMARK(BM_RouterGetAuthStatus)->UseRealTime();

@@ -2,9 +2,9 @@
 
 #include <memory>
 #include <system_error>
-#include <thread>
 
 #include "app/command_binding.hpp"
+#include "app/task_pool.hpp"
 
 namespace quelvar::app {
 namespace {
@@ -38,12 +38,12 @@ bool dispatch_command(std::string_view name, std::string_view args_json, Respond
         spec->handler(*spec, *args, std::move(respond));
         return true;
     }
-    // One thread per call: calls run side by side without limit, so a long
-    // scan never holds up a status poll, whatever the number of cores.
+    // Calls run side by side without limit, so a long scan never holds up a
+    // status poll, whatever the number of cores.
     try {
-        std::thread([spec, args = std::move(args), respond]() mutable {
+        run_task([spec, args = std::move(args), respond]() mutable {
             spec->handler(*spec, *args, std::move(respond));
-        }).detach();
+        });
     } catch (const std::system_error& e) {
         respond({false, std::string("No se pudo iniciar la tarea del comando: ") + e.what()});
     }

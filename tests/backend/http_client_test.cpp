@@ -11,6 +11,7 @@
 
 #include "backend/http/http.hpp"
 #include "fixtures/fake_backend.hpp"
+#include "backend/http/root_store.hpp"
 #include "fixtures/tls_server.hpp"
 
 namespace quelvar::http {
@@ -193,6 +194,22 @@ TEST(HttpClientConnect, AServerNoBuiltInRootVouchesForIsRefused) {
     EXPECT_EQ(response.error().kind, ErrorKind::Connect);
     EXPECT_EQ(server.handshakes(), 0u);
     EXPECT_GE(server.connections(), 1u);
+}
+
+TEST(HttpClientConnect, ARootThatVouchesForTheServerLetsTheRequestThrough) {
+    fake::SelfSignedTlsServer server;
+    ASSERT_TRUE(server.listening());
+    ASSERT_FALSE(server.certificate_pem().empty());
+    set_extra_root_for_tests(server.certificate_pem());
+    Request r;
+    r.url = server.base_url() + "/api/health";
+    r.timeout = 5s;
+    auto response = send(r);
+    set_extra_root_for_tests("");
+    ASSERT_TRUE(response.ok()) << response.error().description;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->body, "ok");
+    EXPECT_EQ(server.handshakes(), 1u);
 }
 
 TEST_F(HttpClient, UnbuildableRequestsSendNothing) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "backend/http/http.hpp"
-#include "backend/http/root_certificates.hpp"
+#include "backend/http/root_store.hpp"
 
 namespace quelvar::http {
 namespace {
@@ -184,12 +184,6 @@ Result<Response, Error> send(const Request& req) {
     Transfer transfer;
     transfer.stop_after_head = !req.read_body;
 
-    struct curl_blob roots {};
-    const std::string_view pem = root_certificates();
-    roots.data = const_cast<char*>(pem.data());
-    roots.len = pem.size();
-    roots.flags = CURL_BLOB_NOCOPY;
-
     CURLcode setup = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
         if (setup == CURLE_OK) setup = curl_easy_setopt(h, option, value);
@@ -207,13 +201,14 @@ Result<Response, Error> send(const Request& req) {
     set(CURLOPT_HEADERDATA, &transfer);
     set(CURLOPT_WRITEFUNCTION, &on_body);
     set(CURLOPT_WRITEDATA, &transfer);
-    // Only the built-in roots: no bundle file or certificate folder of the system.
+    // Only the built-in roots: no bundle file or certificate folder of the
+    // system. They join a TLS context when one is made, so plain HTTP never
+    // copies them.
     set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_CAINFO_BLOB, &roots);
     set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
     set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_PROXY_CAINFO_BLOB, &roots);
+    set(CURLOPT_SSL_CTX_FUNCTION, &add_built_in_roots);
     if (auto deadline = effective_deadline(req)) {
         // curl reads 0 as "no deadline"; the shortest real one is 1 ms.
         set(CURLOPT_TIMEOUT_MS, long(std::max<long long>(1, deadline->count())));
