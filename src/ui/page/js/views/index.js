@@ -5,3 +5,5 @@ import "./iva-favor.js";
 import "./principal.js";
 import "./pendientes.js";
 import "./config-correo.js";
+import "./config-usuarios.js";
+import "./config-sistema.js";
