@@ -300,3 +300,29 @@ test("the log of a chosen month, its texts and its failures", async (t) => {
   assert.equal(await page.locator("#email-log-refresh").isDisabled(), false);
   assertClean();
 });
+
+test("an image still being prepared cannot undo a later removal", async (t) => {
+  const stored = emailConfiguration({ signatureImageConfigured: true, signatureImageName: "guardada.png" });
+  const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel", setup: (b) => b.answer("get_email_configuration", stored) });
+  await page.locator("#email-signature-image-status", { hasText: "guardada.png" }).waitFor();
+  // Holds the preview's reading until the test lets it go.
+  await page.evaluate(() => {
+    const read = FileReader.prototype.readAsDataURL;
+    FileReader.prototype.readAsDataURL = function (file) {
+      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => read.call(this, file));
+    };
+  });
+  const png = await imageBytes(page, 200, 60);
+  await page.setInputFiles("#email-signature-image-input", { name: "lenta.png", mimeType: "image/png", buffer: png });
+  await page.waitForFunction(() => typeof window.__releaseRead === "function");
+  await page.click("#email-signature-image-remove");
+  await page.evaluate(() => window.__releaseRead());
+  await page.waitForTimeout(50);
+  assert.deepEqual(await image(page), {
+    status: "La imagen guardada se quitará al guardar la configuración.", preview: null, remove: false, files: 0,
+  });
+  await page.click("#save-email-configuration");
+  const save = await bridge.waitForCall("save_email_configuration");
+  assert.deepEqual([save.args.input.signatureImage, save.args.input.removeSignatureImage], [null, true]);
+  assertClean();
+});
