@@ -53,8 +53,30 @@ async function openMicrosoft(t, setup) {
   return opened;
 }
 
-// Queries answered one by one by the test: next(reply) settles the oldest waiting one.
-function queuedPolls(bridge) {
+// Lets the page take the answers that have arrived. A message task, since
+// the paused clock holds every timer.
+function settle(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(0);
+      }),
+  );
+}
+
+// Waits until the authorisation has opened the browser (call `count` of
+// open_external_url) and taken the answer, which is when its first wait starts.
+async function waitingStarted(page, bridge, count = 1) {
+  await bridge.waitForCall("open_external_url", count);
+  await settle(page);
+  await settle(page);
+}
+
+// Queries answered one by one by the test: next(reply) settles the oldest
+// waiting one and lets the page take the answer.
+function queuedPolls(page, bridge) {
   const waiting = [];
   const listeners = [];
   bridge.on("poll_email_oauth", () => new Promise((resolve, reject) => {
@@ -70,35 +92,24 @@ function queuedPolls(bridge) {
       const call = waiting.shift();
       if (fail) call.reject(reply);
       else call.resolve(reply);
+      await settle(page);
+      await settle(page);
     },
   };
-}
-
-// Lets the page take the answers that have arrived. A message task, since
-// the paused clock holds every timer.
-function settle(page) {
-  return page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve();
-        channel.port2.postMessage(0);
-      }),
-  );
 }
 
 test("the code is shown, copied and opened; waits follow the backend; authorised after the deadline still succeeds", async (t) => {
   const { page, bridge, context, assertClean } = await openMicrosoft(t, (b) => {
     b.answer("start_email_oauth", startReply({ verificationUriComplete: "  https://microsoft.com/devicelogin?otc=ABCD  ", userCode: " ABCD-1234 ", interval: 1, expiresIn: 30, message: "" }));
   });
-  const polls = queuedPolls(bridge);
+  const polls = queuedPolls(page, bridge);
   const small = await imageBytes(page, 300, 90, "image/jpeg");
   await page.setInputFiles("#email-signature-image-input", { name: "firma.jpg", mimeType: "image/jpeg", buffer: small });
   await page.locator("#email-signature-image-status", { hasText: "Imagen seleccionada" }).waitFor();
   await page.locator("#email-password").evaluate((el) => (el.value = "no debe viajar"));
 
   await page.click("#email-authorize-button");
-  await bridge.waitForCall("open_external_url");
+  await waitingStarted(page, bridge);
   await page.locator("#email-oauth-device-status", { hasText: "Código copiado al portapapeles." }).waitFor();
   const save = bridge.named("save_email_configuration")[0].args.input;
   assert.deepEqual([save.provider, save.email, save.smtpPassword, save.signatureImageName], ["hotmail", "envios@hotmail.com", null, "firma.jpg"]);
@@ -161,7 +172,7 @@ test("an unanswered code expires; a failed query and a failed browser are report
     b.answer("start_email_oauth", startReply({ interval: undefined, expiresIn: 7, message: "Escribe el código ABCD-1234" }));
     b.fail("open_external_url", "No se pudo abrir el navegador: no hay aplicación (os error 2)");
   });
-  const polls = queuedPolls(bridge);
+  const polls = queuedPolls(page, bridge);
   await page.click("#email-authorize-button");
   await bridge.waitForCall("open_external_url");
   const manual = "Usa el enlace de autorización para abrir la página manualmente.";
@@ -193,7 +204,7 @@ test("an unanswered code expires; a failed query and a failed browser are report
   // A failed query ends the wait; with the dialog open its status shows the failure too.
   bridge.answer("open_external_url", null);
   await page.click("#email-authorize-button");
-  await bridge.waitForCall("open_external_url", 2);
+  await waitingStarted(page, bridge, 2);
   await page.locator("#email-oauth-device-status", { hasText: "Escribe el código ABCD-1234 Código copiado al portapapeles." }).waitFor();
   assert.equal((await authorization(page)).error, null, "a new authorisation empties the error lines");
   await page.evaluate(() => document.getElementById("email-oauth-dialog").showModal());
@@ -231,12 +242,11 @@ test("a start reply without link or code fails before anything is opened", async
 
 test("closing the dialog cancels the wait quietly; pressing the button again replaces a running wait", async (t) => {
   const { page, bridge, context, assertClean } = await openMicrosoft(t, (b) => b.answer("start_email_oauth", startReply({ interval: 5 })));
-  const polls = queuedPolls(bridge);
+  const polls = queuedPolls(page, bridge);
   for (const close of [() => page.click("#close-email-oauth-dialog"), () => page.keyboard.press("Escape")]) {
-    const starts = bridge.named("start_email_oauth").length;
+    const opens = bridge.named("open_external_url").length;
     await page.click("#email-authorize-button");
-    await bridge.waitForCall("start_email_oauth", starts + 1);
-    await page.locator("#email-oauth-device-code", { hasText: "ABCD-1234" }).waitFor();
+    await waitingStarted(page, bridge, opens + 1);
     await page.evaluate(() => document.getElementById("email-oauth-dialog").showModal());
     await close();
     await page.locator("#email-oauth-dialog").waitFor({ state: "hidden" });
@@ -248,13 +258,11 @@ test("closing the dialog cancels the wait quietly; pressing the button again rep
 
   // A second press while the first waits: only the second keeps asking.
   await page.click("#email-authorize-button");
-  await page.locator("#email-oauth-device-code", { hasText: "ABCD-1234" }).waitFor();
+  await waitingStarted(page, bridge, 3);
   await context.clock.runFor(2000);
   await page.fill("#email-address", "otra@hotmail.com");
   await page.click("#email-authorize-button");
-  await bridge.waitForCall("start_email_oauth", 4);
-  await page.locator("#email-oauth-device-code", { hasText: "ABCD-1234" }).waitFor();
-  await settle(page);
+  await waitingStarted(page, bridge, 4);
   await context.clock.runFor(3000);
   await settle(page);
   assert.equal(polls.count, 0, "the replaced wait ends without a query");
