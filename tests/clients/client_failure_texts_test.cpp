@@ -88,25 +88,17 @@ TEST_F(ClientCommand, FailedExchangesAnswerEachCommandsOwnText) {
 // The deadline is the road's; one command of each road shows that it ends
 // the wait before the head (time-out text) and while the body is read.
 TEST_F(ClientCommand, DeadlinesEndTheWaitWithTheirOwnTexts) {
-    http::set_deadline_cap_for_tests(200ms);
-    const std::string timeout = "Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos.";
     for (const Row& row : rows()) {
         if (row.name != "get_clients" && row.name != "import_clients") continue;
         SCOPED_TRACE(row.name);
-        backend.on(row.method, row.path, Reply::json("[1,2,3]").after(3s));
-        EXPECT_EQ(run(row.name, row.members), err(timeout));
-        backend.on(row.method, row.path, Reply::json("[1,2,3]").stall_after_bytes(2));
-        EXPECT_EQ(run(row.name, row.members), err(row.cut_body));
+        expect_deadline_texts(row.method, row.path, row.name, row.members, row.cut_body);
     }
 }
 
 TEST_F(ClientCommand, RefusedAddressSendsNothing) {
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.name);
-        std::string args = R"({"url":"http://127.0.0.1")" + row.members + "}";
-        EXPECT_EQ(test::call(row.name, args), err("La URL debe incluir el puerto de la API"));
-        args = R"({"url":"http://127.0.0.1:1/api")" + row.members + "}";
-        EXPECT_EQ(test::call(row.name, args), err("La URL base no debe incluir una ruta"));
+        expect_refused_addresses(row.name, row.members);
     }
     EXPECT_EQ(backend.request_count(), 0u);
 }

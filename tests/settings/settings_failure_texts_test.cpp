@@ -107,12 +107,7 @@ TEST_F(SettingsCommand, FailedExchangesAnswerEachCommandsLabel) {
 TEST_F(SettingsCommand, RefusedAddressSendsNothing) {
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.name);
-        std::string args = R"({"url":"http://127.0.0.1")" + row.members + "}";
-        EXPECT_EQ(test::call(row.name, args), err("La URL debe incluir el puerto de la API"));
-        args = R"({"url":"http://u:p@127.0.0.1:1")" + row.members + "}";
-        EXPECT_EQ(test::call(row.name, args), err("La URL no debe incluir credenciales"));
-        args = R"({"url":"http://127.0.0.1:1/?x=1")" + row.members + "}";
-        EXPECT_EQ(test::call(row.name, args), err("La URL base no debe incluir consulta ni fragmento"));
+        expect_refused_addresses(row.name, row.members);
     }
     EXPECT_EQ(backend.request_count(), 0u);
 }
@@ -136,16 +131,10 @@ TEST_F(SettingsCommand, AddressIsNormalisedAndAConnectionFailureIsReported) {
 // The deadline is the road's; a label-driven command and the mixed deletion
 // show that it ends the wait before the head and while the body is read.
 TEST_F(SettingsCommand, DeadlinesEndTheWaitWithTheirOwnTexts) {
-    http::set_deadline_cap_for_tests(200ms);
-    const std::string timeout =
-        "Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos.";
     for (const Row& row : rows()) {
         if (row.name != "get_scan_status" && row.name != "delete_user") continue;
         SCOPED_TRACE(row.name);
-        backend.on(row.method, row.path, Reply::json("{}").after(3s));
-        EXPECT_EQ(run(row.name, row.members), err(timeout));
-        backend.on(row.method, row.path, Reply::json("[1,2,3]").stall_after_bytes(2));
-        EXPECT_EQ(run(row.name, row.members), err(cut_success(row)));
+        expect_deadline_texts(row.method, row.path, row.name, row.members, cut_success(row));
     }
 }
 
