@@ -7,3 +7,4 @@ import "./pendientes.js";
 import "./config-correo.js";
 import "./config-usuarios.js";
 import "./config-sistema.js";
+import "./config-datos.js";
