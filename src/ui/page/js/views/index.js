@@ -8,3 +8,4 @@ import "./config-correo.js";
 import "./config-usuarios.js";
 import "./config-sistema.js";
 import "./config-datos.js";
+import "./informativas.js";
