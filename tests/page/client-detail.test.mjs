@@ -231,14 +231,14 @@ test("the status toggle reports in the detail that owns it, success or failure",
     const view = document.getElementById("view-informativas");
     view.insertAdjacentHTML(
       "beforeend",
-      '<button id="probe-toggle" type="button">x</button><p id="informative-detail-action-message" class="result" data-state="info">antes</p>',
+      '<button id="probe-toggle" type="button">x</button><p id="probe-detail-line" class="result" data-state="info">antes</p>',
     );
   });
   const detailLine = await line(page);
   const failing = page.evaluate(() =>
     window.__quelvarTest.call("setDeclarationStatus", 7, 200, "pendiente", {
       button: document.getElementById("probe-toggle"),
-      messageLineId: "informative-detail-action-message",
+      messageLineId: "probe-detail-line",
     }),
   );
   const third = await bridge.waitForCall("update_declaration_status", 3);
@@ -247,7 +247,7 @@ test("the status toggle reports in the detail that owns it, success or failure",
   third.reject("Declaración no encontrada");
   assert.equal(await failing, false);
   assert.deepEqual(
-    await page.locator("#informative-detail-action-message").evaluate((el) => [el.textContent, el.dataset.state]),
+    await page.locator("#probe-detail-line").evaluate((el) => [el.textContent, el.dataset.state]),
     ["Declaración no encontrada", "error"],
   );
   assert.equal(await page.locator("#probe-toggle").isDisabled(), false);
@@ -255,11 +255,11 @@ test("the status toggle reports in the detail that owns it, success or failure",
 
   const before = (await standInCalls(page)).length;
   const succeeding = page.evaluate(() =>
-    window.__quelvarTest.call("setDeclarationStatus", 7, 200, "pendiente", { messageLineId: "informative-detail-action-message" }),
+    window.__quelvarTest.call("setDeclarationStatus", 7, 200, "pendiente", { messageLineId: "probe-detail-line" }),
   );
   (await bridge.waitForCall("update_declaration_status", 4)).resolve({ id: 200, status: "pendiente", message: "ok" });
   assert.equal(await succeeding, true);
-  assert.equal(await page.locator("#informative-detail-action-message").textContent(), "Declaración marcada como Pendiente.");
+  assert.equal(await page.locator("#probe-detail-line").textContent(), "Declaración marcada como Pendiente.");
   await assertStandInCalls(page, before, [["loadDashboard"], ["loadInformatives"], ["loadInformativeDetail", 7]]);
   assertClean();
 });
