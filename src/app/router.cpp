@@ -42,7 +42,12 @@ bool dispatch_command(std::string_view name, std::string_view args_json, Respond
     // status poll, whatever the number of cores.
     try {
         run_task([spec, args = std::move(args), respond]() mutable {
-            spec->handler(*spec, *args, std::move(respond));
+            // Answering is a command's last act: its worker is free for the
+            // next call from then on.
+            spec->handler(*spec, *args, [respond = std::move(respond)](Answer answer) {
+                task_finishing();
+                respond(std::move(answer));
+            });
         });
     } catch (const std::system_error& e) {
         respond({false, std::string("No se pudo iniciar la tarea del comando: ") + e.what()});

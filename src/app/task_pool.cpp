@@ -21,8 +21,9 @@ public:
         queue_.push_back(std::move(task));
         queued_.store(queue_.size(), std::memory_order_release);
         // Every queued task needs a waiting worker of its own; a worker woken
-        // but not yet running still counts as waiting.
-        if (queue_.size() <= waiting_) {
+        // but not yet running still counts as waiting, and so does one whose
+        // task has finished its work.
+        if (queue_.size() <= waiting_ + finishing_) {
             wake_.notify_one();
             return;
         }
@@ -41,6 +42,16 @@ public:
         }
     }
 
+    void finishing() {
+        if (t_finishing) return;
+        std::lock_guard lock(mutex_);
+        t_finishing = true;
+        ++finishing_;
+    }
+
+    static thread_local TaskPool* t_pool;
+    static thread_local bool t_finishing;
+
 private:
     void work() {
         std::unique_lock lock(mutex_);
@@ -50,9 +61,13 @@ private:
                 queue_.pop_front();
                 queued_.store(queue_.size(), std::memory_order_release);
                 lock.unlock();
+                t_finishing = false;
+                t_pool = this;
                 task();
                 task = nullptr;  // captured state goes before the next wait
+                t_pool = nullptr;
                 lock.lock();
+                if (t_finishing) --finishing_;
                 continue;
             }
             ++waiting_;
@@ -78,8 +93,12 @@ private:
     std::deque<std::function<void()>> queue_;
     std::atomic<std::size_t> queued_{0};
     std::size_t waiting_ = 0;
+    std::size_t finishing_ = 0;
     std::size_t workers_ = 0;
 };
+
+thread_local TaskPool* TaskPool::t_pool = nullptr;
+thread_local bool TaskPool::t_finishing = false;
 
 TaskPool& pool() {
     // Never destroyed: workers may still be waiting on it while the process ends.
@@ -90,5 +109,9 @@ TaskPool& pool() {
 }  // namespace
 
 void run_task(std::function<void()> task) { pool().run(std::move(task)); }
+
+void task_finishing() {
+    if (TaskPool::t_pool) TaskPool::t_pool->finishing();
+}
 
 }  // namespace quelvar::app
