@@ -8,8 +8,10 @@
 //   reply → painted: from the get_clients reply reaching the page to the
 //     first frame painted after the tables were filled (the user's wait,
 //     without the bridge's own transport);
-//   redraw: one synchronous redraw of both tables (what every keystroke in
-//     the search field costs), layout included.
+//   reply → all rows: until every row of the list is in the document (long
+//     lists add their later rows in the frames after the first paint);
+//   redraw: the synchronous part of one redraw of both tables (what every
+//     keystroke in the search field costs), layout included.
 // Wall times grow with the machine's load, which is printed alongside.
 // Target: reply → painted within 300 ms for 5,000 clients.
 import os from "node:os";
@@ -71,7 +73,11 @@ async function main() {
     });
 
     const loads = [];
+    const fulls = [];
     const redraws = [];
+    await page.evaluate((selector) => {
+      window.ALL_ROWS = selector;
+    }, "#active-clients-body tr, #inactive-clients-body tr");
     for (let round = 0; round < rounds; round++) {
       const month = round % 2 === 0 ? 4 : 3;
       await page.evaluate(() => {
@@ -81,6 +87,10 @@ async function main() {
       await page.click(`[data-client-month="${month}"]`);
       await page.waitForFunction(() => window.__painted !== null, null, { timeout: 60_000 });
       loads.push(await page.evaluate(async () => (await window.__painted) - window.__replyAt));
+      fulls.push(await page.evaluate(async (n) => {
+        while (document.querySelectorAll(ALL_ROWS).length < n) await new Promise((resolve) => setTimeout(resolve, 2));
+        return performance.now() - window.__replyAt;
+      }, clients));
       redraws.push(
         await page.evaluate(() => {
           const search = document.getElementById("client-search");
@@ -91,10 +101,12 @@ async function main() {
         }),
       );
     }
+    await page.waitForFunction((n) => document.querySelectorAll(window.ALL_ROWS).length >= n, clients, { timeout: 60_000 });
     const rows = await page.locator("#active-clients-body tr, #inactive-clients-body tr").count();
     const load = median(loads);
     console.log(`clients: ${clients} (${rows} rows drawn), rounds: ${rounds}`);
     console.log(`reply → painted: median ${load.toFixed(1)} ms, max ${Math.max(...loads).toFixed(1)} ms (target ${TARGET_MS} ms)`);
+    console.log(`reply → all rows: median ${median(fulls).toFixed(1)} ms, max ${Math.max(...fulls).toFixed(1)} ms`);
     console.log(`redraw:          median ${median(redraws).toFixed(1)} ms, max ${Math.max(...redraws).toFixed(1)} ms`);
     console.log(`machine: ${os.cpus().length} CPUs, load average ${os.loadavg()[0].toFixed(1)}`);
     if (rows !== clients) throw new Error(`expected ${clients} rows, found ${rows}`);

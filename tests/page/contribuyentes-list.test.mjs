@@ -152,3 +152,25 @@ test("a failed list shows its text, empties the tables and resets the detail", a
   assert.equal(await page.locator("#client-detail strong").first().textContent(), "Selecciona un contribuyente");
   assertClean();
 });
+
+test("a long list shows its first rows at once and the rest in the next frames; a newer draw stops the older one", async (t) => {
+  const many = Array.from({ length: 1200 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}`, { rfc: `AAA0101${String(i).padStart(4, "0")}` }));
+  const { page, assertClean } = await openClients(t, { list: clientsReply({ active: many, inactive: [] }) });
+  await page.locator("#active-clients-body tr[data-client-id]").first().waitFor();
+  await page.waitForFunction(() => document.querySelectorAll("#active-clients-body tr").length === 1200);
+  assert.deepEqual(await counts(page), ["1200", "0"]);
+  const ids = await page.locator("#active-clients-body tr").evaluateAll((rows) => rows.map((r) => Number(r.dataset.clientId)));
+  assert.deepEqual(ids, many.map((c) => c.id), "every client once, in the list's order");
+
+  // A search typed while the long list is still filling leaves only its matches.
+  await page.evaluate(() => {
+    const field = document.getElementById("client-search");
+    field.value = "";
+    field.dispatchEvent(new Event("input"));
+    field.value = "Cliente 1199";
+    field.dispatchEvent(new Event("input"));
+  });
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 200))));
+  assert.deepEqual(await tableRows(page, "active-clients-body"), [["Cliente 1199", "AAA01011198", "Pendiente", "No enviado"]]);
+  assertClean();
+});

@@ -50,11 +50,38 @@ function drawTable(body, chip, rows, query, hidePresented, group) {
   }
   if (chip) chip.textContent = String(parts.length);
   if (body) {
-    body.innerHTML = parts.length
-      ? parts.join("")
-      : `<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;
+    if (parts.length) fillRows(body, parts);
+    else {
+      fillGeneration.set(body, (fillGeneration.get(body) ?? 0) + 1);
+      body.innerHTML = `<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;
+    }
   }
   return found;
+}
+
+// A long list shows its first rows at once and adds the rest in the frames
+// that follow, so thousands of clients never hold the page for a whole parse.
+// A newer draw of the same table stops an older one's remaining rows.
+const FIRST_ROWS = 150;
+const ROWS_PER_FRAME = 1000;
+const fillGeneration = new WeakMap();
+
+function fillRows(body, parts) {
+  const generation = (fillGeneration.get(body) ?? 0) + 1;
+  fillGeneration.set(body, generation);
+  body.innerHTML = parts.slice(0, FIRST_ROWS).join("");
+  let next = FIRST_ROWS;
+  const addMore = () => {
+    if (fillGeneration.get(body) !== generation || next >= parts.length) return;
+    body.insertAdjacentHTML("beforeend", parts.slice(next, next + ROWS_PER_FRAME).join(""));
+    next += ROWS_PER_FRAME;
+    afterPaint(addMore);
+  };
+  afterPaint(addMore);
+}
+
+function afterPaint(fn) {
+  requestAnimationFrame(() => setTimeout(fn, 0));
 }
 
 function listRows(list, key) {
