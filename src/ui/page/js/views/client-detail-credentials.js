@@ -1,5 +1,6 @@
 // The CIEC and FIEL copy buttons. The values are never shown; they only go
 // to the clipboard.
+import { copyText } from "../clipboard.js";
 import { escapeHtml, setResultLine, showToast } from "../helpers.js";
 import { trimmedText } from "./client-detail-format.js";
 
@@ -20,38 +21,6 @@ export function credentialButtonsMarkup(client) {
     `<div class="client-credential-tools" role="group" aria-label="Credenciales del contribuyente">` +
     `<span>Copiar</span>${buttons.join("")}</div>`
   );
-}
-
-function copyWithTextArea(text) {
-  const area = document.createElement("textarea");
-  area.value = text;
-  area.readOnly = true;
-  area.setAttribute("aria-hidden", "true");
-  area.style.position = "fixed";
-  area.style.opacity = "0";
-  area.style.left = "-9999px";
-  document.body.append(area);
-  try {
-    area.select();
-    return document.execCommand("copy") === true;
-  } catch {
-    return false;
-  } finally {
-    area.remove();
-  }
-}
-
-export async function copyText(text) {
-  if (navigator.clipboard?.writeText) {
-    try {
-      await navigator.clipboard.writeText(text);
-      return true;
-    } catch {
-      // A web view may offer the interface yet refuse it; the copy command
-      // still works there.
-    }
-  }
-  return copyWithTextArea(text);
 }
 
 export function wireCredentialButtons(container, client, messageLineId) {

@@ -21,7 +21,7 @@ function regimeNames(client) {
   return names.length ? escapeHtml(names.join(", ")) : "Sin registrar";
 }
 
-function identityMarkup(client) {
+export function identityMarkup(client) {
   const item = (term, value) => `<div><dt>${term}</dt><dd>${value}</dd></div>`;
   return (
     `<dl class="client-identity">` +

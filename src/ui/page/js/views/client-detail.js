@@ -1,8 +1,7 @@
 // The client detail aside of the Contribuyentes view: loading, drawing and
 // wiring one client's month.
-import { invoke } from "../bridge.js";
 import { els } from "../elements.js";
-import { activeBaseUrl, errorText } from "../helpers.js";
+import { errorText } from "../helpers.js";
 import { call } from "../registry.js";
 import { state } from "../state.js";
 import { wireTaskRows } from "../tasks.js";
@@ -12,6 +11,7 @@ import { wireCredentialButtons } from "./client-detail-credentials.js";
 import { openEmailCompose } from "./client-detail-email-dialog.js";
 import { wireObligationList } from "./client-detail-obligations.js";
 import { detailMarkup, EMPTY_DETAIL_MARKUP, generalObligations } from "./client-detail-render.js";
+import { requestClientDetail } from "./client-detail-request.js";
 import { CLIENT_DETAIL_MESSAGE_ID } from "./client-detail-status.js";
 
 // Only the latest detail request may draw: a slow answer for a client the
@@ -70,12 +70,7 @@ export async function loadClientDetail(clientId) {
   const request = ++detailRequest;
   let detail;
   try {
-    detail = await invoke("get_client_detail", {
-      url: activeBaseUrl(),
-      clientId: id,
-      year: state.clientPeriod.year,
-      month: state.clientPeriod.month,
-    });
+    detail = await requestClientDetail(id, state.clientPeriod);
   } catch (err) {
     if (request === detailRequest) showListMessage(errorText(err));
     return false;

@@ -3,9 +3,9 @@
 // it (inline panel and dialog), opens the official page and asks the backend
 // every few seconds whether the user has finished there.
 import { invoke } from "../bridge.js";
+import { copyTextOrFail } from "../clipboard.js";
 import { els } from "../elements.js";
 import { activeBaseUrl, errorText, setResultLine, showToast } from "../helpers.js";
-import { copyText } from "./config-correo-clipboard.js";
 import { buildEmailInput, refreshAuthorizationNote } from "./config-correo-form.js";
 import { pollWaitSeconds, secondsOr } from "./config-correo-rules.js";
 import { emailTab } from "./config-correo-state.js";
@@ -109,7 +109,7 @@ async function authorize() {
     setCodes(code);
     setStatuses(trimmed(started?.message) ? started.message : `Código: ${code}`);
     try {
-      await copyText(code);
+      await copyTextOrFail(code);
       if (!superseded()) setStatuses(`${waitingStatus(started?.message)} Código copiado al portapapeles.`);
     } catch {
       // The code stays on screen; copying it is only a convenience.
@@ -164,7 +164,7 @@ async function copyCode(place) {
   const code = trimmed(place.code?.textContent);
   if (!code || code === "—") return;
   try {
-    await copyText(code);
+    await copyTextOrFail(code);
     setText(place.status, "Código copiado al portapapeles.");
   } catch (err) {
     setResultLine(place.error, `No se pudo copiar el código: ${errorText(err)}`, "error");

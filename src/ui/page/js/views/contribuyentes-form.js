@@ -21,6 +21,7 @@ import {
 import { setClientsMessage, loadClients } from "./contribuyentes-list.js";
 import { clientsView, settleAll } from "./contribuyentes-state.js";
 import { loadClientDetail, resetClientDetail } from "./client-detail.js";
+import { requestClientDetail } from "./client-detail-request.js";
 
 const form = {
   mode: "new",
@@ -183,12 +184,7 @@ export async function openClientEditForm(clientId) {
   const id = Number(clientId);
   const session = prepareForm("edit", "general", id);
   try {
-    const detail = await invoke("get_client_detail", {
-      url: activeBaseUrl(),
-      clientId: id,
-      year: state.clientPeriod.year,
-      month: state.clientPeriod.month,
-    });
+    const detail = await requestClientDetail(id, state.clientPeriod);
     if (!isCurrent(session)) return;
     const client = detail?.client ?? {};
     fillIdentity(client);
@@ -219,12 +215,7 @@ export async function openInformativeEditForm(clientId) {
   const id = Number(clientId);
   const session = prepareForm("edit", "informative", id);
   try {
-    const detail = await invoke("get_client_detail", {
-      url: activeBaseUrl(),
-      clientId: id,
-      year: state.informativePeriod.year,
-      month: state.informativePeriod.month,
-    });
+    const detail = await requestClientDetail(id, state.informativePeriod);
     if (!isCurrent(session)) return;
     fillIdentity(detail?.client ?? {});
     const codes = Array.isArray(detail?.informative_obligation_codes)

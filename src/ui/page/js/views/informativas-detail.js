@@ -1,14 +1,15 @@
 // The informative detail aside: one client's informative obligations of the
 // informative period, with the status toggles and declaration files of the
 // client detail and the way into the informative edit.
-import { invoke } from "../bridge.js";
 import { els } from "../elements.js";
-import { activeBaseUrl, errorText, escapeHtml } from "../helpers.js";
+import { errorText, escapeHtml } from "../helpers.js";
 import { call } from "../registry.js";
 import { state } from "../state.js";
 import { credentialButtonsMarkup, wireCredentialButtons } from "./client-detail-credentials.js";
-import { fielExpirationText, valueOrPlaceholder } from "./client-detail-format.js";
+import { fielExpirationText } from "./client-detail-format.js";
 import { obligationListMarkup, wireObligationList } from "./client-detail-obligations.js";
+import { identityMarkup } from "./client-detail-render.js";
+import { requestClientDetail } from "./client-detail-request.js";
 import { informativesView } from "./informativas-state.js";
 
 export const INFORMATIVE_MESSAGE_ID = "informative-detail-action-message";
@@ -43,23 +44,6 @@ export function resetInformativeDetail() {
   informativesView.selectedClientId = null;
   markSelectedRow(null);
   if (els.informativeDetail) els.informativeDetail.innerHTML = EMPTY_INFORMATIVE_DETAIL;
-}
-
-function regimeNames(client) {
-  const names = (Array.isArray(client?.regimes) ? client.regimes : []).map((regime) => regime?.name).filter(Boolean);
-  return names.length ? escapeHtml(names.join(", ")) : "Sin registrar";
-}
-
-function identityMarkup(client) {
-  const item = (term, value) => `<div><dt>${term}</dt><dd>${value}</dd></div>`;
-  return (
-    `<dl class="client-identity">` +
-    item("RFC", valueOrPlaceholder(client?.rfc, "—")) +
-    item("CURP", valueOrPlaceholder(client?.curp, "—")) +
-    item("Correo", valueOrPlaceholder(client?.email)) +
-    item("Régimen fiscal", regimeNames(client)) +
-    `</dl>`
-  );
 }
 
 export function informativeObligations(detail) {
@@ -112,12 +96,7 @@ export async function loadInformativeDetail(clientId) {
   const request = ++detailRequest;
   let detail;
   try {
-    detail = await invoke("get_client_detail", {
-      url: activeBaseUrl(),
-      clientId: id,
-      year: state.informativePeriod.year,
-      month: state.informativePeriod.month,
-    });
+    detail = await requestClientDetail(id, state.informativePeriod);
   } catch (err) {
     if (request === detailRequest) setInformativeDataMessage(errorText(err), "error");
     return false;
