@@ -1,17 +1,9 @@
 // Fixture of the Contribuyentes and client-detail page tests: records shaped
 // like the native replies, and a signed-in page on the Contribuyentes view.
 import assert from "node:assert/strict";
-import path from "node:path";
-import * as esbuild from "esbuild";
-import { ASSET_NAMES } from "../../../scripts/build-page.mjs";
-import { REPO_ROOT } from "./command-table.mjs";
-import { discovered, health, openPage, standardStart } from "./harness.mjs";
+import { answerBackground, MONTH, showView, signInWithProbe, TODAY, YEAR } from "./probe-page.mjs";
 
-export const BASE_URL = "http://192.168.1.20:8766";
-// Local noon, so that the page's current period is March 2026 in any zone.
-export const TODAY = new Date(2026, 2, 10, 12, 0, 0);
-export const YEAR = 2026;
-export const MONTH = 3;
+export { BASE_URL, MONTH, TODAY, YEAR } from "./probe-page.mjs";
 
 export function clientRow(id, name, overrides = {}) {
   return {
@@ -136,50 +128,6 @@ export function catalog(items) {
   return { protocol_version: 1, data_status: "ready", items };
 }
 
-// Well-formed answers for what other views load in the background, so that
-// these tests see only the Contribuyentes view's own calls fail or succeed.
-function answerBackground(bridge) {
-  bridge.answer("get_dashboard", {
-    protocol_version: 1,
-    data_status: "ready",
-    year: YEAR,
-    month: MONTH,
-    month_name: "Marzo",
-    metrics: { presented: null, pending: null, fiel_expiring: null },
-    calendar: [],
-    pending: [],
-  });
-  bridge.answer("get_pending_tasks", []);
-  bridge.answer("get_exercises", { protocol_version: 1, data_status: "ready", current_year: YEAR, available: [YEAR], options: [] });
-  bridge.answer("get_informative_clients", { protocol_version: 1, data_status: "ready", year: YEAR, month: MONTH, active: [], inactive: [] });
-  bridge.answer("get_scan_status", {
-    state: "completed", scanScope: "", scanClientId: null, workingPath: null, startedAt: null, finishedAt: null,
-    clientsTotal: 0, clientsScanned: 0, clientsMatched: 0, filesSeen: 0, filesProcessed: 0, filesLinked: 0,
-    filesInvalid: 0, errors: 0, cancelRequested: false, message: null,
-  });
-  bridge.answer("get_email_log", []);
-}
-
-let probeScript = null;
-
-// The page's script with clients-probe.js as its entry (see there).
-async function buildProbe() {
-  if (probeScript) return probeScript;
-  const result = await esbuild.build({
-    entryPoints: [path.join(REPO_ROOT, "tests/page/support/clients-probe.js")],
-    bundle: true,
-    format: "esm",
-    target: ["es2022", "chrome110"],
-    outdir: "/virtual",
-    write: false,
-    logLevel: "silent",
-  });
-  probeScript = result.outputFiles.find((file) => file.path.endsWith(".js")).text;
-  return probeScript;
-}
-
-const SERVER = discovered("Despacho", "192.168.1.20", 8766);
-
 // Signs in and opens the Contribuyentes view with `list` as the get_clients
 // answer (setup may override any answer before the page loads). The page
 // runs with the probe entry, so window.__quelvarTest is there.
@@ -189,45 +137,19 @@ export async function openClients(
   t,
   { list = clientsReply(), setup, user, viewport, view = "contribuyentes", patchDocument, clock = TODAY } = {},
 ) {
-  const signedUser = user ?? { id: 1, username: "ana", role: "administrador", isMaster: false };
-  const opened = await openPage(t, {
+  const opened = await signInWithProbe(t, {
+    probe: "clients-probe.js",
+    patchDocument,
+    user,
     clock: clock ?? undefined,
     viewport,
-    load: false,
     setup(bridge) {
-      standardStart(bridge, { servers: [SERVER] });
-      bridge.answer("check_backend", health(SERVER.server_name, { port: SERVER.api_port }));
-      bridge.answer("get_auth_status", { setupRequired: false });
-      bridge.answer("login", signedUser);
       answerBackground(bridge);
       bridge.answer("get_clients", list);
       setup?.(bridge);
     },
   });
-  const script = await buildProbe();
-  await opened.context.route(`**/${ASSET_NAMES.script}`, (route) =>
-    route.fulfill({ status: 200, contentType: "text/javascript", body: script }),
-  );
-  if (patchDocument) {
-    await opened.context.route(
-      (url) => url.pathname === "/",
-      async (route) => {
-        const response = await route.fetch();
-        await route.fulfill({ response, body: patchDocument(await response.text()) });
-      },
-    );
-  }
-  await opened.load();
-  const { page } = opened;
-  await page.locator("#authentication-form").waitFor({ state: "visible" });
-  await page.fill("#authentication-username", signedUser.username);
-  await page.fill("#authentication-password", "secreto1");
-  await page.click("#authentication-submit");
-  await page.locator("#dashboard-screen").waitFor({ state: "visible" });
-  if (view) {
-    await page.click(`[data-dashboard-view="${view}"]`);
-    await page.locator(`#view-${view}`).waitFor({ state: "visible" });
-  }
+  if (view) await showView(opened.page, view);
   return opened;
 }
 

@@ -163,10 +163,11 @@ export async function shownText(page, selector) {
 }
 
 // Signs in through the connection screen and waits for the shell.
+// beforeLoad(opened) runs before the page loads (to route its requests);
 // beforeSubmit(page) runs once the form is shown, before it is sent.
 export async function signIn(
   t,
-  { user, server = discovered("Despacho", "192.168.1.20", 8766), storage, clock, viewport, probe, setup, beforeSubmit } = {},
+  { user, server = discovered("Despacho", "192.168.1.20", 8766), storage, clock, viewport, probe, setup, beforeLoad, beforeSubmit } = {},
 ) {
   const signedUser = user ?? { id: 1, username: "ana", role: "administrador", isMaster: false };
   const opened = await openPage(t, {
@@ -174,6 +175,7 @@ export async function signIn(
     clock,
     viewport,
     probe,
+    load: false,
     setup(bridge) {
       standardStart(bridge, { servers: [server] });
       bridge.answer("check_backend", health(server.server_name, { port: server.api_port }));
@@ -182,6 +184,8 @@ export async function signIn(
       setup?.(bridge);
     },
   });
+  await beforeLoad?.(opened);
+  await opened.load();
   const { page } = opened;
   await page.locator("#authentication-form").waitFor({ state: "visible" });
   await beforeSubmit?.(page);
