@@ -43,15 +43,10 @@ Result<http::Response> exchange(const Call& call) {
         request.headers.emplace_back("Content-Type", "application/json");
         request.body = *call.body;
     }
-    if (request.unbuildable) {
-        return fail(http::describe_request_error({http::ErrorKind::Builder, "builder error"}));
-    }
-
     auto response = http::send(request);
     if (!response) {
         const http::Error& e = response.error();
-        // The client itself could not be set up: nothing was sent.
-        if (e.kind == http::ErrorKind::Builder) return fail("No se pudo preparar la conexión: " + e.description);
+        if (e.kind == http::ErrorKind::Client) return fail("No se pudo preparar la conexión: " + e.description);
         return fail(http::describe_request_error(e));
     }
     return std::move(*response);

@@ -17,7 +17,7 @@ void clear_session_token_if(const std::optional<std::string>& expected);
 std::optional<std::string> session_token();
 
 // Adds "Authorization: Bearer <token>" when a token is held. A token that
-// cannot form a header value marks the request unbuildable instead.
+// cannot form a header value fails the request when it is sent.
 void with_session_token(http::Request& request);
 
 // The same, with the token already copied out of the slot.

@@ -214,8 +214,6 @@ TEST(HttpClientConnect, ARootThatVouchesForTheServerLetsTheRequestThrough) {
 
 TEST_F(HttpClient, UnbuildableRequestsSendNothing) {
     backend.on("GET", "/api/x", Reply::json("{}"));
-    Request marked = get("/api/x");
-    marked.unbuildable = true;
     Request bad_value = get("/api/x");
     bad_value.headers = {{"Authorization", "Bearer a\r\nX-Injected: 1"}};
     Request bad_name = get("/api/x");
@@ -223,7 +221,7 @@ TEST_F(HttpClient, UnbuildableRequestsSendNothing) {
     Request bad_url = get("/api/x");
     bad_url.url = "http://";
 
-    for (const Request* r : {&marked, &bad_value, &bad_name, &bad_url}) {
+    for (const Request* r : {&bad_value, &bad_name, &bad_url}) {
         auto response = send(*r);
         ASSERT_FALSE(response.ok());
         EXPECT_EQ(response.error().kind, ErrorKind::Builder);

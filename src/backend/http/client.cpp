@@ -138,6 +138,7 @@ bool is_connect_failure(CURLcode code) {
 }
 
 Error builder_error() { return {ErrorKind::Builder, "builder error"}; }
+Error client_error() { return {ErrorKind::Client, "builder error"}; }
 
 std::optional<std::chrono::milliseconds> effective_deadline(const Request& req) {
     if (!req.timeout) return std::nullopt;
@@ -154,13 +155,12 @@ void set_deadline_cap_for_tests(std::optional<std::chrono::milliseconds> cap) {
 }
 
 Result<Response, Error> send(const Request& req) {
-    if (req.unbuildable) return fail(builder_error());
     for (const auto& [name, value] : req.headers)
         if (!valid_header(name, value)) return fail(builder_error());
 
     global_init_once();
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-    if (!handle) return fail(builder_error());
+    if (!handle) return fail(client_error());
     CURL* h = handle.get();
 
     // Header list: the caller's, plus our defaults where the caller gave none.
@@ -179,7 +179,7 @@ Result<Response, Error> send(const Request& req) {
     // POST and PUT always carry a length, even for an empty body; curl's form type stays out.
     const bool sends_body = req.body || req.method == Method::Post || req.method == Method::Put;
     if (sends_body && !has_header(req, "content-type")) ok = ok && add("Content-Type:");
-    if (!ok) return fail(builder_error());
+    if (!ok) return fail(client_error());
 
     Transfer transfer;
     transfer.stop_after_head = !req.read_body;
@@ -227,7 +227,7 @@ Result<Response, Error> send(const Request& req) {
         set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body ? req.body->size() : 0));
     }
     if (custom_method) set(CURLOPT_CUSTOMREQUEST, custom_method);
-    if (setup != CURLE_OK) return fail(builder_error());
+    if (setup != CURLE_OK) return fail(client_error());
 
     const CURLcode code = curl_easy_perform(h);
 

@@ -24,12 +24,12 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::string> body;                   // sent as is; the caller adds Content-Type
     std::optional<std::chrono::milliseconds> timeout;  // one total deadline incl. the body; nullopt = none
-    bool unbuildable = false;                          // a header could not be formed: send fails with "builder error"
     bool read_body = true;                             // false: stop after the response head, body left unread
 };
 
 enum class ErrorKind {
-    Builder,   // the request could not be built; nothing was sent
+    Builder,   // the request could not be built (a header value, the URL); nothing was sent
+    Client,    // the client itself could not be set up; nothing was sent
     Timeout,   // the deadline passed before the response head
     Connect,   // name resolution, refused/unreachable connection, TLS handshake or certificate
     Send,      // any other failure before the response head
