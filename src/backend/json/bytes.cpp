@@ -27,13 +27,7 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 bool read_bytes(Reader& r, Bytes& out) {
-    int c = r.peek();
-    if (c != '[') {
-        if (c == Reader::kEnd) return r.fail_eof_value();
-        return r.fail_invalid_type("a sequence");
-    }
-    if (!r.enter()) return false;
-    r.advance();
+    if (!r.open_sequence()) return false;
     out.clear();
     bool first = true, more = true;
     const char* end = r.end();

@@ -137,13 +137,7 @@ struct Codec<std::optional<U>> {
 template <class U>
 struct Codec<std::vector<U>, std::enable_if_t<!std::is_same_v<U, uint8_t>>> {
     static bool read(Reader& r, std::vector<U>& out) {
-        int c = r.peek();
-        if (c != '[') {
-            if (c == Reader::kEnd) return r.fail_eof_value();
-            return r.fail_invalid_type("a sequence");
-        }
-        if (!r.enter()) return false;
-        r.advance();
+        if (!r.open_sequence()) return false;
         out.clear();
         bool first = true, more = true;
         while (true) {

@@ -56,6 +56,19 @@ public:
     }
     void leave() { ++depth_left_; }
 
+    // Opens a list: the next value must be an array, which is entered and its
+    // '[' consumed; anything else fails as "a sequence" was expected.
+    bool open_sequence() {
+        int c = peek();
+        if (c != '[') {
+            if (c == kEnd) return fail_eof_value();
+            return fail_invalid_type("a sequence");
+        }
+        if (!enter()) return false;
+        advance();
+        return true;
+    }
+
     // Token readers; the cursor is on the token's first byte.
     bool read_literal(std::string_view rest);  // first byte already consumed
     bool read_number(Number& n) { return scan_number(n, true); }
