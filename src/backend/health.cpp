@@ -72,9 +72,7 @@ Result<BackendHealth> check_backend_health(const std::string& url) {
         }
     }
 
-    if (!is_success(response->status)) {
-        return fail("El backend respondió con HTTP " + http::status_text(response->status));
-    }
+    // A failed status is reported as such, without a start and without its body.
     auto health = decode_inline<BackendHealth>(*response, {.failed = "El backend respondió con HTTP {}",
                                                            .invalid = "La respuesta del backend no es válida: {}"});
     if (!health) return health;
