@@ -8,7 +8,7 @@ import {
   backupStatusText,
   backupWarningText,
   relativeTime,
-} from "../../src/ui/page/js/views/backup-format.js";
+} from "../../src/ui/page/js/views/configuracion/backup-format.js";
 
 test("relative time of a past instant, singular and plural; a future one counts as 0 s", () => {
   for (const [seconds, expected] of [

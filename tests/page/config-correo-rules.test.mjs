@@ -12,7 +12,7 @@ import {
   secondsOr,
   signatureImageSize,
   signatureImageStatus,
-} from "../../src/ui/page/js/views/config-correo-rules.js";
+} from "../../src/ui/page/js/views/configuracion/config-correo-rules.js";
 
 test("the sender address needs a name, an @ and a dotted domain without blanks", () => {
   const cases = [

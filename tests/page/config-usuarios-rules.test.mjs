@@ -7,8 +7,8 @@ import {
   assignableClients,
   clientOptionText,
   deleteQuestion,
-} from "../../src/ui/page/js/views/config-usuarios-rules.js";
-import { enabledYearsText, enableQuestion, exerciseOptionText } from "../../src/ui/page/js/views/config-sistema-text.js";
+} from "../../src/ui/page/js/views/configuracion/config-usuarios-rules.js";
+import { enabledYearsText, enableQuestion, exerciseOptionText } from "../../src/ui/page/js/views/configuracion/config-sistema-text.js";
 
 test("users, their clients and the exercise texts", () => {
   assert.equal(accessSummary({ role: "usuario", clientIds: [4, 5, 6] }), "3 contribuyente(s)");

@@ -13,7 +13,7 @@ import {
   versionCountText,
   versionGroups,
   versionOptionText,
-} from "../../src/ui/page/js/views/iva-favor-model.js";
+} from "../../src/ui/page/js/views/iva-favor/iva-favor-model.js";
 
 function contributor(id, fields = {}) {
   return { id, name: `Cliente ${id}`, rfc: null, active: true, reviewed: true, currentBalanceCents: 100, ...fields };

@@ -10,9 +10,9 @@ import {
   dayCounts,
   monthLayout,
   pendingClientCount,
-} from "../../src/ui/page/js/views/principal-model.js";
-import { exerciseYears } from "../../src/ui/page/js/views/principal-exercises.js";
-import { clientIndex, matchingClients, moveHighlight, resolveName } from "../../src/ui/page/js/views/pendientes-suggestions.js";
+} from "../../src/ui/page/js/views/principal/principal-model.js";
+import { exerciseYears } from "../../src/ui/page/js/views/principal/principal-exercises.js";
+import { clientIndex, matchingClients, moveHighlight, resolveName } from "../../src/ui/page/js/views/pendientes/pendientes-suggestions.js";
 
 function entry(date, kind, status, clientId = "1", clientName = `Cliente ${clientId}`, description = "") {
   return { date, client_id: clientId, client_name: clientName, kind, description, status, client_status: "" };

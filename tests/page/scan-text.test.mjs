@@ -15,7 +15,7 @@ const {
   runtimeText,
   savedConfigurationWarning,
   startTimeText,
-} = await import("../../src/ui/page/js/views/scan-text.js");
+} = await import("../../src/ui/page/js/views/configuracion/scan-text.js");
 
 test("duration text: minutes and seconds of a finite count ≥ 0, empty otherwise", () => {
   for (const [seconds, expected] of [

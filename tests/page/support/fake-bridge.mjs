@@ -89,6 +89,51 @@ export class FakeBridge {
     );
   }
 
+  // Holds every call of `name` until the test releases it, so a race reads in
+  // the order the user meets it:
+  //   const held = bridge.hold("get_clients");
+  //   const older = await held.next();      // the oldest call not yet taken
+  //   ...the user's next step..., then
+  //   older.answer(reply)  or  older.fail("texto")
+  // `held.calls` lists every held call; `held.pending()` those not released.
+  hold(name) {
+    const calls = [];
+    let taken = 0;
+    this.on(name, (args, call) => {
+      const held = {
+        args,
+        released: false,
+        answer(value) {
+          held.released = true;
+          resolveIt(value);
+        },
+        fail(text) {
+          held.released = true;
+          rejectIt(text);
+        },
+      };
+      let resolveIt;
+      let rejectIt;
+      const promise = new Promise((resolve, reject) => {
+        resolveIt = resolve;
+        rejectIt = reject;
+      });
+      calls.push(held);
+      return promise;
+    });
+    const bridge = this;
+    return {
+      calls,
+      pending: () => calls.filter((c) => !c.released),
+      async next(timeoutMs = 5000) {
+        const index = taken++;
+        if (calls.length > index) return calls[index];
+        await bridge.waitForCall(name, bridge.named(name).length - calls.length + index + 1, timeoutMs);
+        return calls[index];
+      },
+    };
+  }
+
   named(name) {
     return this.calls.filter((c) => c.name === name);
   }

@@ -1,7 +1,7 @@
 // Date texts shared by the views. Dates cross the bridge as YYYY-MM-DD text
 // and are read as local calendar days, never as UTC instants, so that a date
 // does not shift by one near midnight.
-import { LOCALE } from "./helpers.js";
+import { formatDate } from "./formats.js";
 
 const LONG_DATE = { day: "2-digit", month: "long", year: "numeric" };
 
@@ -17,5 +17,5 @@ export function longDate(text) {
   const date = new Date(2000, 0, 1);
   date.setFullYear(year, month - 1, day);
   if (Number.isNaN(date.getTime())) return raw;
-  return date.toLocaleDateString(LOCALE, LONG_DATE);
+  return formatDate(date, LONG_DATE);
 }

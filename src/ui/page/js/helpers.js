@@ -99,3 +99,44 @@ export function setResultLine(element, value, dataState) {
   element.dataset.state = dataState || "info";
   element.hidden = text === "";
 }
+
+// The text form of a value from a reply; null and undefined give "".
+export function text(value) {
+  return value === null || value === undefined ? "" : String(value);
+}
+
+export function setText(element, value) {
+  if (element) element.textContent = text(value);
+}
+
+// The result line with that id, if the document holds it now.
+export function writeLine(lineId, value, tone) {
+  setResultLine(document.getElementById(lineId), value, tone);
+}
+
+// A record member that may come in camelCase or snake_case.
+export function pick(record, camel, snake) {
+  const value = record?.[camel];
+  return value === null || value === undefined ? record?.[snake] : value;
+}
+
+// The markup of an empty list: a title and a line of detail.
+export function emptyState(className, title, detail) {
+  return `<div class="${className}"><strong>${escapeHtml(title)}</strong><p>${escapeHtml(detail)}</p></div>`;
+}
+
+// Runs loads side by side and waits for all of them; each shows its own
+// failure, so none stops the others. Answers, per load, whether it succeeded
+// (it neither threw nor answered false).
+export function settleAll(tasks) {
+  return Promise.all(
+    tasks.map(async (task) => {
+      try {
+        return (await task()) !== false;
+      } catch (err) {
+        console.error(err);
+        return false;
+      }
+    }),
+  );
+}

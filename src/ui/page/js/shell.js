@@ -3,9 +3,9 @@
 // the page only hides and disables.
 import { invoke } from "./bridge.js";
 import { els } from "./elements.js";
-import { LOCALE } from "./helpers.js";
 import { runShellResetHooks, start } from "./registry.js";
 import { currentPeriod, state } from "./state.js";
+import { formatDate } from "./formats.js";
 
 // The loads each view starts every time it is entered.
 const VIEW_LOADS = {
@@ -94,7 +94,7 @@ export function openShell(active) {
   const today = new Date();
   if (els.dashboardYear) els.dashboardYear.textContent = String(today.getFullYear());
   if (els.currentDateLabel) {
-    els.currentDateLabel.textContent = today.toLocaleDateString(LOCALE, { dateStyle: "long" });
+    els.currentDateLabel.textContent = formatDate(today, { dateStyle: "long" });
   }
   if (els.sidebarServerName) els.sidebarServerName.textContent = serverLabel;
   if (els.sidebarServerPort) els.sidebarServerPort.textContent = portLabel;

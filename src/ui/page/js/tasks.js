@@ -3,14 +3,9 @@
 // them with wireTaskRows, giving the reload that suits it.
 import { invoke } from "./bridge.js";
 import { longDate } from "./dates.js";
-import { activeBaseUrl, errorText, escapeHtml, showToast } from "./helpers.js";
+import { activeBaseUrl, errorText, escapeHtml, pick, showToast } from "./helpers.js";
 
 // Tasks may come with camelCase or snake_case keys.
-function pick(task, camel, snake) {
-  const value = task?.[camel];
-  return value === null || value === undefined ? task?.[snake] : value;
-}
-
 export function isCompletedTask(task) {
   return task?.status === "completada";
 }

@@ -1,0 +1,163 @@
+// The e-mail compose dialog of the client detail: recipients, subject and
+// body prefilled from the office's e-mail configuration, and the PDF files
+// of the period's obligations as optional attachments.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, escapeHtml, setResultLine, settleAll, showToast } from "../../helpers.js";
+import { call } from "../../registry.js";
+import { state } from "../../state.js";
+import { previousMonthLabel, trimmedText } from "./client-detail-format.js";
+
+export const DEFAULT_MESSAGE_TEMPLATE = 'Muy buen día\nEnvío declaración correspondiente a "{{periodo}}"\nSaludos.';
+const RECIPIENT = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+
+const compose = {
+  // Bumped at every opening, so that a late configuration fills only the
+  // dialog it was asked for.
+  session: 0,
+  clientId: null,
+  period: null,
+  // What the page itself put in the fields; a field that no longer holds it
+  // was edited by the user and is left alone.
+  filled: { subject: null, body: null },
+};
+
+function currentConfiguration() {
+  const config = call("getEmailConfiguration");
+  return config && typeof config === "object" ? config : null;
+}
+
+function fillFromConfiguration(config) {
+  const label = previousMonthLabel(compose.period.year, compose.period.month);
+  const template = trimmedText(config?.messageTemplate) ? config.messageTemplate : DEFAULT_MESSAGE_TEMPLATE;
+  const values = {
+    subject: `Declaración ${label}`,
+    body: template.replaceAll("{{periodo}}", label).replaceAll("{{mes}}", label),
+  };
+  for (const [key, field] of [
+    ["subject", els.emailComposeSubject],
+    ["body", els.emailComposeBody],
+  ]) {
+    if (!field) continue;
+    if (compose.filled[key] === null || field.value === compose.filled[key]) {
+      field.value = values[key];
+      compose.filled[key] = values[key];
+    }
+  }
+  if (els.emailComposeSignatureText) els.emailComposeSignatureText.textContent = trimmedText(config?.signature) || "Sin firma de texto";
+  if (els.emailComposeSignatureImageStatus) {
+    const name = trimmedText(config?.signatureImageName);
+    els.emailComposeSignatureImageStatus.textContent = config?.signatureImageConfigured
+      ? `Imagen de firma configurada${name ? `: ${config.signatureImageName}` : "."}`
+      : "Sin imagen de firma.";
+  }
+}
+
+function drawFileOptions(obligations) {
+  const seen = new Set();
+  const options = [];
+  for (const obligation of obligations ?? []) {
+    for (const file of obligation?.files ?? []) {
+      if (seen.has(file.id)) continue;
+      seen.add(file.id);
+      options.push(
+        `<label class="choice-option email-file-option"><input type="checkbox" name="email-file" value="${escapeHtml(file.id)}">` +
+          `<span>${escapeHtml(trimmedText(file.file_name) ? file.file_name : "PDF sin nombre")}</span></label>`,
+      );
+    }
+  }
+  if (els.emailComposeFileOptions) {
+    els.emailComposeFileOptions.innerHTML = options.length
+      ? options.join("")
+      : `<p class="selection-message">No hay PDF enlazados a las obligaciones de este periodo.</p>`;
+  }
+}
+
+// client: the detail's client record; obligations: its general obligations.
+export async function openEmailCompose(client, obligations) {
+  const dialog = els.emailComposeDialog;
+  if (!dialog) return;
+  const session = ++compose.session;
+  compose.clientId = Number(client?.id);
+  compose.period = { year: state.clientPeriod.year, month: state.clientPeriod.month };
+  compose.filled = { subject: null, body: null };
+  setResultLine(els.emailComposeError, "", "error");
+  setResultLine(els.emailComposeResult, "", "info");
+  if (els.emailComposeContext) {
+    els.emailComposeContext.textContent = `${client?.client_name ?? ""} · ${previousMonthLabel(compose.period.year, compose.period.month)}`;
+  }
+  if (els.emailComposeRecipients) els.emailComposeRecipients.value = client?.email ?? "";
+  const config = currentConfiguration();
+  fillFromConfiguration(config);
+  drawFileOptions(obligations);
+  if (els.emailComposeSubmit) els.emailComposeSubmit.disabled = false;
+  if (!dialog.open) dialog.showModal();
+  if (config) return;
+  let loaded;
+  try {
+    loaded = await call("loadEmailConfiguration");
+  } catch {
+    // The e-mail tab shows its own failure; the dialog keeps its defaults.
+  }
+  if (session !== compose.session || !dialog.open) return;
+  const arrived = currentConfiguration() ?? (loaded && typeof loaded === "object" ? loaded : null);
+  if (arrived) fillFromConfiguration(arrived);
+}
+
+function closeCompose() {
+  els.emailComposeDialog?.close();
+}
+
+async function sendEmail(event) {
+  event.preventDefault();
+  const errorLine = els.emailComposeError;
+  const resultLine = els.emailComposeResult;
+  const recipients = String(els.emailComposeRecipients?.value ?? "")
+    .split(";")
+    .map((address) => address.trim())
+    .filter(Boolean);
+  if (!recipients.length || !recipients.every((address) => RECIPIENT.test(address))) {
+    setResultLine(errorLine, "Captura destinatarios válidos separados con punto y coma (;).", "error");
+    return;
+  }
+  const subject = String(els.emailComposeSubject?.value ?? "").trim();
+  const body = String(els.emailComposeBody?.value ?? "").trim();
+  if (!subject || !body) {
+    setResultLine(errorLine, "El asunto y el cuerpo del correo son obligatorios.", "error");
+    return;
+  }
+  const attachmentIds = [...(els.emailComposeFileOptions?.querySelectorAll('input[name="email-file"]:checked') ?? [])].map((box) =>
+    Number(box.value),
+  );
+  const submit = els.emailComposeSubmit;
+  if (submit) submit.disabled = true;
+  setResultLine(errorLine, "", "error");
+  setResultLine(resultLine, "Enviando correo y archivos seleccionados…", "info");
+  try {
+    const input = {
+      clientId: compose.clientId,
+      year: compose.period.year,
+      month: compose.period.month,
+      recipients: recipients.join(";"),
+      subject,
+      body,
+      attachmentIds,
+    };
+    const reply = await invoke("send_email", { url: activeBaseUrl(), input });
+    const outcome = trimmedText(reply?.message) ? reply.message : "Correo enviado correctamente.";
+    closeCompose();
+    showToast(outcome);
+    settleAll([() => call("loadClients"), () => call("loadDashboard"), () => call("loadEmailLog")]);
+  } catch (err) {
+    setResultLine(resultLine, "", "info");
+    setResultLine(errorLine, errorText(err), "error");
+  } finally {
+    if (submit) submit.disabled = false;
+  }
+}
+
+export function attachEmailComposeDialog() {
+  els.emailComposeForm?.addEventListener("submit", sendEmail);
+  els.cancelEmailCompose?.addEventListener("click", closeCompose);
+  els.closeEmailComposeDialog?.addEventListener("click", closeCompose);
+}

@@ -1,0 +1,64 @@
+// The log of sent e-mails for one month.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
+import { state } from "../../state.js";
+import { emailTab } from "./config-correo-state.js";
+import { emailLogCount } from "./config-correo-rules.js";
+
+function logEntry(record) {
+  const names = Array.isArray(record?.attachmentNames) ? record.attachmentNames : [];
+  const attachments = names.length
+    ? names.map((name) => `<li>${escapeHtml(name)}</li>`).join("")
+    : "<li>Sin archivos adjuntos</li>";
+  return (
+    `<article class="email-log-entry">` +
+    `<div class="email-log-entry-heading"><strong>${escapeHtml(record?.clientName)}</strong><span>${escapeHtml(record?.sentAt)}</span></div>` +
+    `<p><strong>Periodo declarado:</strong> ${escapeHtml(record?.declarationPeriod)}</p>` +
+    `<p><strong>Destinatarios:</strong> ${escapeHtml(record?.recipients)}</p>` +
+    `<p><strong>Asunto:</strong> ${escapeHtml(record?.subject)}</p>` +
+    `<details><summary>Ver cuerpo y archivos (${escapeHtml(record?.attachmentCount)})</summary>` +
+    `<p class="email-log-body">${escapeHtml(record?.body)}</p>` +
+    `<ul class="email-log-attachments">${attachments}</ul></details>` +
+    `</article>`
+  );
+}
+
+export function drawEmailLog(records) {
+  const list = Array.isArray(records) ? records : [];
+  if (els.emailLogList) {
+    els.emailLogList.innerHTML = list.length
+      ? list.map(logEntry).join("")
+      : `<p class="selection-message">No hay correos enviados en el periodo seleccionado.</p>`;
+  }
+  setResultLine(els.emailLogStatus, list.length ? emailLogCount(list.length) : "", "info");
+}
+
+// An empty or 0 year, or a list without a value, falls back to the client period.
+function chosenPeriod() {
+  const year = Number(els.emailLogYear?.value || 0) || state.clientPeriod.year;
+  const month = Number(els.emailLogMonth?.value || 0) || state.clientPeriod.month;
+  if (els.emailLogYear) els.emailLogYear.value = String(year);
+  if (els.emailLogMonth) els.emailLogMonth.value = String(month);
+  return { year, month };
+}
+
+export async function loadEmailLog() {
+  if (!state.activeConnection) return;
+  const turn = ++emailTab.logTurn;
+  const { year, month } = chosenPeriod();
+  const button = els.emailLogRefresh;
+  setResultLine(els.emailLogStatus, "Consultando bitácora…", "info");
+  if (button) button.disabled = true;
+  try {
+    const records = await invoke("get_email_log", { url: activeBaseUrl(), year, month });
+    if (turn === emailTab.logTurn) drawEmailLog(records);
+  } catch (err) {
+    if (turn !== emailTab.logTurn) return;
+    if (els.emailLogList) els.emailLogList.innerHTML = "";
+    setResultLine(els.emailLogStatus, errorText(err), "error");
+  } finally {
+    // An older query finishing must not unlock the button of a newer one.
+    if (button && turn === emailTab.logTurn) button.disabled = false;
+  }
+}

@@ -1,0 +1,78 @@
+// The "Correo" tab of the configuration view: the office's sending account,
+// its signature, the Microsoft authorisation and the log of sent e-mails.
+import "../../../styles/config-cuentas.css";
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, setResultLine, showToast } from "../../helpers.js";
+import { onReady, provide } from "../../registry.js";
+import { applyProviderPreset, buildEmailInput, fillEmailForm, refreshAuthorizationNote } from "./config-correo-form.js";
+import { attachSignatureImageHandlers, forgetChosenImage, showPreview } from "./config-correo-image.js";
+import { loadEmailLog } from "./config-correo-log.js";
+import { attachAuthorizationHandlers } from "./config-correo-oauth.js";
+import { loadedConfigurationStatus, savedConfigurationStatus, signatureImageStatus } from "./config-correo-rules.js";
+import { emailTab } from "./config-correo-state.js";
+
+function showConfiguration(config) {
+  fillEmailForm(config);
+  if (els.emailSignatureImageStatus) els.emailSignatureImageStatus.textContent = signatureImageStatus(config);
+  const data = typeof config.signatureImageData === "string" ? config.signatureImageData : "";
+  showPreview(data, "Vista previa de la imagen de firma");
+  if (els.emailSignatureImageRemove) els.emailSignatureImageRemove.hidden = !config.signatureImageConfigured;
+  setResultLine(els.emailConfigurationStatus, loadedConfigurationStatus(config), "info");
+}
+
+// Answers the loaded configuration, or null when the load failed or was
+// overtaken by a newer load or save (the compose dialog reads the answer).
+export async function loadEmailConfiguration() {
+  const turn = ++emailTab.configurationTurn;
+  try {
+    const config = await invoke("get_email_configuration", { url: activeBaseUrl() });
+    if (turn !== emailTab.configurationTurn) return null;
+    emailTab.configuration = config && typeof config === "object" ? config : null;
+    if (!emailTab.configuration) return null;
+    showConfiguration(emailTab.configuration);
+    applyProviderPreset();
+    await loadEmailLog();
+    return emailTab.configuration;
+  } catch (err) {
+    if (turn === emailTab.configurationTurn) setResultLine(els.emailConfigurationError, errorText(err), "error");
+    return null;
+  }
+}
+
+async function saveEmailConfiguration() {
+  const button = els.saveEmailConfiguration;
+  setResultLine(els.emailConfigurationError, "", "error");
+  if (button) button.disabled = true;
+  try {
+    const url = activeBaseUrl();
+    const input = await buildEmailInput();
+    emailTab.configurationTurn++;
+    const saved = await invoke("save_email_configuration", { url, input });
+    emailTab.configuration = saved;
+    if (els.emailPassword) els.emailPassword.value = "";
+    forgetChosenImage();
+    setResultLine(els.emailConfigurationStatus, savedConfigurationStatus(saved), "info");
+    refreshAuthorizationNote();
+    showToast("Configuración de correo guardada.");
+  } catch (err) {
+    setResultLine(els.emailConfigurationError, errorText(err), "error");
+  } finally {
+    if (button) button.disabled = false;
+  }
+}
+
+provide("loadEmailConfiguration", loadEmailConfiguration);
+provide("loadEmailLog", loadEmailLog);
+provide("getEmailConfiguration", () => emailTab.configuration);
+
+onReady(() => {
+  // A modal dialog inside a hidden view is not rendered: it lives in the body.
+  if (els.emailOauthDialog) document.body.append(els.emailOauthDialog);
+  els.emailProvider?.addEventListener("change", applyProviderPreset);
+  els.emailAddress?.addEventListener("input", refreshAuthorizationNote);
+  els.saveEmailConfiguration?.addEventListener("click", saveEmailConfiguration);
+  els.emailLogRefresh?.addEventListener("click", loadEmailLog);
+  attachSignatureImageHandlers();
+  attachAuthorizationHandlers(loadEmailConfiguration);
+});

@@ -1,0 +1,60 @@
+// The "Ejercicios y Sistema" tab: the enabled exercises, enabling one more
+// contiguous exercise (administrators), and the client's version, which the
+// shell writes when it opens. The exercise list and options belong to the
+// Principal view's exercise selector (operations exerciseList,
+// exerciseOptions and takeExerciseReply); this tab draws and extends them.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
+import { call, onReady, provide } from "../../registry.js";
+import { state } from "../../state.js";
+import { enabledYearsText, enableQuestion, exerciseOptionText } from "./config-sistema-text.js";
+
+function listOf(operation) {
+  const value = call(operation);
+  return Array.isArray(value) ? value : [];
+}
+
+export function drawExerciseOptions() {
+  const options = listOf("exerciseOptions");
+  if (els.exerciseEnabledYears) els.exerciseEnabledYears.textContent = enabledYearsText(listOf("exerciseList"));
+  const none = options.length === 0;
+  const select = els.exerciseToEnable;
+  if (select) {
+    select.innerHTML = none
+      ? `<option value="">No hay ejercicios contiguos disponibles</option>`
+      : options.map((option) => `<option value="${escapeHtml(option?.year)}">${escapeHtml(exerciseOptionText(option))}</option>`).join("");
+    select.disabled = none;
+  }
+  if (els.enableExerciseButton) els.enableExerciseButton.disabled = none;
+}
+
+async function enableExercise() {
+  const options = listOf("exerciseOptions");
+  if (!state.activeConnection || !options.length) return;
+  const year = Number(els.exerciseToEnable?.value);
+  const option = options.find((entry) => Number(entry?.year) === year);
+  if (!option) return;
+  if (!window.confirm(enableQuestion(option))) return;
+  const button = els.enableExerciseButton;
+  const message = els.exerciseConfigurationMessage;
+  if (button) button.disabled = true;
+  setResultLine(message, "Habilitando ejercicio…", "info");
+  try {
+    const reply = await invoke("enable_exercise", { url: activeBaseUrl(), year });
+    // The views are not reloaded and the current exercise stays as it is.
+    call("takeExerciseReply", reply);
+    setResultLine(message, reply?.message ?? "", "info");
+  } catch (err) {
+    setResultLine(message, errorText(err), "error");
+  } finally {
+    if (button) button.disabled = listOf("exerciseOptions").length === 0;
+  }
+}
+
+provide("drawExerciseOptions", drawExerciseOptions);
+
+onReady(() => {
+  els.enableExerciseButton?.addEventListener("click", enableExercise);
+  drawExerciseOptions();
+});

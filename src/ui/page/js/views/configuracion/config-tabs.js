@@ -1,0 +1,22 @@
+// The tab bar of the Configuración view. Choosing a tab only switches which
+// panel is shown; each tab's data is loaded when the view is entered.
+import { els } from "../../elements.js";
+import { state } from "../../state.js";
+
+export function selectConfigurationTab(panelId) {
+  const panels = els.configurationPanels ?? [];
+  if (!panels.some((panel) => panel.id === panelId)) return;
+  state.currentConfigurationTab = panelId;
+  for (const tab of els.configurationTabs ?? []) {
+    const active = tab.dataset.configurationTab === panelId;
+    tab.classList.toggle("is-active", active);
+    tab.setAttribute("aria-selected", active ? "true" : "false");
+  }
+  for (const panel of panels) panel.hidden = panel.id !== panelId;
+}
+
+export function attachConfigurationTabs() {
+  for (const tab of els.configurationTabs ?? []) {
+    tab.addEventListener("click", () => selectConfigurationTab(tab.dataset.configurationTab));
+  }
+}

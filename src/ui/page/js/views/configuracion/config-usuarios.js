@@ -1,0 +1,178 @@
+// The "Usuarios" tab: registering users, resetting their passwords,
+// deleting them, choosing the clients a user may see, and the main
+// administrator's own password. The backend decides every rule on names,
+// passwords and roles; the page only checks that two typed passwords match.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, setResultLine } from "../../helpers.js";
+import { onReady, provide } from "../../registry.js";
+import { state } from "../../state.js";
+import { isAdministratorRole, assignableClients, deleteQuestion } from "./config-usuarios-rules.js";
+import { drawUsers, hideUserPanels, selectUser } from "./config-usuarios-render.js";
+import { selectedUser, usersTab } from "./config-usuarios-state.js";
+
+function isAdministrator() {
+  return state.user?.role === "administrador";
+}
+
+// Answers whether the list was loaded and drawn.
+export async function loadUsers() {
+  if (!isAdministrator() || !state.activeConnection) return false;
+  const turn = ++usersTab.loadTurn;
+  setResultLine(els.usersListMessage, "Consultando usuarios…", "info");
+  try {
+    const url = activeBaseUrl();
+    const { year, month } = state.clientPeriod;
+    const [users, clients] = await Promise.all([invoke("get_users", { url }), invoke("get_clients", { url, year, month })]);
+    if (turn !== usersTab.loadTurn) return false;
+    usersTab.users = Array.isArray(users) ? users : [];
+    usersTab.clients = assignableClients(clients);
+    if (!selectedUser()) usersTab.selectedUserId = null;
+    drawUsers();
+    return true;
+  } catch (err) {
+    if (turn !== usersTab.loadTurn) return false;
+    if (els.usersList) els.usersList.innerHTML = "";
+    setResultLine(els.usersListMessage, errorText(err), "error");
+    hideUserPanels();
+    return false;
+  }
+}
+
+// Runs one form's call with its submit button disabled; the button comes
+// back in every case.
+async function withButton(button, work) {
+  if (button) button.disabled = true;
+  try {
+    await work();
+  } finally {
+    if (button) button.disabled = false;
+  }
+}
+
+async function registerUser(event) {
+  event.preventDefault();
+  const message = els.userCreateMessage;
+  setResultLine(message, "Registrando usuario…", "info");
+  let registered = false;
+  await withButton(els.userCreateSubmit, async () => {
+    try {
+      const input = {
+        username: String(els.userCreateName?.value ?? "").trim(),
+        password: String(els.userCreatePassword?.value ?? ""),
+        role: String(els.userCreateRole?.value ?? ""),
+      };
+      await invoke("create_user", { url: activeBaseUrl(), input });
+      els.userCreateForm?.reset();
+      setResultLine(message, "Usuario registrado correctamente.", "info");
+      registered = true;
+    } catch (err) {
+      setResultLine(message, errorText(err), "error");
+    }
+  });
+  if (registered) await loadUsers();
+}
+
+async function resetPassword(event) {
+  event.preventDefault();
+  const user = selectedUser();
+  if (!user) return;
+  const message = els.userPasswordMessage;
+  const password = String(els.userNewPassword?.value ?? "");
+  if (password !== String(els.userConfirmPassword?.value ?? "")) {
+    setResultLine(message, "Las contraseñas no coinciden.", "error");
+    return;
+  }
+  setResultLine(message, "Guardando nueva contraseña…", "info");
+  await withButton(els.userPasswordSubmit, async () => {
+    try {
+      await invoke("reset_user_password", { url: activeBaseUrl(), userId: Number(user.id), password });
+      if (els.userNewPassword) els.userNewPassword.value = "";
+      if (els.userConfirmPassword) els.userConfirmPassword.value = "";
+      setResultLine(message, "Contraseña restablecida correctamente.", "info");
+    } catch (err) {
+      setResultLine(message, errorText(err), "error");
+    }
+  });
+}
+
+async function deleteUser() {
+  const user = selectedUser();
+  if (!user) return;
+  if (!window.confirm(deleteQuestion(user))) return;
+  const message = els.userPasswordMessage;
+  await withButton(els.userDeleteSubmit, async () => {
+    setResultLine(message, "Eliminando usuario…", "info");
+    try {
+      await invoke("delete_user", { url: activeBaseUrl(), userId: Number(user.id) });
+    } catch (err) {
+      setResultLine(message, errorText(err), "error");
+      return;
+    }
+    usersTab.selectedUserId = null;
+    // A failed reload shows its own error, which the success text must not hide.
+    if ((await loadUsers()) && usersTab.users.length) {
+      setResultLine(els.usersListMessage, "Usuario eliminado correctamente.", "info");
+    }
+  });
+}
+
+async function saveVisibleClients(event) {
+  event.preventDefault();
+  const user = selectedUser();
+  if (!user || isAdministratorRole(user.role)) return;
+  const clientIds = [...(els.userClientOptions?.querySelectorAll(".user-client-option:checked") ?? [])].map((box) =>
+    Number(box.dataset.managedClientId),
+  );
+  const message = els.userClientsMessage;
+  setResultLine(message, "Guardando asignaciones…", "info");
+  await withButton(els.userClientsSubmit, async () => {
+    try {
+      const updated = await invoke("set_user_clients", { url: activeBaseUrl(), userId: Number(user.id), clientIds });
+      usersTab.users = usersTab.users.map((entry) => (entry.id === updated?.id ? updated : entry));
+      drawUsers();
+      setResultLine(message, "Contribuyentes asignados correctamente.", "info");
+    } catch (err) {
+      setResultLine(message, errorText(err), "error");
+    }
+  });
+}
+
+async function changeOwnPassword(event) {
+  event.preventDefault();
+  const message = els.adminPasswordMessage;
+  const newPassword = String(els.adminNewPassword?.value ?? "");
+  if (newPassword !== String(els.adminConfirmPassword?.value ?? "")) {
+    setResultLine(message, "Las contraseñas nuevas no coinciden.", "error");
+    return;
+  }
+  setResultLine(message, "Actualizando contraseña…", "info");
+  await withButton(els.adminPasswordSubmit, async () => {
+    try {
+      const currentPassword = String(els.adminCurrentPassword?.value ?? "");
+      await invoke("change_own_password", { url: activeBaseUrl(), currentPassword, newPassword });
+      els.adminPasswordForm?.reset();
+      setResultLine(message, "Tu contraseña se actualizó correctamente.", "info");
+    } catch (err) {
+      setResultLine(message, errorText(err), "error");
+    }
+  });
+}
+
+function clickUser(event) {
+  const button = event.target.closest(".user-list-item");
+  if (!button) return;
+  const user = usersTab.users.find((entry) => String(entry.id) === button.dataset.managedUserId);
+  if (user) selectUser(user);
+}
+
+provide("loadUsers", loadUsers);
+
+onReady(() => {
+  els.usersList?.addEventListener("click", clickUser);
+  els.userCreateForm?.addEventListener("submit", registerUser);
+  els.userPasswordForm?.addEventListener("submit", resetPassword);
+  els.userDeleteSubmit?.addEventListener("click", deleteUser);
+  els.userClientsForm?.addEventListener("submit", saveVisibleClients);
+  els.adminPasswordForm?.addEventListener("submit", changeOwnPassword);
+});

@@ -1,0 +1,115 @@
+// The working-folder card of the data tab: the stored folder, choosing and
+// saving it (administrators), and the manual scan and its stop (everyone).
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, settleAll, showToast } from "../../helpers.js";
+import { call } from "../../registry.js";
+import { isAdministrator } from "../../shell.js";
+import { state } from "../../state.js";
+import { setLine, setScanWarning } from "./config-datos-common.js";
+import { pickFolder } from "./config-datos-picker.js";
+import { lastStatusRunning, pollScanStatus, scanActions } from "./scan-poll.js";
+import { loadedConfigurationLines, manualScanSummary, manualScanWarnings, savedConfigurationWarning } from "./scan-text.js";
+
+export const ADMIN_ONLY_MESSAGE = "Solo un usuario administrador puede cambiar la carpeta de trabajo.";
+
+export async function loadScanConfiguration() {
+  if (!state.activeConnection) return;
+  try {
+    const reply = await invoke("get_scan_configuration", { url: activeBaseUrl() });
+    const configuration = reply?.configuration ?? {};
+    if (els.scanLocalPath) els.scanLocalPath.value = configuration.localPath ?? "";
+    if (els.scanSharedPath) els.scanSharedPath.value = configuration.sharedPath ?? "";
+    const lines = loadedConfigurationLines(configuration);
+    setLine(els.scanConfigurationStatus, lines.status);
+    setScanWarning(lines.warning, lines.success);
+  } catch (err) {
+    setLine(els.scanConfigurationStatus, "");
+    setScanWarning(errorText(err));
+  }
+}
+
+async function saveWorkingFolder() {
+  if (!isAdministrator()) {
+    setScanWarning(ADMIN_ONLY_MESSAGE);
+    return;
+  }
+  const button = els.saveScanConfiguration;
+  setScanWarning("");
+  if (button) button.disabled = true;
+  try {
+    const localPath = (els.scanLocalPath?.value ?? "").trim();
+    if (!localPath) throw new Error("Selecciona o captura la carpeta de trabajo.");
+    const reply = await invoke("update_scan_configuration", { url: activeBaseUrl(), input: { localPath } });
+    const saved = savedConfigurationWarning(reply?.configuration);
+    setLine(els.scanConfigurationStatus, "Carpeta de trabajo guardada y verificada.");
+    setScanWarning(saved.warning, saved.success);
+    showToast("Configuración de escaneo guardada.");
+  } catch (err) {
+    setScanWarning(errorText(err));
+  } finally {
+    if (button) button.disabled = !isAdministrator();
+  }
+}
+
+async function browseWorkingFolder() {
+  if (!isAdministrator()) return;
+  try {
+    const path = await pickFolder("pick_working_folder");
+    if (path && els.scanLocalPath) els.scanLocalPath.value = path;
+  } catch (err) {
+    setScanWarning(errorText(err));
+  }
+}
+
+async function runManualScan() {
+  const button = els.runManualScan;
+  scanActions.manualScan = true;
+  if (button) button.disabled = true;
+  setLine(els.manualScanResult, "Escaneando la carpeta de trabajo…");
+  try {
+    const reply = await invoke("run_scan", { url: activeBaseUrl() });
+    const result = reply?.result;
+    if (result === null || result === undefined) {
+      setLine(els.manualScanResult, "Escaneo iniciado. El resultado aparecerá cuando termine; puedes continuar usando los módulos.");
+      await pollScanStatus();
+      showToast("Escaneo manual iniciado.");
+    } else {
+      setLine(els.manualScanResult, manualScanSummary(result));
+      const warnings = manualScanWarnings(result);
+      if (warnings) setScanWarning(warnings);
+      await settleAll([() => call("loadDashboard"), () => call("loadClients"), () => call("loadInformatives")]);
+      showToast("Escaneo manual terminado.");
+    }
+  } catch (err) {
+    setLine(els.manualScanResult, "");
+    setScanWarning(errorText(err));
+  } finally {
+    scanActions.manualScan = false;
+    // Left disabled only when the latest status says a scan runs.
+    if (button) button.disabled = lastStatusRunning();
+  }
+}
+
+async function stopScan() {
+  const button = els.stopScan;
+  scanActions.stop = true;
+  if (button) button.disabled = true;
+  try {
+    await invoke("stop_scan", { url: activeBaseUrl() });
+    setLine(els.scanRuntimeStatus, "Solicitud enviada. Se terminará el PDF que esté en proceso y se detendrá el escaneo.");
+    showToast("Se solicitó detener el escaneo.");
+  } catch (err) {
+    setScanWarning(errorText(err));
+    if (button) button.disabled = false;
+  } finally {
+    scanActions.stop = false;
+  }
+}
+
+export function attachScanConfigurationHandlers() {
+  els.saveScanConfiguration?.addEventListener("click", saveWorkingFolder);
+  els.browseScanFolder?.addEventListener("click", browseWorkingFolder);
+  els.runManualScan?.addEventListener("click", runManualScan);
+  els.stopScan?.addEventListener("click", stopScan);
+}

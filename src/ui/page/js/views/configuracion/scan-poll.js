@@ -1,0 +1,207 @@
+// The page-wide scan-status poll: every 2,000 ms from the shell's opening it
+// draws the scan banner, the scan card's live lines and the client detail's
+// scan button, reloads other views when a scan changed the data, and tells
+// the client detail how its own scan ended. Also the client scan itself.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, setResultLine, settleAll, showToast } from "../../helpers.js";
+import { call, start } from "../../registry.js";
+import { state } from "../../state.js";
+import { clientsView } from "../contribuyentes/contribuyentes-state.js";
+import { setScanWarning } from "./config-datos-common.js";
+import {
+  bannerText,
+  clientScanOutcome,
+  detectScanChange,
+  revisionOf,
+  runtimeText,
+  scanState,
+} from "./scan-text.js";
+
+export const POLL_INTERVAL_MS = 2000;
+const DETAIL_MESSAGE_ID = "client-detail-action-message";
+const CLIENT_SCAN_BUTTON_ID = "scan-client-button";
+const SCAN_RUNNING_MESSAGE = "Ya hay un escaneo en curso; espera a que termine antes de iniciar otro.";
+
+const poll = {
+  timer: null,
+  inFlight: false,
+  lastRevision: null,
+  lastChangeKey: null,
+  // { clientId: number, baselineRevision: decimal text } while a client scan is awaited.
+  pendingClientScan: null,
+  // Whether the last status drawn said a scan runs.
+  running: false,
+};
+
+// Actions whose buttons a tick must not enable while their command runs:
+// a status drawn meanwhile may predate the action.
+export const scanActions = { manualScan: false, stop: false, clientScan: false };
+
+export function lastStatusRunning() {
+  return poll.running;
+}
+
+export function resetScanChangeState() {
+  poll.lastRevision = null;
+  poll.lastChangeKey = null;
+  poll.pendingClientScan = null;
+}
+
+function openDetailClientId() {
+  return document.getElementById(CLIENT_SCAN_BUTTON_ID) ? clientsView.selectedClientId : null;
+}
+
+function writeDetailMessage(text, tone = "info") {
+  setResultLine(document.getElementById(DETAIL_MESSAGE_ID), text, tone);
+}
+
+function setHidden(element, hidden) {
+  if (element) element.hidden = hidden;
+}
+
+function fillWorkingPath(status, current) {
+  const workingPath = typeof status?.workingPath === "string" ? status.workingPath : "";
+  if (!workingPath || state.currentView !== "configuracion") return;
+  const unc = workingPath.startsWith("\\\\");
+  if (els.scanLocalPath && els.scanLocalPath.value.trim() === "") els.scanLocalPath.value = workingPath;
+  if (unc && els.scanSharedPath && els.scanSharedPath.value.trim() === "") els.scanSharedPath.value = workingPath;
+  if (current !== "error") {
+    setScanWarning(unc ? `Recurso compartido detectado: ${workingPath}.` : "La carpeta de trabajo está guardada en el backend.", true);
+  }
+}
+
+export function renderScanStatus(status) {
+  const current = scanState(status);
+  const running = current === "running";
+  poll.running = running;
+  fillWorkingPath(status, current);
+
+  const banner = els.dashboardScanStatus;
+  if (banner) {
+    banner.hidden = !running;
+    banner.classList.toggle("is-running", running);
+    banner.setAttribute("aria-busy", running ? "true" : "false");
+  }
+  if (els.stopScan) {
+    els.stopScan.hidden = !running;
+    els.stopScan.disabled = status?.cancelRequested === true || scanActions.stop;
+  }
+  if (els.runManualScan) els.runManualScan.disabled = running || scanActions.manualScan;
+  const clientButton = document.getElementById(CLIENT_SCAN_BUTTON_ID);
+  if (clientButton) {
+    clientButton.disabled = running || clientButton.hasAttribute("data-inactive-client") || scanActions.clientScan;
+  }
+  if (running && els.dashboardScanStatusLabel) els.dashboardScanStatusLabel.textContent = bannerText(status);
+  setResultLine(els.scanRuntimeStatus, runtimeText(status), "info");
+}
+
+function renderPollFailure(err) {
+  poll.running = false;
+  if (els.dashboardScanStatus) {
+    els.dashboardScanStatus.hidden = true;
+    els.dashboardScanStatus.classList.remove("is-running");
+    els.dashboardScanStatus.setAttribute("aria-busy", "false");
+  }
+  setResultLine(els.scanRuntimeStatus, `No se pudo consultar el estado del escaneo: ${errorText(err)}`, "error");
+}
+
+function reloadLists() {
+  const tasks = [() => call("loadClients"), () => call("loadDashboard"), () => call("loadInformatives")];
+  if (state.currentView === "iva-favor") tasks.push(() => call("loadIvaFavor"));
+  return tasks;
+}
+
+async function reloadAfterChange(status) {
+  if (status?.scanScope === "pendientes_inicio") {
+    const tasks = reloadLists();
+    const detailId = openDetailClientId();
+    if (detailId !== null) tasks.push(() => call("loadClientDetail", detailId));
+    await settleAll(tasks);
+  } else if (state.currentView === "iva-favor") {
+    start("loadIvaFavor");
+  }
+}
+
+async function completeClientScan(status) {
+  const pending = poll.pendingClientScan;
+  const current = scanState(status);
+  if (!pending || current === "running") return;
+  const revision = revisionOf(status?.scanRevision);
+  if (revision === null || revision <= BigInt(pending.baselineRevision)) return;
+  poll.pendingClientScan = null;
+  const own = status.scanScope === "contribuyente" && Number(status.scanClientId) === pending.clientId;
+  if (!own) {
+    if (openDetailClientId() === pending.clientId) {
+      writeDetailMessage("Otro escaneo terminó antes que el puntual; no se actualizó este contribuyente. Vuelve a intentarlo.");
+    }
+  } else if (current === "completed" || current === "cancelled") {
+    await settleAll(reloadLists());
+    if (openDetailClientId() === pending.clientId) {
+      await settleAll([() => call("loadClientDetail", pending.clientId)]);
+      writeDetailMessage(clientScanOutcome(status));
+    }
+  } else if (openDetailClientId() === pending.clientId) {
+    const message = typeof status.message === "string" && status.message ? status.message : "error desconocido";
+    writeDetailMessage(`No se pudo terminar el escaneo puntual: ${message}`, "error");
+  }
+}
+
+// One tick; a tick while another is in flight does nothing.
+export async function pollScanStatus() {
+  if (!state.activeConnection || poll.inFlight) return;
+  poll.inFlight = true;
+  try {
+    let status;
+    try {
+      status = await invoke("get_scan_status", { url: activeBaseUrl() });
+    } catch (err) {
+      renderPollFailure(err);
+      return;
+    }
+    renderScanStatus(status);
+    const outcome = detectScanChange(status, poll);
+    poll.lastRevision = outcome.lastRevision;
+    poll.lastChangeKey = outcome.lastChangeKey;
+    if (outcome.changed) await reloadAfterChange(status);
+    await completeClientScan(status);
+  } finally {
+    poll.inFlight = false;
+  }
+}
+
+export function startScanPoll() {
+  if (poll.timer !== null) clearInterval(poll.timer);
+  resetScanChangeState();
+  start("pollScanStatus");
+  poll.timer = setInterval(() => start("pollScanStatus"), POLL_INTERVAL_MS);
+}
+
+// The client detail's "Escanear contribuyente". Its button comes back only
+// through a tick's drawing, once the scan state allows it.
+export async function runClientScan(clientId) {
+  const button = document.getElementById(CLIENT_SCAN_BUTTON_ID);
+  if (!state.activeConnection || !button || !document.getElementById(DETAIL_MESSAGE_ID)) return;
+  const id = Number(clientId);
+  scanActions.clientScan = true;
+  button.disabled = true;
+  writeDetailMessage("Iniciando escaneo de los PDF de este contribuyente…");
+  try {
+    const url = activeBaseUrl();
+    const current = await invoke("get_scan_status", { url });
+    if (current?.state === "running") throw new Error(SCAN_RUNNING_MESSAGE);
+    const baseline = revisionOf(current?.scanRevision);
+    poll.pendingClientScan = { clientId: id, baselineRevision: baseline === null ? "0" : baseline.toString() };
+    await invoke("run_client_scan", { url, clientId: id });
+    writeDetailMessage("Escaneo iniciado. Solo se procesará la carpeta de este contribuyente; no se cambiará la vigilancia de carpetas.");
+    await pollScanStatus();
+    showToast("Escaneo puntual iniciado.");
+  } catch (err) {
+    poll.pendingClientScan = null;
+    writeDetailMessage(errorText(err), "error");
+    await pollScanStatus();
+  } finally {
+    scanActions.clientScan = false;
+  }
+  await pollScanStatus();
+}

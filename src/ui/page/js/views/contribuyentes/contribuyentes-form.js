@@ -1,0 +1,394 @@
+// The client form: register, edit and delete a client (general scope), and
+// the informative edit on behalf of the Informativas view.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
+import { call } from "../../registry.js";
+import { state } from "../../state.js";
+import {
+  applyResicoRule,
+  applyRfcRules,
+  checkedObligationCodes,
+  checkedRegimeCodes,
+  drawGeneralObligations,
+  drawInformativeObligations,
+  drawRegimeList,
+  personType,
+  refreshSwitchLabels,
+  regimeSelections,
+  syncPeriodicitySelects,
+} from "./contribuyentes-catalogs.js";
+import { setClientsMessage, loadClients } from "./contribuyentes-list.js";
+import { clientsView } from "./contribuyentes-state.js";
+import { loadClientDetail, resetClientDetail } from "../client-detail/client-detail.js";
+import { requestClientDetail } from "../client-detail/client-detail-request.js";
+
+const form = {
+  mode: "new",
+  scope: "general",
+  editedClientId: null,
+  regimeCatalog: [],
+  obligationCatalog: [],
+  // The edited client's periodicity per regime code.
+  storedPeriodicities: new Map(),
+  // Bumped at every opening and closing; a load that finds it changed
+  // belongs to a form that is gone and draws nothing.
+  session: 0,
+  obligationRequest: 0,
+};
+
+const TEXTS = {
+  new: {
+    eyebrow: "Alta de padrón",
+    title: "Nuevo contribuyente",
+    save: "Guardar contribuyente",
+    loading: "Cargando catálogos…",
+  },
+  edit: {
+    eyebrow: "Edición del padrón",
+    title: "Editar contribuyente",
+    save: "Guardar cambios",
+    loading: "Cargando datos del contribuyente…",
+  },
+  informative: {
+    eyebrow: "Edición de declaraciones informativas",
+    title: "Editar declaraciones informativas",
+    save: "Guardar informativas",
+    loading: "Cargando datos informativos…",
+  },
+};
+
+const IDENTITY_FIELDS = ["clientName", "clientRfc", "clientCurp", "clientEmail", "clientCiec", "clientFiel", "clientFielDate"];
+
+export function editedClientId() {
+  return form.editedClientId;
+}
+
+function setMessage(text, tone) {
+  setResultLine(els.clientFormMessage, text, tone);
+}
+
+function isCurrent(session) {
+  return session === form.session;
+}
+
+function resetFields() {
+  els.clientForm?.reset();
+  form.storedPeriodicities = new Map();
+  form.regimeCatalog = [];
+  form.obligationCatalog = [];
+  if (els.clientRegimeOptions) els.clientRegimeOptions.innerHTML = "";
+  if (els.clientObligationOptions) els.clientObligationOptions.innerHTML = "";
+  if (els.clientObligationHelp) els.clientObligationHelp.textContent = "Selecciona un régimen para mostrar las obligaciones relacionadas.";
+  applyRfcRules();
+  applyResicoRule(form.scope);
+}
+
+function showForm(shown) {
+  const section = els.viewContribuyentes;
+  if (els.clientFormBackdrop) els.clientFormBackdrop.hidden = !shown;
+  if (els.newClientPanel) els.newClientPanel.hidden = !shown;
+  section?.classList.toggle("modal-open", shown);
+  document.body.classList.toggle("modal-open", shown);
+  if (els.clientViewBody) els.clientViewBody.inert = shown;
+  // The panel lives in this view; it shows over whichever view is current.
+  if (section) section.hidden = shown ? false : state.currentView !== "contribuyentes";
+}
+
+function prepareForm(mode, scope, clientId) {
+  form.session++;
+  form.mode = mode;
+  form.scope = scope;
+  form.editedClientId = clientId;
+  if (els.clientForm) els.clientForm.dataset.formScope = scope;
+  resetFields();
+  const texts = TEXTS[scope === "informative" ? "informative" : mode];
+  if (els.clientFormEyebrow) els.clientFormEyebrow.textContent = texts.eyebrow;
+  if (els.clientFormTitle) els.clientFormTitle.textContent = texts.title;
+  if (els.saveClientButton) els.saveClientButton.textContent = texts.save;
+  const editGeneral = mode === "edit" && scope === "general";
+  if (els.deleteClientButton) els.deleteClientButton.hidden = !editGeneral;
+  if (els.clientActiveControl) els.clientActiveControl.hidden = !editGeneral;
+  if (els.clientRegimeSelection) els.clientRegimeSelection.hidden = scope === "informative";
+  if (els.clientObligationHeading) {
+    els.clientObligationHeading.textContent = scope === "informative" ? "Declaraciones informativas" : "Obligaciones";
+  }
+  if (els.clientObligationNote) {
+    els.clientObligationNote.textContent = scope === "informative" ? "Solo quitar directas desde este módulo" : "Universales y por régimen";
+  }
+  for (const key of IDENTITY_FIELDS) if (els[key]) els[key].readOnly = scope === "informative";
+  if (els.clientPersonType) els.clientPersonType.disabled = scope === "informative";
+  showForm(true);
+  setMessage(texts.loading, "info");
+  return form.session;
+}
+
+function textOrEmpty(value) {
+  return value === null || value === undefined ? "" : String(value);
+}
+
+function fillIdentity(client) {
+  const values = {
+    clientName: client?.client_name,
+    clientRfc: client?.rfc,
+    clientCurp: client?.curp,
+    clientEmail: client?.email,
+    clientCiec: client?.ciec,
+    clientFiel: client?.fiel,
+    clientFielDate: client?.fiel_date,
+  };
+  for (const [key, value] of Object.entries(values)) if (els[key]) els[key].value = textOrEmpty(value);
+  if (els.clientPersonType) els.clientPersonType.value = textOrEmpty(client?.person_type);
+  applyRfcRules();
+}
+
+async function fetchRegimes() {
+  const reply = await invoke("get_regimenes", { url: activeBaseUrl() });
+  return Array.isArray(reply?.items) ? reply.items : [];
+}
+
+async function fetchObligations(regimes, selected) {
+  const reply = await invoke("get_obligaciones", { url: activeBaseUrl(), regimenes: regimes, seleccionadas: selected });
+  return Array.isArray(reply?.items) ? reply.items : [];
+}
+
+function drawGeneral(items, selected) {
+  form.obligationCatalog = items;
+  drawGeneralObligations(items, selected);
+  applyResicoRule(form.scope);
+}
+
+export async function openNewClientForm() {
+  if (!state.activeConnection) return;
+  const session = prepareForm("new", "general", null);
+  try {
+    const regimes = await fetchRegimes();
+    if (!isCurrent(session)) return;
+    form.regimeCatalog = regimes;
+    drawRegimeList(regimes);
+    const items = await fetchObligations([], []);
+    if (!isCurrent(session)) return;
+    drawGeneral(items, []);
+    setMessage("Los catálogos son de solo consulta; aquí solo se asignan al contribuyente.", "info");
+  } catch (err) {
+    if (isCurrent(session)) setMessage(errorText(err), "error");
+  }
+}
+
+function unique(codes) {
+  return [...new Set(codes.filter((code) => typeof code === "string"))];
+}
+
+export async function openClientEditForm(clientId) {
+  if (!state.activeConnection) return;
+  const id = Number(clientId);
+  const session = prepareForm("edit", "general", id);
+  try {
+    const detail = await requestClientDetail(id, state.clientPeriod);
+    if (!isCurrent(session)) return;
+    const client = detail?.client ?? {};
+    fillIdentity(client);
+    if (els.clientActive) els.clientActive.checked = client.active !== false;
+    if (els.clientResicoAnnual) els.clientResicoAnnual.checked = client.calcular_anual_resico === true;
+    refreshSwitchLabels();
+    const clientRegimes = Array.isArray(client.regimes) ? client.regimes : [];
+    form.storedPeriodicities = new Map(clientRegimes.map((regime) => [String(regime?.code ?? ""), textOrEmpty(regime?.periodicity).trim()]));
+    const regimes = await fetchRegimes();
+    if (!isCurrent(session)) return;
+    form.regimeCatalog = regimes;
+    drawRegimeList(regimes, { checked: new Set(form.storedPeriodicities.keys()), stored: form.storedPeriodicities });
+    const selected = unique([
+      ...(Array.isArray(detail?.assigned_obligations) ? detail.assigned_obligations : []),
+      ...(Array.isArray(detail?.obligations) ? detail.obligations : []).map((obligation) => obligation?.code),
+    ]);
+    const items = await fetchObligations(checkedRegimeCodes(), selected);
+    if (!isCurrent(session)) return;
+    drawGeneral(items, selected);
+    setMessage("Modifica los datos necesarios y guarda los cambios.", "info");
+  } catch (err) {
+    if (isCurrent(session)) setMessage(errorText(err), "error");
+  }
+}
+
+export async function openInformativeEditForm(clientId) {
+  if (!state.activeConnection) return;
+  const id = Number(clientId);
+  const session = prepareForm("edit", "informative", id);
+  try {
+    const detail = await requestClientDetail(id, state.informativePeriod);
+    if (!isCurrent(session)) return;
+    fillIdentity(detail?.client ?? {});
+    const codes = Array.isArray(detail?.informative_obligation_codes)
+      ? detail.informative_obligation_codes
+      : (Array.isArray(detail?.informative_obligations) ? detail.informative_obligations : []).map((obligation) => obligation?.code);
+    const selected = unique(codes);
+    const items = await fetchObligations([], selected);
+    if (!isCurrent(session)) return;
+    form.obligationCatalog = items;
+    drawInformativeObligations(items, selected);
+    applyResicoRule(form.scope);
+    setMessage("Puedes quitar informativas. Para registrar una nueva utiliza Contribuyentes.", "info");
+  } catch (err) {
+    if (isCurrent(session)) setMessage(errorText(err), "error");
+  }
+}
+
+export function isClientFormOpen() {
+  return els.newClientPanel ? !els.newClientPanel.hidden : false;
+}
+
+export function closeClientForm() {
+  form.session++;
+  showForm(false);
+  form.scope = "general";
+  resetFields();
+  setMessage("", "info");
+  form.editedClientId = null;
+  form.mode = "new";
+  if (els.clientForm) els.clientForm.dataset.formScope = "general";
+  for (const key of IDENTITY_FIELDS) if (els[key]) els[key].readOnly = false;
+  if (els.clientPersonType) els.clientPersonType.disabled = false;
+}
+
+// After a regime or person-type change: the catalog for the checked regimes,
+// keeping what is checked now. Only the latest request draws.
+async function refreshObligations() {
+  if (!state.activeConnection) return;
+  const session = form.session;
+  const request = ++form.obligationRequest;
+  const selected = checkedObligationCodes();
+  try {
+    const items = await fetchObligations(checkedRegimeCodes(), selected);
+    if (!isCurrent(session) || request !== form.obligationRequest) return;
+    drawGeneral(items, selected);
+  } catch (err) {
+    if (!isCurrent(session) || request !== form.obligationRequest) return;
+    if (els.clientObligationOptions) {
+      els.clientObligationOptions.innerHTML = "";
+      const line = document.createElement("p");
+      line.className = "selection-message";
+      line.textContent = errorText(err);
+      els.clientObligationOptions.append(line);
+    }
+    applyResicoRule(form.scope);
+  }
+}
+
+function textOrNull(field) {
+  const value = String(field?.value ?? "").trim();
+  return value === "" ? null : value;
+}
+
+function clientInput(regimes) {
+  return {
+    clientName: String(els.clientName?.value ?? "").trim(),
+    rfc: String(els.clientRfc?.value ?? "").trim().toUpperCase(),
+    personType: personType(),
+    curp: textOrNull(els.clientCurp),
+    email: textOrNull(els.clientEmail),
+    ciec: textOrNull(els.clientCiec),
+    fiel: textOrNull(els.clientFiel),
+    fielDate: els.clientFielDate?.value ? els.clientFielDate.value : null,
+    active: Boolean(els.clientActive?.checked),
+    calcularAnualResico: Boolean(els.clientResicoAnnual?.checked),
+    regimeSelections: regimes,
+    obligationCodes: checkedObligationCodes(),
+  };
+}
+
+async function saveClient(event) {
+  event.preventDefault();
+  if (form.scope === "informative") {
+    call("saveInformativeChange", form.editedClientId);
+    return;
+  }
+  const regimes = regimeSelections();
+  if (!regimes.length) {
+    setMessage("Selecciona al menos un régimen fiscal.", "error");
+    return;
+  }
+  // Captured now: closing the form below clears them.
+  const mode = form.mode;
+  const clientId = form.editedClientId;
+  const button = els.saveClientButton;
+  if (button) button.disabled = true;
+  setMessage("Guardando contribuyente…", "info");
+  try {
+    const input = clientInput(regimes);
+    if (mode === "edit") await invoke("update_client", { url: activeBaseUrl(), clientId, input });
+    else await invoke("create_client", { url: activeBaseUrl(), input });
+  } catch (err) {
+    setMessage(errorText(err), "error");
+    return;
+  } finally {
+    if (button) button.disabled = false;
+  }
+  closeClientForm();
+  const [listed] = await settleAll([loadClients, () => call("loadDashboard"), () => call("loadInformatives")]);
+  if (listed) setClientsMessage(mode === "edit" ? "Contribuyente actualizado correctamente." : "Contribuyente guardado correctamente.");
+  if (mode === "edit" && clientId !== null) await loadClientDetail(clientId);
+}
+
+async function deleteClient() {
+  if (form.mode !== "edit" || form.scope !== "general" || form.editedClientId === null) return;
+  const name = String(els.clientName?.value ?? "").trim() || "este contribuyente";
+  const question = `Se eliminará ${name}, sus obligaciones asignadas y todas sus obligaciones calculadas. Esta acción no se puede deshacer. ¿Deseas continuar?`;
+  if (!window.confirm(question)) return;
+  const clientId = form.editedClientId;
+  const button = els.deleteClientButton;
+  if (button) button.disabled = true;
+  setMessage("Eliminando contribuyente…", "info");
+  let reply;
+  try {
+    reply = await invoke("delete_client", { url: activeBaseUrl(), clientId });
+  } catch (err) {
+    setMessage(errorText(err), "error");
+    return;
+  } finally {
+    if (button) button.disabled = false;
+  }
+  closeClientForm();
+  clientsView.selectedClientId = null;
+  resetClientDetail();
+  const [listed] = await settleAll([loadClients, () => call("loadDashboard"), () => call("loadInformatives")]);
+  if (listed) setClientsMessage(reply?.message ?? "");
+}
+
+function upperCaseRfc() {
+  const field = els.clientRfc;
+  if (!field) return;
+  const upper = field.value.toUpperCase();
+  if (upper === field.value) return;
+  const { selectionStart, selectionEnd } = field;
+  field.value = upper;
+  if (upper.length === field.value.length) field.setSelectionRange(selectionStart, selectionEnd);
+}
+
+export function attachFormHandlers() {
+  els.newClientButton?.addEventListener("click", openNewClientForm);
+  els.clientForm?.addEventListener("submit", saveClient);
+  els.deleteClientButton?.addEventListener("click", deleteClient);
+  for (const button of [els.cancelClientButton, els.cancelClientButtonBottom, els.clientFormBackdrop]) {
+    button?.addEventListener("click", closeClientForm);
+  }
+  document.addEventListener("keydown", (event) => {
+    // A dialog over the form (the period question of the informative save)
+    // takes its own Escape.
+    if (event.key !== "Escape" || !isClientFormOpen() || document.querySelector("dialog[open]")) return;
+    closeClientForm();
+  });
+  els.clientRfc?.addEventListener("input", upperCaseRfc);
+  els.clientPersonType?.addEventListener("change", () => {
+    drawRegimeList(form.regimeCatalog, { stored: form.storedPeriodicities });
+    applyResicoRule(form.scope);
+    refreshObligations();
+  });
+  els.clientRegimeOptions?.addEventListener("change", () => {
+    syncPeriodicitySelects();
+    applyResicoRule(form.scope);
+    refreshObligations();
+  });
+  els.clientObligationOptions?.addEventListener("change", () => applyResicoRule(form.scope));
+  els.clientActive?.addEventListener("change", refreshSwitchLabels);
+  els.clientResicoAnnual?.addEventListener("change", refreshSwitchLabels);
+}

@@ -1,0 +1,81 @@
+// The client template and the bulk import of the data tab (administrators):
+// bytes go to and come from the backend untouched.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, saveBytesAsFile, setResultLine, settleAll, showToast } from "../../helpers.js";
+import { call } from "../../registry.js";
+
+export const TEMPLATE_FILE_NAME = "plantilla-contribuyentes.xlsx";
+const XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+const NO_FILE = "Ningún archivo seleccionado.";
+
+let chosenFile = null;
+
+function listOf(value) {
+  return Array.isArray(value) ? value : [];
+}
+
+// The summary sentence of an import reply.
+export function importSummary(reply) {
+  let text =
+    `Revisados: ${reply?.rowsReviewed}. Creados: ${reply?.created}. Existentes omitidos: ${reply?.skippedExisting}. ` +
+    `Duplicados: ${reply?.duplicatesInFile}. Errores: ${listOf(reply?.errors).length}. ${reply?.message ?? ""}`;
+  const regimes = listOf(reply?.regimesUnrecognized);
+  if (regimes.length) text += ` Regímenes no reconocidos: ${regimes.join(", ")}.`;
+  const obligations = listOf(reply?.obligationsUnrecognized);
+  if (obligations.length) text += ` Obligaciones no reconocidas: ${obligations.join(", ")}.`;
+  return text;
+}
+
+async function downloadTemplate() {
+  setResultLine(els.clientImportError, "", "error");
+  try {
+    const bytes = await invoke("download_client_template", { url: activeBaseUrl() });
+    saveBytesAsFile(bytes, TEMPLATE_FILE_NAME, XLSX_TYPE);
+    showToast("Plantilla Excel descargada.");
+  } catch (err) {
+    setResultLine(els.clientImportError, errorText(err), "error");
+  }
+}
+
+function forgetChosenFile() {
+  chosenFile = null;
+  if (els.clientImportFile) els.clientImportFile.value = "";
+  if (els.importClients) els.importClients.disabled = true;
+  if (els.clientImportFileName) els.clientImportFileName.textContent = NO_FILE;
+}
+
+function chooseFile() {
+  chosenFile = els.clientImportFile?.files?.[0] ?? null;
+  if (els.importClients) els.importClients.disabled = !chosenFile;
+  if (els.clientImportFileName) els.clientImportFileName.textContent = chosenFile ? chosenFile.name : NO_FILE;
+  setResultLine(els.clientImportResult, "", "info");
+  setResultLine(els.clientImportError, "", "error");
+}
+
+async function importClients() {
+  const file = chosenFile;
+  if (!file) return;
+  if (els.importClients) els.importClients.disabled = true;
+  setResultLine(els.clientImportResult, "Validando y registrando contribuyentes…", "info");
+  setResultLine(els.clientImportError, "", "error");
+  try {
+    const content = Array.from(new Uint8Array(await file.arrayBuffer()));
+    const reply = await invoke("import_clients", { url: activeBaseUrl(), fileName: file.name, content });
+    setResultLine(els.clientImportResult, importSummary(reply), "info");
+    await settleAll([() => call("loadClients"), () => call("loadDashboard"), () => call("loadInformatives")]);
+    showToast("Carga masiva terminada.");
+  } catch (err) {
+    setResultLine(els.clientImportResult, "", "info");
+    setResultLine(els.clientImportError, errorText(err), "error");
+  } finally {
+    forgetChosenFile();
+  }
+}
+
+export function attachImportHandlers() {
+  els.downloadClientTemplate?.addEventListener("click", downloadTemplate);
+  els.selectClientImport?.addEventListener("click", () => els.clientImportFile?.click());
+  els.clientImportFile?.addEventListener("change", chooseFile);
+  els.importClients?.addEventListener("click", importClients);
+}

@@ -1,0 +1,149 @@
+// The client tables of the Contribuyentes view: the list load for the client
+// period, the month tabs, the search and the filter.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
+import { state } from "../../state.js";
+import { fillRows, stopFilling } from "../../progressive.js";
+import { statusBadge } from "./contribuyentes-badge.js";
+import { clientPasses, clientQuery } from "./contribuyentes-filters.js";
+import { clientsView } from "./contribuyentes-state.js";
+import { loadClientDetail, resetClientDetail } from "../client-detail/client-detail.js";
+
+// Shows a text in the list's message area (empty hides it).
+export function setClientsMessage(text, tone = "info") {
+  const area = els.clientsDataMessage;
+  if (!area) return;
+  area.textContent = text ?? "";
+  area.dataset.state = tone;
+  area.hidden = !text;
+}
+
+export function markClientMonth(month) {
+  for (const tab of els.clientMonthSelector?.querySelectorAll("[data-client-month]") ?? []) {
+    const selected = Number(tab.dataset.clientMonth) === Number(month);
+    tab.setAttribute("aria-selected", selected ? "true" : "false");
+    tab.tabIndex = selected ? 0 : -1;
+  }
+}
+
+function rowMarkup(client, selectedId) {
+  const id = escapeHtml(client.id);
+  const selected = selectedId !== null && Number(client.id) === selectedId;
+  return (
+    `<tr role="row" data-client-id="${id}" tabindex="0"${selected ? ' class="is-selected"' : ""}>` +
+    `<td role="cell" class="client-name">${escapeHtml(client.client_name)}</td>` +
+    `<td role="cell" class="identifier">${client.rfc ? escapeHtml(client.rfc) : "—"}</td>` +
+    `<td role="cell">${statusBadge(client.declaration_status)}</td>` +
+    `<td role="cell">${statusBadge(client.email_status, "email")}</td></tr>`
+  );
+}
+
+// Draws one table; answers whether the selected client is among its rows.
+function drawTable(body, chip, rows, query, hidePresented, group) {
+  const selectedId = clientsView.selectedClientId;
+  const parts = [];
+  let found = false;
+  for (const client of rows) {
+    if (!clientPasses(client, query, hidePresented)) continue;
+    if (selectedId !== null && Number(client.id) === selectedId) found = true;
+    parts.push(rowMarkup(client, selectedId));
+  }
+  if (chip) chip.textContent = String(parts.length);
+  if (body) {
+    if (parts.length) fillRows(body, parts);
+    else {
+      stopFilling(body);
+      body.innerHTML = `<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;
+    }
+  }
+  return found;
+}
+
+function listRows(list, key) {
+  return Array.isArray(list?.[key]) ? list[key] : [];
+}
+
+export function drawClientTables() {
+  const list = clientsView.list;
+  const query = clientQuery(els.clientSearch?.value);
+  const hidePresented = Boolean(els.hidePresentedClients?.checked);
+  const inActive = drawTable(els.activeClientsBody, els.activeClientCount, listRows(list, "active"), query, hidePresented, "activos");
+  const inInactive = drawTable(els.inactiveClientsBody, els.inactiveClientCount, listRows(list, "inactive"), query, hidePresented, "inactivos");
+  if (!list) {
+    setCountChips("Sin datos");
+    return;
+  }
+  if (clientsView.selectedClientId !== null && !inActive && !inInactive) resetClientDetail();
+}
+
+function setCountChips(text) {
+  if (els.activeClientCount) els.activeClientCount.textContent = text;
+  if (els.inactiveClientCount) els.inactiveClientCount.textContent = text;
+}
+
+function isListed(list, clientId) {
+  return [...listRows(list, "active"), ...listRows(list, "inactive")].some((client) => Number(client.id) === clientId);
+}
+
+function isCurrentPeriod(period) {
+  return state.clientPeriod.year === period.year && state.clientPeriod.month === period.month;
+}
+
+// Fetches the list for the client period and redraws; answers whether it drew
+// a reply. A reply for a period the user has left since is dropped, so that a
+// slow answer cannot move the view back to its month.
+export async function loadClients() {
+  if (!state.activeConnection) return false;
+  const period = { year: state.clientPeriod.year, month: state.clientPeriod.month };
+  let reply;
+  try {
+    reply = await invoke("get_clients", { url: activeBaseUrl(), year: period.year, month: period.month });
+  } catch (err) {
+    if (!isCurrentPeriod(period)) return false;
+    clientsView.list = null;
+    setClientsMessage(errorText(err), "error");
+    drawClientTables();
+    resetClientDetail();
+    return false;
+  }
+  if (!isCurrentPeriod(period)) return false;
+  clientsView.list = reply ?? null;
+  if (els.clientExerciseLabel) els.clientExerciseLabel.textContent = String(reply?.year ?? "");
+  if (Number.isInteger(reply?.month)) {
+    state.clientPeriod.month = reply.month;
+    markClientMonth(reply.month);
+  }
+  setClientsMessage("");
+  drawClientTables();
+  const selected = clientsView.selectedClientId;
+  if (selected !== null && isListed(reply, selected)) await loadClientDetail(selected);
+  return true;
+}
+
+function activateRow(event) {
+  const row = event.target.closest?.("tr[data-client-id]");
+  if (row) loadClientDetail(Number(row.dataset.clientId));
+}
+
+export function attachListHandlers() {
+  for (const body of [els.activeClientsBody, els.inactiveClientsBody]) {
+    body?.addEventListener("click", activateRow);
+    body?.addEventListener("keydown", (event) => {
+      if (event.key !== "Enter" && event.key !== " ") return;
+      if (!event.target.matches?.("tr[data-client-id]")) return;
+      event.preventDefault();
+      activateRow(event);
+    });
+  }
+  els.clientSearch?.addEventListener("input", drawClientTables);
+  els.hidePresentedClients?.addEventListener("change", drawClientTables);
+  els.clientMonthSelector?.addEventListener("click", (event) => {
+    const tab = event.target.closest?.("[data-client-month]");
+    if (!tab) return;
+    const month = Number(tab.dataset.clientMonth);
+    state.clientPeriod.month = month;
+    markClientMonth(month);
+    if (state.activeConnection) loadClients();
+  });
+}

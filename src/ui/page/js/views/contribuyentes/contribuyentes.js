@@ -1,0 +1,63 @@
+// The Contribuyentes view: client tables, client form and client detail with
+// its dialogs, plugged into the page core.
+import "../../../styles/clients.css";
+import { els } from "../../elements.js";
+import { onReady, onShellReset, provide } from "../../registry.js";
+import { state } from "../../state.js";
+import { askObligationPeriod, attachObligationPeriodDialog } from "../client-detail/client-detail-period-dialog.js";
+import { attachDeclarationFileDialog, openDeclarationFile } from "../client-detail/client-detail-file-dialog.js";
+import { attachEmailComposeDialog, openEmailCompose } from "../client-detail/client-detail-email-dialog.js";
+import { setDeclarationStatus } from "../client-detail/client-detail-status.js";
+import { installDetailWheel } from "../client-detail/client-detail-wheel.js";
+import { loadClientDetail, resetClientDetail } from "../client-detail/client-detail.js";
+import {
+  attachFormHandlers,
+  closeClientForm,
+  editedClientId,
+  openClientEditForm,
+  openInformativeEditForm,
+  openNewClientForm,
+} from "./contribuyentes-form.js";
+import { attachImportHandlers } from "./contribuyentes-import.js";
+import { attachListHandlers, drawClientTables, loadClients, markClientMonth, setClientsMessage } from "./contribuyentes-list.js";
+import { resetClientsView } from "./contribuyentes-state.js";
+
+provide("loadClients", loadClients);
+provide("markClientMonth", markClientMonth);
+provide("loadClientDetail", loadClientDetail);
+provide("resetClientDetail", resetClientDetail);
+provide("openNewClientForm", openNewClientForm);
+provide("openClientEditForm", openClientEditForm);
+provide("openInformativeEditForm", openInformativeEditForm);
+provide("closeClientForm", closeClientForm);
+provide("editedClientId", editedClientId);
+provide("askObligationPeriod", askObligationPeriod);
+provide("setDeclarationStatus", setDeclarationStatus);
+provide("openDeclarationFile", openDeclarationFile);
+provide("openEmailCompose", openEmailCompose);
+
+onReady(() => {
+  // A modal dialog inside a hidden section is not rendered, and these serve
+  // other views too (the Informativas detail and its edit): they move to the
+  // body, where they show over whichever view is current.
+  for (const dialog of [els.obligationPeriodDialog, els.declarationFileDialog, els.emailComposeDialog]) {
+    if (dialog) document.body.append(dialog);
+  }
+  installDetailWheel(els.clientDetail);
+  attachListHandlers();
+  attachFormHandlers();
+  attachObligationPeriodDialog();
+  attachDeclarationFileDialog();
+  attachEmailComposeDialog();
+  attachImportHandlers();
+  resetClientDetail();
+  markClientMonth(state.clientPeriod.month);
+  if (els.clientExerciseLabel) els.clientExerciseLabel.textContent = String(state.clientPeriod.year);
+});
+
+onShellReset(() => {
+  resetClientsView();
+  setClientsMessage("");
+  drawClientTables();
+  if (els.clientExerciseLabel) els.clientExerciseLabel.textContent = String(state.clientPeriod.year);
+});

@@ -1,0 +1,151 @@
+// The informative lists: the load for the informative period, the month
+// buttons, the search and the "Ocultar presentadas" switch.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
+import { state } from "../../state.js";
+import { statusBadge } from "../contribuyentes/contribuyentes-badge.js";
+import { informativePasses, informativeQuery } from "./informativas-filters.js";
+import {
+  loadInformativeDetail,
+  markSelectedRow,
+  resetInformativeDetail,
+  setInformativeDataMessage,
+} from "./informativas-detail.js";
+import { informativesView } from "./informativas-state.js";
+
+export function setInformativeMonth(month) {
+  const number = Number(month);
+  state.informativePeriod.month = number;
+  for (const button of els.informativeMonthSelector?.querySelectorAll("[data-informative-month]") ?? []) {
+    const selected = Number(button.dataset.informativeMonth) === number;
+    button.setAttribute("aria-selected", selected ? "true" : "false");
+    button.tabIndex = selected ? 0 : -1;
+  }
+}
+
+function wideRow(text, className) {
+  return `<tr class="${className}"><td colspan="4">${text}</td></tr>`;
+}
+
+function clientRow(client, selectedId) {
+  const selected = selectedId !== null && Number(client.id) === selectedId;
+  const count = Array.isArray(client.obligations) ? client.obligations.length : 0;
+  return (
+    `<tr data-informative-client-id="${escapeHtml(client.id)}" tabindex="0"${selected ? ' class="is-selected"' : ""}>` +
+    `<td class="client-name">${escapeHtml(client.client_name)}</td>` +
+    `<td class="identifier">${client.rfc ? escapeHtml(client.rfc) : "—"}</td>` +
+    `<td>${count}</td>` +
+    `<td>${statusBadge(client.status)}</td></tr>`
+  );
+}
+
+function rowsOf(response, key) {
+  return Array.isArray(response?.[key]) ? response[key] : [];
+}
+
+// Draws both groups from the last reply; answers whether the selected client
+// is among the rows drawn.
+function drawGroups(response, query, hidePresented) {
+  const selectedId = informativesView.selectedClientId;
+  const parts = [];
+  let found = false;
+  for (const [key, group] of [["active", "activos"], ["inactive", "inactivos"]]) {
+    if (key === "inactive") parts.push(wideRow("Inactivos", "informative-group-row"));
+    const passing = rowsOf(response, key).filter((client) => informativePasses(client, query, hidePresented));
+    if (!passing.length) {
+      parts.push(
+        wideRow(
+          `No hay contribuyentes ${group} con declaraciones informativas con vencimiento en el periodo seleccionado que coincidan con los filtros.`,
+          "empty-row",
+        ),
+      );
+      continue;
+    }
+    for (const client of passing) {
+      if (selectedId !== null && Number(client.id) === selectedId) found = true;
+      parts.push(clientRow(client, selectedId));
+    }
+  }
+  if (els.informativeClientsBody) els.informativeClientsBody.innerHTML = parts.join("");
+  return found;
+}
+
+export function drawInformativeLists() {
+  const response = informativesView.response;
+  if (!response) return;
+  const found = drawGroups(response, informativeQuery(els.informativeSearch?.value), Boolean(els.hidePresentedInformative?.checked));
+  if (informativesView.selectedClientId !== null && !found) resetInformativeDetail();
+}
+
+function isListed(response, clientId) {
+  return [...rowsOf(response, "active"), ...rowsOf(response, "inactive")].some((client) => Number(client?.id) === clientId);
+}
+
+// Only the latest request draws: with month clicks in quick succession the
+// month chosen last is the one shown, whatever order the replies come in. An
+// overtaken load answers with the outcome of the newest one.
+let loadSequence = 0;
+let latestLoad = Promise.resolve(false);
+
+async function fetchAndDraw(sequence) {
+  const { year, month } = state.informativePeriod;
+  let reply;
+  try {
+    reply = await invoke("get_informative_clients", { url: activeBaseUrl(), year, month });
+  } catch (err) {
+    if (sequence !== loadSequence) return latestLoad;
+    informativesView.response = null;
+    setInformativeDataMessage(errorText(err), "error");
+    if (els.informativeClientsBody) {
+      els.informativeClientsBody.innerHTML = wideRow("No fue posible cargar las declaraciones informativas.", "empty-row");
+    }
+    resetInformativeDetail();
+    return false;
+  }
+  if (sequence !== loadSequence) return latestLoad;
+  informativesView.response = reply ?? null;
+  if (els.informativeExerciseLabel) els.informativeExerciseLabel.textContent = String(reply?.year ?? "");
+  if (Number.isInteger(reply?.month)) setInformativeMonth(reply.month);
+  setInformativeDataMessage("");
+  drawInformativeLists();
+  const selected = informativesView.selectedClientId;
+  if (selected !== null && isListed(reply, selected)) await loadInformativeDetail(selected);
+  return true;
+}
+
+// Answers whether it drew a reply.
+export function loadInformatives() {
+  if (!state.activeConnection) return Promise.resolve(false);
+  latestLoad = fetchAndDraw(++loadSequence);
+  return latestLoad;
+}
+
+function selectRow(row) {
+  const id = Number(row.dataset.informativeClientId);
+  informativesView.selectedClientId = id;
+  markSelectedRow(id);
+  loadInformativeDetail(id);
+}
+
+export function attachListHandlers() {
+  const body = els.informativeClientsBody;
+  body?.addEventListener("click", (event) => {
+    const row = event.target.closest?.("tr[data-informative-client-id]");
+    if (row) selectRow(row);
+  });
+  body?.addEventListener("keydown", (event) => {
+    if (event.key !== "Enter" && event.key !== " ") return;
+    if (!event.target.matches?.("tr[data-informative-client-id]")) return;
+    event.preventDefault();
+    selectRow(event.target);
+  });
+  els.informativeSearch?.addEventListener("input", drawInformativeLists);
+  els.hidePresentedInformative?.addEventListener("change", drawInformativeLists);
+  els.informativeMonthSelector?.addEventListener("click", (event) => {
+    const button = event.target.closest?.("[data-informative-month]");
+    if (!button) return;
+    setInformativeMonth(button.dataset.informativeMonth);
+    if (state.activeConnection) loadInformatives();
+  });
+}

@@ -1,0 +1,67 @@
+// The save of the client form in informative scope: which month the removal
+// of unticked direct informative declarations applies from, a confirmation,
+// the update, and the view moved to that period.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, MONTH_NAMES, setResultLine } from "../../helpers.js";
+import { call } from "../../registry.js";
+import { state } from "../../state.js";
+import { loadInformativeDetail, setInformativeDataMessage } from "./informativas-detail.js";
+import { loadInformatives, setInformativeMonth } from "./informativas-list.js";
+
+const PERIOD_TITLE = "Desde qué mes aplicar el cambio";
+const PERIOD_MESSAGE =
+  "El ejercicio se toma del panel principal. Solo se quitarán declaraciones informativas desde el mes indicado; las obligaciones generales no se modificarán.";
+
+export function confirmationText(year, month) {
+  return (
+    `Se quitarán las declaraciones informativas directas desmarcadas desde ${MONTH_NAMES[month - 1]} ${year}. ` +
+    "Las informativas derivadas de IEPS o ISR se controlan desde Contribuyentes; los periodos anteriores y las obligaciones generales se conservarán. ¿Deseas continuar?"
+  );
+}
+
+// Ticked boxes, the disabled (derived) ones included: the server keeps what
+// is sent.
+function tickedCodes() {
+  return [...(els.clientForm?.querySelectorAll('input[name="obligationCodes"]:checked') ?? [])].map((box) => box.value);
+}
+
+function setFormMessage(text, tone) {
+  setResultLine(els.clientFormMessage, text, tone);
+}
+
+let saving = false;
+
+// clientId: the client open in the client form.
+export async function saveInformativeChange(clientId = call("editedClientId")) {
+  if (saving || clientId === null || clientId === undefined) return;
+  const id = Number(clientId);
+  const codes = tickedCodes();
+  const { year, month } = state.informativePeriod;
+  const chosen = await call("askObligationPeriod", year, month, PERIOD_TITLE, PERIOD_MESSAGE);
+  if (!chosen) return;
+  if (!window.confirm(confirmationText(chosen.year, chosen.month))) return;
+  saving = true;
+  const button = els.saveClientButton;
+  if (button) button.disabled = true;
+  setFormMessage("Actualizando declaraciones informativas…", "info");
+  let reply;
+  try {
+    reply = await invoke("update_informative_obligations", {
+      url: activeBaseUrl(),
+      clientId: id,
+      input: { year: chosen.year, month: chosen.month, obligationCodes: codes },
+    });
+  } catch (err) {
+    setFormMessage(errorText(err), "error");
+    return;
+  } finally {
+    saving = false;
+    if (button) button.disabled = false;
+  }
+  state.informativePeriod.year = chosen.year;
+  setInformativeMonth(chosen.month);
+  call("closeClientForm");
+  if (await loadInformatives()) setInformativeDataMessage(reply?.message ?? "", "info");
+  await loadInformativeDetail(id);
+}

@@ -1,0 +1,93 @@
+// The choice of the valid declaration of a period that has several versions
+// (normal, complementary). The server keeps the choice and recomputes every
+// balance; the page then loads the whole module again.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
+import { state } from "../../state.js";
+import { periodTitle, versionCountText, versionGroups, versionOptionText } from "./iva-favor-model.js";
+import { ivaView } from "./iva-favor-state.js";
+
+export const SELECTION_SOURCE_TEXT = "El saldo mostrado y sus acreditamientos provienen del cálculo devuelto por el servidor.";
+const SAVING_TEXT = "Guardando selección y recalculando saldos en el servidor…";
+
+function groupRow(group, pending) {
+  const title = escapeHtml(periodTitle(group));
+  const chosen = group.filings.find((filing) => filing?.selected === true);
+  const origin = chosen?.selectedManually === true ? "Selección guardada en servidor" : "Selección actual del servidor";
+  const options = group.filings.map(
+    (filing) =>
+      `<option value="${escapeHtml(filing?.id)}"${filing === chosen ? " selected" : ""}>` +
+      `${escapeHtml(versionOptionText(filing, group.filings))}</option>`,
+  );
+  // Without a choice of the server's the list only shows that; it takes no choice.
+  const placeholder = chosen ? "" : `<option value="" selected>El servidor no indicó una declaración seleccionada</option>`;
+  const attributes = chosen ? (pending ? " disabled" : "") : " disabled data-iva-no-selection";
+  return (
+    `<div class="iva-declaration-selection-row">` +
+    `<div class="iva-selection-period"><strong>${title}</strong><small>${origin}</small></div>` +
+    `<select data-iva-filing-period="${escapeHtml(group.key)}" aria-label="Declaración válida de ${title}"${attributes}>` +
+    `${placeholder}${options.join("")}</select></div>`
+  );
+}
+
+export function drawSelectionPanel(filings) {
+  const groups = versionGroups(filings);
+  if (els.ivaSelectionCount) els.ivaSelectionCount.textContent = versionCountText(groups.length);
+  const container = els.ivaDeclarationSelections;
+  if (!groups.length) {
+    if (container) {
+      container.innerHTML =
+        `<p class="iva-selection-empty">No hay periodos con declaración normal y complementaria (o varias versiones) para elegir.</p>`;
+    }
+    setSelectionStatus("");
+    return;
+  }
+  if (container) container.innerHTML = groups.map((group) => groupRow(group, ivaView.selectionPending)).join("");
+  setSelectionStatus(ivaView.selectionPending ? SAVING_TEXT : SELECTION_SOURCE_TEXT);
+}
+
+function setSelectionStatus(text) {
+  if (els.ivaSelectionStatus) els.ivaSelectionStatus.textContent = text;
+}
+
+function selectionLists() {
+  return [...(els.ivaDeclarationSelections?.querySelectorAll("select[data-iva-filing-period]") ?? [])];
+}
+
+function enableLists() {
+  for (const list of selectionLists()) if (!list.hasAttribute("data-iva-no-selection")) list.disabled = false;
+}
+
+// A list whose choice did not reach the server shows the server's again.
+function restoreChoice(list) {
+  const saved = [...list.options].find((option) => option.defaultSelected);
+  if (saved) list.value = saved.value;
+}
+
+// deps: loadIvaFavor() (answers whether it drew), render() and showError(text).
+export async function chooseDeclaration(list, { loadIvaFavor, render, showError }) {
+  if (!list?.value || !state.activeConnection || ivaView.selectionPending) return;
+  ivaView.selectionPending = true;
+  for (const other of selectionLists()) other.disabled = true;
+  setSelectionStatus(SAVING_TEXT);
+  try {
+    await invoke("select_iva_favor_declaration", { url: activeBaseUrl(), filingId: Number(list.value) });
+  } catch (err) {
+    ivaView.selectionPending = false;
+    restoreChoice(list);
+    setSelectionStatus(`No se pudo guardar la selección: ${errorText(err)}`);
+    showError(errorText(err));
+    enableLists();
+    return;
+  }
+  const loaded = await loadIvaFavor();
+  ivaView.selectionPending = false;
+  if (loaded) {
+    render();
+    setSelectionStatus("Selección guardada. Saldos y acreditamientos actualizados por el servidor.");
+  } else {
+    setSelectionStatus("La selección se guardó, pero no se pudo actualizar la respuesta del servidor. Vuelve a cargar el módulo.");
+    enableLists();
+  }
+}

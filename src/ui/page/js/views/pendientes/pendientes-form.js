@@ -1,0 +1,60 @@
+// The form that registers a task, with an optional client and date.
+import { invoke } from "../../bridge.js";
+import { els } from "../../elements.js";
+import { activeBaseUrl, errorText, settleAll } from "../../helpers.js";
+import { call } from "../../registry.js";
+import { setFormMessage } from "./pendientes-load.js";
+import { closeSuggestions, resolveClientField } from "./pendientes-suggestions.js";
+
+function refuse(text, field) {
+  setFormMessage(text, "error");
+  field?.focus();
+}
+
+function clearForm() {
+  els.pendingTaskForm?.reset();
+  // A hidden field keeps its value across a form reset.
+  if (els.pendingTaskClientId) els.pendingTaskClientId.value = "";
+  closeSuggestions();
+}
+
+export async function saveTask(event) {
+  event?.preventDefault();
+  setFormMessage("");
+  const description = (els.pendingTaskDescription?.value ?? "").trim();
+  const clientText = (els.pendingTaskClient?.value ?? "").trim();
+  if (!description) {
+    refuse("Escribe la descripción del pendiente.", els.pendingTaskDescription);
+    return false;
+  }
+  const clientId = resolveClientField();
+  if (clientText && !clientId) {
+    refuse("Selecciona un contribuyente de las sugerencias.", els.pendingTaskClient);
+    return false;
+  }
+  const submit = els.pendingTaskSubmit;
+  if (submit) submit.disabled = true;
+  try {
+    await invoke("create_pending_task", {
+      url: activeBaseUrl(),
+      input: {
+        description,
+        scheduledDate: els.pendingTaskDate?.value || null,
+        clientId: clientId ? Number(clientId) : null,
+      },
+    });
+  } catch (err) {
+    setFormMessage(errorText(err), "error");
+    return false;
+  } finally {
+    if (submit) submit.disabled = false;
+  }
+  clearForm();
+  setFormMessage("Pendiente registrado correctamente.", "success");
+  await settleAll([() => call("loadPendingTasks"), () => call("loadDashboard")]);
+  return true;
+}
+
+export function attachFormHandlers() {
+  els.pendingTaskForm?.addEventListener("submit", saveTask);
+}

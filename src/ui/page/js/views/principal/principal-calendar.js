@@ -1,0 +1,53 @@
+// The month calendar of the Principal view, drawn for the dashboard period
+// with the day counts of the dashboard data (none while it is loading).
+import { els } from "../../elements.js";
+import { escapeHtml, MONTH_NAMES } from "../../helpers.js";
+import { state } from "../../state.js";
+import { dayCounts, monthLayout } from "./principal-model.js";
+import { dashboardView, isoDate, todayIso } from "./principal-state.js";
+
+function fielDates(data) {
+  const dates = new Set();
+  for (const entry of Array.isArray(data?.calendar) ? data.calendar : []) {
+    if (entry?.kind === "fiel") dates.add(String(entry.date));
+  }
+  return dates;
+}
+
+function dayCell(year, month, day, count, { today, selected, fiel }) {
+  const date = isoDate(year, month, day);
+  const classes = ["calendar-day"];
+  if (date === today) classes.push("is-today");
+  if (count > 0) classes.push("has-events");
+  if (fiel.has(date)) classes.push("has-fiel");
+  if (date === selected) classes.push("is-selected");
+  const label =
+    `${day} de ${MONTH_NAMES[month - 1]} de ${year}` + (count > 0 ? `, ${count} vencimiento(s)` : ", sin vencimientos");
+  return (
+    `<button type="button" role="gridcell" class="${classes.join(" ")}" data-date="${date}" ` +
+    `aria-label="${escapeHtml(label)}" aria-selected="${date === selected ? "true" : "false"}">` +
+    `<span class="calendar-day-number">${day}</span>` +
+    (count > 0 ? `<span class="calendar-day-count">${count}</span>` : "") +
+    `</button>`
+  );
+}
+
+export function drawCalendar() {
+  const { year, month } = state.dashboardPeriod;
+  if (els.calendarTitle) els.calendarTitle.textContent = `${MONTH_NAMES[month - 1] ?? ""} ${year}`;
+  if (els.dashboardYear) els.dashboardYear.textContent = String(year);
+  // The calendar never leaves the exercise.
+  if (els.previousMonth) els.previousMonth.disabled = month <= 1;
+  if (els.nextMonth) els.nextMonth.disabled = month >= 12;
+  const grid = els.calendarGrid;
+  if (!grid) return;
+  const { blanks, days } = monthLayout(year, month);
+  const counts = dayCounts(dashboardView.data);
+  const marks = { today: todayIso(), selected: dashboardView.selectedDay, fiel: fielDates(dashboardView.data) };
+  const cells = [];
+  for (let i = 0; i < blanks; i++) cells.push('<span class="calendar-day is-empty" aria-hidden="true"></span>');
+  for (let day = 1; day <= days; day++) {
+    cells.push(dayCell(year, month, day, counts.get(isoDate(year, month, day)) ?? 0, marks));
+  }
+  grid.innerHTML = cells.join("");
+}

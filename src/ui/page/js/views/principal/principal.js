@@ -1,0 +1,60 @@
+// The Principal view: counters, calendar of due dates, agenda of the
+// selected day, open tasks and the exercise selector.
+import "../../../styles/dashboard.css";
+import { els } from "../../elements.js";
+import { onReady, onShellReset, provide } from "../../registry.js";
+import { attachAgendaHandlers, drawAgenda, openClientFromDashboard } from "./principal-agenda.js";
+import { drawCalendar } from "./principal-calendar.js";
+import {
+  drawExerciseButtons,
+  loadExercises,
+  setExerciseYear,
+  stepExercise,
+  takeExerciseReply,
+} from "./principal-exercises.js";
+import { loadDashboard, stepMonth } from "./principal-load.js";
+import { dashboardView, resetDashboardView } from "./principal-state.js";
+import { drawDashboardTasks } from "./principal-tasks.js";
+
+provide("loadDashboard", loadDashboard);
+provide("loadExercises", loadExercises);
+provide("setExerciseYear", setExerciseYear);
+provide("openClientFromDashboard", openClientFromDashboard);
+provide("drawDashboardTasks", drawDashboardTasks);
+provide("drawCalendar", drawCalendar);
+provide("drawExerciseButtons", drawExerciseButtons);
+// The exercise state is shared with the Sistema tab, which draws it and
+// hands over the reply of an enable.
+provide("exerciseList", () => [...dashboardView.exerciseList]);
+provide("exerciseOptions", () => [...dashboardView.exerciseOptions]);
+provide("takeExerciseReply", takeExerciseReply);
+// After an obligation action the agenda starts over on a day still to be
+// chosen; the dashboard reload that follows draws it.
+provide("resetDashboardAgenda", () => {
+  dashboardView.agendaMode = "day";
+  dashboardView.selectedDay = null;
+});
+
+function selectDay(event) {
+  const cell = event.target.closest?.("button[data-date]");
+  if (!cell) return;
+  dashboardView.agendaMode = "day";
+  dashboardView.selectedDay = cell.dataset.date;
+  drawCalendar();
+  drawAgenda();
+}
+
+onReady(() => {
+  els.calendarGrid?.addEventListener("click", selectDay);
+  els.previousMonth?.addEventListener("click", () => stepMonth(-1));
+  els.nextMonth?.addEventListener("click", () => stepMonth(1));
+  els.previousExercise?.addEventListener("click", () => stepExercise(-1));
+  els.nextExercise?.addEventListener("click", () => stepExercise(1));
+  attachAgendaHandlers();
+  drawAgenda();
+});
+
+onShellReset(() => {
+  resetDashboardView();
+  drawAgenda();
+});
