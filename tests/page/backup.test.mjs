@@ -197,3 +197,49 @@ test("Examinar puts the chosen folder in the field; cancelling changes nothing; 
   assert.equal(bridge.named("save_database_backup_configuration").length, 0);
   assertClean();
 });
+
+test("a failed copy keeps its own error when the stored outcome records no failure", async (t) => {
+  const { page, bridge, assertClean } = await openDataTab(t, {
+    pauseAt: PAUSED_AT,
+    setup: (b) => {
+      b.answer("get_database_backup_configuration", backupConfiguration({ lastResult: "correcto", lastSuccessAt: NOW - 3600 }));
+      b.fail("run_database_backup", "El respaldo de la base de datos respondió con HTTP 500 Internal Server Error");
+    },
+  });
+  await page.locator("#database-backup-status", { hasText: "se revisó correctamente" }).waitFor();
+  const loads = bridge.named("get_database_backup_configuration").length;
+  await page.click("#run-database-backup");
+  await bridge.waitForCall("get_database_backup_configuration", loads + 1);
+  await page.locator("#run-database-backup:not([disabled])").waitFor();
+  const seen = await card(page);
+  assert.deepEqual([seen.error, seen.health], [
+    "El respaldo de la base de datos respondió con HTTP 500 Internal Server Error",
+    ["Último respaldo: hace 1 hora", "backup-health"],
+  ]);
+  assertClean();
+});
+
+test("retention days are a whole number 0-65535, checked in the page before anything is sent", async (t) => {
+  const { page, bridge, assertClean } = await openDataTab(t, { pauseAt: PAUSED_AT });
+  await page.locator("#database-backup-status", { hasText: "Copia automática diaria" }).waitFor();
+  const refused = "Error: Los días de conservación deben ser un número entero entre 0 y 65535.";
+  for (const typed of ["14.5", "-3", "70000", "1e3"]) {
+    await page.fill("#database-backup-retention-days", typed);
+    await page.click("#save-database-backup-configuration");
+    await page.locator("#database-backup-error", { hasText: refused }).waitFor();
+    assert.equal(await lineText(page, "database-backup-status"), null, typed);
+    assert.equal(await page.locator("#save-database-backup-configuration").isEnabled(), true, typed);
+  }
+  assert.equal(bridge.named("save_database_backup_configuration").length, 0);
+
+  bridge.answer("save_database_backup_configuration", backupConfiguration());
+  let saves = 0;
+  for (const [typed, sent] of [["0", 0], ["65535", 65535], ["30", 30]]) {
+    await page.fill("#database-backup-retention-days", typed);
+    await page.click("#save-database-backup-configuration");
+    const call = await bridge.waitForCall("save_database_backup_configuration", ++saves);
+    assert.equal(call.args.input.retentionDays, sent, typed);
+    await page.locator("#save-database-backup-configuration:not([disabled])").waitFor();
+  }
+  assertClean();
+});

@@ -330,3 +330,68 @@ test("a link that is not a web address is never followable and the page does not
   assert.equal(await page.evaluate(() => window.__ran ?? false), false);
   assertClean();
 });
+
+test("an authorisation replaced by a newer one writes nothing into it once its account is authorised", async (t) => {
+  const { page, bridge, context, assertClean } = await openMicrosoft(t, (b) => b.answer("start_email_oauth", startReply({ interval: 5 })));
+  const polls = queuedPolls(page, bridge);
+  const reloads = bridge.hold("get_email_configuration");
+  await page.click("#email-authorize-button");
+  await waitingStarted(page, bridge);
+  await context.clock.runFor(5000);
+  // The first authorisation learns its account is authorised and reloads the configuration...
+  await polls.next({ status: "authorized", interval: 5, message: "" });
+  const reload = await reloads.next();
+
+  // ...while the user has started another one.
+  await page.fill("#email-address", "otra@hotmail.com");
+  await page.click("#email-authorize-button");
+  await waitingStarted(page, bridge, 2);
+  const waiting = await authorization(page);
+  assert.equal(waiting.panel.status, "Esperando autorización… Código copiado al portapapeles.");
+
+  reload.answer(emailConfiguration({ ...MICROSOFT, smtpVerified: true }));
+  await settle(page);
+  await page.waitForTimeout(100);
+  assert.deepEqual(await authorization(page), waiting);
+  assert.notEqual(await page.locator("#toast").textContent(), "Cuenta Microsoft autorizada.");
+  // The older load draws nothing over the newer authorisation's saved form.
+  assert.equal(await page.inputValue("#email-address"), "otra@hotmail.com");
+  assertClean();
+});
+
+test("an interval too long for a timer waits until the code expires instead of asking in a loop", async (t) => {
+  const { page, bridge, context, assertClean } = await openMicrosoft(t, (b) =>
+    b.answer("start_email_oauth", startReply({ interval: 2_147_484, expiresIn: 30 })),
+  );
+  queuedPolls(page, bridge);
+  await page.click("#email-authorize-button");
+  await waitingStarted(page, bridge);
+  await context.clock.runFor(1000);
+  await settle(page);
+  assert.equal(bridge.named("poll_email_oauth").length, 0);
+  await context.clock.runFor(28_999);
+  await settle(page);
+  assert.equal(bridge.named("poll_email_oauth").length, 0);
+  await context.clock.runFor(1);
+  await bridge.waitForCall("poll_email_oauth");
+  await page.waitForTimeout(100);
+  assert.equal(bridge.named("poll_email_oauth").length, 1);
+  assertClean();
+});
+
+test("Cancelar in the inline panel ends a running authorisation at once, quietly", async (t) => {
+  const { page, bridge, context, assertClean } = await openMicrosoft(t, (b) => b.answer("start_email_oauth", startReply({ interval: 5 })));
+  const polls = queuedPolls(page, bridge);
+  assert.equal(await page.locator("#cancel-email-oauth-device").isVisible(), false);
+  await page.click("#email-authorize-button");
+  await waitingStarted(page, bridge);
+  await page.click("#cancel-email-oauth-device");
+  await page.locator("#email-authorize-button:enabled").waitFor();
+  const seen = await authorization(page);
+  assert.deepEqual([seen.panel, seen.error, seen.button], [null, null, "enabled"]);
+  await context.clock.runFor(60_000);
+  await settle(page);
+  assert.equal(polls.count, 0, "no query after a cancel");
+
+  assertClean();
+});

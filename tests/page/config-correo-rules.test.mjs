@@ -11,6 +11,7 @@ import {
   savedConfigurationStatus,
   secondsOr,
   signatureImageSize,
+  sleepMilliseconds,
   signatureImageStatus,
 } from "../../src/ui/page/js/views/configuracion/config-correo-rules.js";
 
@@ -62,6 +63,21 @@ test("the waits of the authorisation follow the backend but never go below 2 s",
   assert.equal(secondsOr(120, 900), 120);
 });
 
+test("each sleep of the authorisation ends by the code's expiry, never below 2 s, and fits a timer", () => {
+  const now = 1_000_000;
+  const cases = [
+    // [wait s, deadline, ms]
+    [5, now + 900_000, 5000],
+    [600, now + 30_000, 30_000],
+    [5, now + 500, 2000],
+    [5, now - 10_000, 2000],
+    // An interval too long for a browser timer would fire at once, in a tight loop.
+    [2_147_484, now + 900_000, 900_000],
+    [2_147_484, now + 10 ** 13, 2_147_483_647],
+  ];
+  for (const [wait, deadline, expected] of cases) assert.equal(sleepMilliseconds(wait, deadline, now), expected, `${wait} s`);
+});
+
 test("texts built from an e-mail configuration", () => {
   const cases = [
     [loadedConfigurationStatus({ provider: "outlook", smtpVerified: true, smtpConfigured: true }), "Cuenta Microsoft autorizada."],
@@ -81,5 +97,11 @@ test("texts built from an e-mail configuration", () => {
     [emailLogCount(2), "2 envíos registrados."],
   ];
   for (const [actual, expected] of cases) assert.equal(actual, expected);
-  assert.deepEqual(["", "  ", "587", "abc", "0"].map(portNumber), [0, 0, 587, 0, 0]);
+});
+
+test("the SMTP port is empty (sent as 0) or a whole number 1-65535; anything else is refused in Spanish", () => {
+  assert.deepEqual(["", "  ", "587", " 1 ", "65535"].map(portNumber), [0, 0, 587, 1, 65535]);
+  for (const typed of ["0", "65536", "70000", "25.5", "-1", "1e3", "abc"]) {
+    assert.throws(() => portNumber(typed), { message: "El puerto SMTP debe ser un número entero entre 1 y 65535." }, typed);
+  }
 });

@@ -161,6 +161,15 @@ test("saving sends the form as typed and empties the password field", async (t) 
   assert.deepEqual([refused.smtpPassword, refused.smtpPort], [null, 0]);
   assert.equal(await page.locator("#save-email-configuration").isDisabled(), false);
   assert.equal(await page.inputValue("#email-host"), " smtp.despacho.mx ");
+
+  // A port the bridge cannot carry is refused in the page, in Spanish, before anything is sent.
+  for (const typed of ["70000", "0", "25.5", "-1"]) {
+    await page.fill("#email-port", typed);
+    await page.click("#save-email-configuration");
+    assert.deepEqual(await line(page, "email-configuration-error"), ["Error: El puerto SMTP debe ser un número entero entre 1 y 65535.", "error"], typed);
+    assert.equal(await page.locator("#save-email-configuration").isDisabled(), false, typed);
+  }
+  assert.equal(bridge.named("save_email_configuration").length, 2);
   assertClean();
 });
 
@@ -324,5 +333,30 @@ test("an image still being prepared cannot undo a later removal", async (t) => {
   await page.click("#save-email-configuration");
   const save = await bridge.waitForCall("save_email_configuration");
   assert.deepEqual([save.args.input.signatureImage, save.args.input.removeSignatureImage], [null, true]);
+  assertClean();
+});
+
+test("Guardar configuración while an image is being prepared waits for it and sends it", async (t) => {
+  const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel" });
+  await page.locator("#email-configuration-status", { hasText: "Sin cuenta SMTP configurada." }).waitFor();
+  // Holds the preview's reading until the test lets it go.
+  await page.evaluate(() => {
+    const read = FileReader.prototype.readAsDataURL;
+    FileReader.prototype.readAsDataURL = function (file) {
+      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => read.call(this, file));
+    };
+  });
+  bridge.answer("save_email_configuration", emailConfiguration({ signatureImageConfigured: true, signatureImageName: "lenta.png" }));
+  const png = await imageBytes(page, 200, 60);
+  await page.setInputFiles("#email-signature-image-input", { name: "lenta.png", mimeType: "image/png", buffer: png });
+  await page.waitForFunction(() => typeof window.__releaseRead === "function");
+  await page.click("#save-email-configuration");
+  await page.waitForTimeout(50);
+  await page.evaluate(() => window.__releaseRead());
+  await page.locator("#toast", { hasText: "Configuración de correo guardada." }).waitFor();
+  const sent = bridge.named("save_email_configuration")[0].args.input;
+  assert.deepEqual([sent.signatureImageName, sent.signatureImageMime, Buffer.from(sent.signatureImage)], ["lenta.png", "image/png", png]);
+  assert.notEqual((await image(page)).status, "Preparando imagen para firma de correo…");
+  assert.equal(bridge.named("save_email_configuration").length, 1);
   assertClean();
 });

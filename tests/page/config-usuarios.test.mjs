@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import {
-  BASE_URL, callOperation, clientRow, clientsReply, CLERK, line, MASTER, MONTH, openConfiguration, user, YEAR,
+  BASE_URL, callOperation, clientRow, clientsReply, CLERK, line, MASTER, MONTH, openConfiguration, TODAY, user, YEAR,
 } from "./support/config-cuentas-fixture.mjs";
 
 const ANA = user(1, "ana", "administrador", []);
@@ -302,5 +302,54 @@ test("a user of role usuario never asks for the users", async (t) => {
   const { page, bridge, assertClean } = await openConfiguration(t, { user: CLERK });
   assert.equal(await callOperation(page, "loadUsers"), false);
   assert.deepEqual(bridge.named("get_users"), []);
+  assertClean();
+});
+
+test("a reset that answers after another user was chosen leaves that user's panel alone", async (t) => {
+  const { page, bridge, assertClean } = await openUsers(t);
+  const held = bridge.hold("reset_user_password");
+  await page.click('[data-managed-user-id="2"]');
+  await page.fill("#user-new-password", "nueva-1");
+  await page.fill("#user-confirm-password", "nueva-1");
+  await page.click("#user-password-submit");
+  const reset = await held.next();
+  await page.click('[data-managed-user-id="3"]');
+  await page.fill("#user-new-password", "a medias");
+  reset.answer(null);
+  await page.locator("#user-password-submit:not([disabled])").waitFor();
+  await page.waitForTimeout(50);
+  assert.equal(await page.inputValue("#user-new-password"), "a medias");
+  assert.equal(await line(page, "user-password-message"), null);
+
+  // A failure answered after the choice changed is not shown against the other user either.
+  await page.fill("#user-confirm-password", "a medias");
+  await page.click("#user-password-submit");
+  const second = await held.next();
+  await page.click('[data-managed-user-id="1"]');
+  second.fail("El cambio de contraseña respondió con HTTP 400 Bad Request");
+  await page.locator("#user-password-submit:not([disabled])").waitFor();
+  await page.waitForTimeout(50);
+  assert.equal(await line(page, "user-password-message"), null);
+  assertClean();
+});
+
+test("a long client list: the first boxes at once, and a save sends every ticked client, drawn yet or not", async (t) => {
+  const many = Array.from({ length: 400 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(3, "0")}`));
+  const assigned = many.filter((_, i) => i % 2 === 0).map((client) => client.id);
+  const { page, bridge, context, assertClean } = await openUsers(t, {
+    users: [ANA, user(2, "luis", "usuario", assigned)],
+    clients: clientsReply({ active: many }),
+  });
+  // With time standing still no later frame comes: only the first rows are drawn.
+  await context.clock.pauseAt(new Date(TODAY.getTime() + 60_000));
+  await page.click('[data-managed-user-id="2"]');
+  const drawn = await page.locator("#user-client-options .user-client-option").count();
+  assert.ok(drawn > 0 && drawn < many.length, `${drawn} boxes drawn at once`);
+  await page.uncheck('.user-client-option[data-managed-client-id="1"]');
+  await page.check('.user-client-option[data-managed-client-id="2"]');
+  bridge.defer("set_user_clients");
+  await page.click("#user-clients-submit");
+  const save = await bridge.waitForCall("set_user_clients");
+  assert.deepEqual(save.args.clientIds, [2, ...assigned.filter((id) => id !== 1)]);
   assertClean();
 });

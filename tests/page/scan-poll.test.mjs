@@ -164,7 +164,7 @@ test("the backend's working path fills empty fields and the warning line while t
   opened.assertClean();
 });
 
-test("a finished scan that changed the data reloads the views it touched", async (t) => {
+test("any finished scan that changed the data reloads the lists, the dashboard and the IVA view shown", async (t) => {
   const opened = await openDataTab(t, {
     view: "contribuyentes",
     setup: (b) => {
@@ -197,16 +197,18 @@ test("a finished scan that changed the data reloads the views it touched", async
     "loadIvaFavor",
   ]);
 
-  // Any other scope: the IVA view alone, and only while it is shown.
-  since = (await registryCalls(page)).length;
-  bridge.answer("get_scan_status", scanStatus({ ...done, scanScope: "", finishedAt: "400" }));
-  await tick(opened);
-  assert.deepEqual(await askedSince(page, since, RELOADS), ["loadIvaFavor"]);
+  // Any other scope leaves the lists stale too; the IVA view reloads only while it is shown.
+  for (const scanScope of ["", "contribuyente", "archivo"]) {
+    since = (await registryCalls(page)).length;
+    bridge.answer("get_scan_status", scanStatus({ ...done, scanScope, finishedAt: `4${scanScope.length}` }));
+    await tick(opened);
+    assert.deepEqual(await askedSince(page, since, RELOADS), ["loadClients", "loadDashboard", "loadInformatives", "loadIvaFavor"], scanScope);
+  }
   await page.click('[data-dashboard-view="principal"]');
   since = (await registryCalls(page)).length;
   bridge.answer("get_scan_status", scanStatus({ ...done, scanScope: "", finishedAt: "500" }));
   await tick(opened);
-  assert.deepEqual(await askedSince(page, since, RELOADS), []);
+  assert.deepEqual(await askedSince(page, since, RELOADS), ["loadClients", "loadDashboard", "loadInformatives"]);
 
   // With revisions the revision decides, running or not.
   since = (await registryCalls(page)).length;
@@ -257,12 +259,18 @@ test("a client scan starts after a status check, keeps its button off, and repor
       ["Escaneo puntual detenido: 3 PDF revisados antes de detenerse. No se conciliaron archivos faltantes ni se modificó la vigilancia de carpetas.", "info"],
       ["loadClientDetail:7", "loadClients", "loadDashboard", "loadInformatives"],
     ],
-    ["error", { ...own, state: "error", message: "" }, ["No se pudo terminar el escaneo puntual: error desconocido", "error"], []],
+    // Whatever became of the client's scan, the data may have changed: the views reload first.
+    [
+      "error",
+      { ...own, state: "error", message: "" },
+      ["No se pudo terminar el escaneo puntual: error desconocido", "error"],
+      ["loadClients", "loadDashboard", "loadInformatives"],
+    ],
     [
       "another client's scan",
       { scanScope: "contribuyente", scanClientId: 8, state: "completed" },
       ["Otro escaneo terminó antes que el puntual; no se actualizó este contribuyente. Vuelve a intentarlo.", "info"],
-      [],
+      ["loadClients", "loadDashboard", "loadInformatives"],
     ],
   ]) {
     bridge.answer("get_scan_status", scanStatus({ state: "completed", scanRevision: revision }));
@@ -336,5 +344,135 @@ test("a client scan refused before or at its start reports why and waits for no 
   const calls = bridge.calls.length;
   await callOperation(page, "runClientScan", 7);
   assert.deepEqual(bridge.calls.slice(calls), []);
+  opened.assertClean();
+});
+
+test("a second client scan refused while the first runs leaves the first awaited: its end is still reported", async (t) => {
+  const opened = await openClientDetail(t);
+  const { bridge, page } = opened;
+  const own = { scanScope: "contribuyente", scanClientId: 7 };
+  bridge.answer("get_scan_status", scanStatus({ state: "completed", scanRevision: 10 }));
+  bridge.answer("run_client_scan", { protocolVersion: 1, dataStatus: "ready", result: null });
+  await page.locator("#scan-client-button:not([disabled])").waitFor();
+  await page.click("#scan-client-button");
+  await page.locator("#toast", { hasText: "Escaneo puntual iniciado." }).waitFor();
+
+  // Pressed again before a tick has turned the button off: the scan now runs, so the page refuses.
+  bridge.answer("get_scan_status", scanStatus({ ...own, state: "running", scanRevision: 10 }));
+  await callOperation(page, "runClientScan", 7);
+  assert.deepEqual(await detailLine(page), ["Error: Ya hay un escaneo en curso; espera a que termine antes de iniciar otro.", "error"]);
+  assert.equal(bridge.named("run_client_scan").length, 1);
+
+  const since = (await registryCalls(page)).length;
+  bridge.answer("get_scan_status", scanStatus({ ...own, state: "completed", filesSeen: 3, filesLinked: 2, scanRevision: 11 }));
+  await tick(opened);
+  await page.locator("#client-detail-action-message", { hasText: "Escaneo puntual terminado" }).waitFor();
+  assert.deepEqual(await detailLine(page), [
+    "Escaneo puntual terminado: 3 PDF revisados, 2 enlazados, 0 no válidos y 0 errores. No se modificó la vigilancia de carpetas.",
+    "info",
+  ]);
+  assert.deepEqual(await askedSince(page, since, RELOADS), ["loadClientDetail:7", "loadClients", "loadDashboard", "loadInformatives"]);
+  opened.assertClean();
+});
+
+test("a start answered only when the run has ended keeps the outcome a tick already drew", async (t) => {
+  const opened = await openClientDetail(t);
+  const { bridge, page } = opened;
+  bridge.answer("get_scan_status", scanStatus({ state: "completed", scanRevision: 20 }));
+  const held = bridge.hold("run_client_scan");
+  await page.locator("#scan-client-button:not([disabled])").waitFor();
+  await page.click("#scan-client-button");
+  const start = await held.next();
+
+  // The backend holds the start until the run ends; meanwhile a tick sees the end.
+  const outcome =
+    "Escaneo puntual terminado: 5 PDF revisados, 4 enlazados, 1 no válidos y 0 errores. No se modificó la vigilancia de carpetas.";
+  bridge.answer(
+    "get_scan_status",
+    scanStatus({ scanScope: "contribuyente", scanClientId: 7, state: "completed", filesSeen: 5, filesLinked: 4, filesInvalid: 1, scanRevision: 21 }),
+  );
+  await tick(opened);
+  await page.locator("#client-detail-action-message", { hasText: "Escaneo puntual terminado" }).waitFor();
+
+  const ticks = bridge.named("get_scan_status").length;
+  start.answer({ protocolVersion: 1, dataStatus: "ready", result: null });
+  await bridge.waitForCall("get_scan_status", ticks + 1);
+  await page.waitForTimeout(100);
+  assert.deepEqual(await detailLine(page), [outcome, "info"]);
+  assert.notEqual(await page.locator("#toast").textContent(), "Escaneo puntual iniciado.");
+  opened.assertClean();
+});
+
+test("the working-folder note takes the warning line only while it is empty or holds the note", async (t) => {
+  const opened = await openDataTab(t, {
+    setup: (b) => {
+      b.answer("get_scan_status", scanStatus({ workingPath: "E:\\Declaraciones" }));
+      b.fail("update_scan_configuration", "La carpeta E:\\Otra no existe en el servidor.");
+    },
+  });
+  const { bridge, page } = opened;
+  const warning = () =>
+    page.locator("#scan-configuration-warning").evaluate((line) => [line.hidden ? null : line.textContent, line.classList.contains("is-success")]);
+  await page.locator("#scan-configuration-status", { hasText: "No se ha configurado" }).waitFor();
+  await tick(opened);
+  const note = ["La carpeta de trabajo está guardada en el backend.", true];
+  assert.deepEqual(await warning(), note);
+  // The note follows the backend's path while it holds the line.
+  bridge.answer("get_scan_status", scanStatus({ workingPath: "\\\\SRV\\Decl" }));
+  await tick(opened);
+  assert.deepEqual(await warning(), ["Recurso compartido detectado: \\\\SRV\\Decl.", true]);
+
+  // An action's message, or a scan's warnings, outlive the ticks.
+  await page.fill("#scan-local-path", "E:\\Otra");
+  await page.click("#save-scan-configuration");
+  await page.locator("#scan-configuration-warning", { hasText: "no existe" }).waitFor();
+  await tick(opened);
+  await tick(opened);
+  assert.deepEqual(await warning(), ["La carpeta E:\\Otra no existe en el servidor.", false]);
+  bridge.answer("run_scan", { protocolVersion: 1, dataStatus: "ready", result: { filesSeen: 1, warnings: ["Carpeta ACME sin PDF."] } });
+  await page.click("#run-manual-scan");
+  await page.locator("#scan-configuration-warning", { hasText: "Carpeta ACME" }).waitFor();
+  await tick(opened);
+  assert.deepEqual(await warning(), ["Carpeta ACME sin PDF.", false]);
+
+  // Once the view opens again and its load leaves the line empty, the note comes back.
+  await page.click('[data-dashboard-view="principal"]');
+  await page.click('[data-dashboard-view="configuracion"]');
+  await page.locator("#scan-configuration-warning").waitFor({ state: "hidden" });
+  await tick(opened);
+  assert.deepEqual(await warning(), ["Recurso compartido detectado: \\\\SRV\\Decl.", true]);
+  opened.assertClean();
+});
+
+test("a manual scan going on in the backend shows its outcome when it ends, and the views reload", async (t) => {
+  const opened = await openDataTab(t, { setup: (b) => b.answer("run_scan", { protocolVersion: 1, dataStatus: "ready", result: null }) });
+  const { bridge, page } = opened;
+  const RELOADED = ["loadClients", "loadDashboard", "loadInformatives"];
+  // A new office: no scan has finished before, so there is no earlier end to compare with.
+  await page.click("#run-manual-scan");
+  await page.locator("#manual-scan-result", { hasText: "El resultado aparecerá cuando termine" }).waitFor();
+  const since = (await registryCalls(page)).length;
+  bridge.answer("get_scan_status", scanStatus({ state: "running", clientsTotal: 4, clientsScanned: 1 }));
+  await tick(opened);
+  assert.match(await lineText(page, "manual-scan-result"), /El resultado aparecerá cuando termine/);
+  const counters = { clientsMatched: 3, clientsTotal: 4, filesSeen: 9, filesLinked: 7, filesInvalid: 1, errors: 0 };
+  bridge.answer("get_scan_status", scanStatus({ state: "completed", startedAt: "100", finishedAt: "200", ...counters }));
+  await tick(opened);
+  const outcome =
+    "Último escaneo terminado. Clientes ubicados: 3/4; archivos revisados: 9; enlazados: 7; no válidos: 1; errores: 0.";
+  await page.locator("#manual-scan-result", { hasText: "Último escaneo terminado." }).waitFor();
+  assert.equal(await lineText(page, "manual-scan-result"), outcome);
+  assert.deepEqual(await askedSince(page, since, RELOADED), RELOADED);
+
+  // A scan that ends in error says so there too; a later scan leaves the line to its own run.
+  await page.click("#run-manual-scan");
+  await page.locator("#manual-scan-result", { hasText: "El resultado aparecerá cuando termine" }).waitFor();
+  bridge.answer("get_scan_status", scanStatus({ state: "error", startedAt: "300", finishedAt: "310", message: "Sin acceso a la carpeta" }));
+  await tick(opened);
+  await page.locator("#manual-scan-result", { hasText: "Error del escaneo" }).waitFor();
+  assert.equal(await lineText(page, "manual-scan-result"), "Error del escaneo: Sin acceso a la carpeta");
+  bridge.answer("get_scan_status", scanStatus({ state: "completed", startedAt: "400", finishedAt: "410", ...counters }));
+  await tick(opened);
+  assert.equal(await lineText(page, "manual-scan-result"), "Error del escaneo: Sin acceso a la carpeta");
   opened.assertClean();
 });

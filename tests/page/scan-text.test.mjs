@@ -121,18 +121,18 @@ test("scan configuration lines after a load and after a save", () => {
       { configured: true, markers: ["ACUSE", "DECLARACION"], sharedResource: false },
       { status: "Carpeta configurada. Marcadores activos: ACUSE, DECLARACION.", warning: "", success: false },
     ],
-    [{ configured: true, markers: [] }, { status: "Carpeta configurada. Marcadores activos: .", warning: "", success: false }],
+    [{ configured: true, markers: [] }, { status: "Carpeta configurada.", warning: "", success: false }],
     [
       { configured: true, markers: null, sharedResource: true, sharedPath: "\\\\SRV\\Decl" },
-      { status: "Carpeta configurada. Marcadores activos: .", warning: "Recurso compartido detectado: \\\\SRV\\Decl.", success: true },
+      { status: "Carpeta configurada.", warning: "Recurso compartido detectado: \\\\SRV\\Decl.", success: true },
     ],
     [
       { configured: true, sharedResource: true, sharedPath: "" },
-      { status: "Carpeta configurada. Marcadores activos: .", warning: "Recurso compartido detectado: ruta de red registrada.", success: true },
+      { status: "Carpeta configurada.", warning: "Recurso compartido detectado: ruta de red registrada.", success: true },
     ],
     [
       { configured: true, sharedResource: true, warning: "Sin permiso de escritura" },
-      { status: "Carpeta configurada. Marcadores activos: .", warning: "Sin permiso de escritura", success: true },
+      { status: "Carpeta configurada.", warning: "Sin permiso de escritura", success: true },
     ],
     [{ configured: false, sharedResource: true }, { status: "No se ha configurado una carpeta de trabajo.", warning: "", success: false }],
   ]) {

@@ -25,6 +25,12 @@ export function newest() {
       const mine = ++serial;
       return claimOf(() => mine === serial, others);
     },
+    // The claim of the newest request so far, without starting one: it
+    // holds until a newer request begins.
+    claim(...others) {
+      const mine = serial;
+      return claimOf(() => mine === serial, others);
+    },
     // No request of this kind may draw any more (the view was reset).
     drop() {
       serial++;

@@ -4,6 +4,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, showToast } from "../../helpers.js";
+import { newest } from "../../replies.js";
 import { isAdministrator } from "../../shell.js";
 import { state } from "../../state.js";
 import { setLine } from "./config-datos-common.js";
@@ -12,6 +13,12 @@ import { backupErrorText, backupHealth, backupStatusText, backupWarningText } fr
 
 const DEFAULT_TIME = "23:00";
 const DEFAULT_RETENTION = 14;
+const MAX_RETENTION = 65535;
+export const RETENTION_MESSAGE = `Los días de conservación deben ser un número entero entre 0 y ${MAX_RETENTION}.`;
+
+// A load, a save and a run each draw the stored configuration: only the
+// newest may, so an older answer never undoes a newer one.
+const configurationDraws = newest();
 
 function nowSeconds() {
   return Math.floor(Date.now() / 1000);
@@ -45,24 +52,40 @@ export function renderDatabaseBackup(configuration) {
   setStatus(backupStatusText(c));
 }
 
+// Answers the stored configuration it drew, or null.
 export async function loadDatabaseBackup() {
-  if (!state.activeConnection || !isAdministrator()) return;
+  if (!state.activeConnection || !isAdministrator()) return null;
+  const claim = configurationDraws.begin();
   setStatus("Consultando la configuración de copias…");
   setError("");
   try {
-    renderDatabaseBackup(await invoke("get_database_backup_configuration", { url: activeBaseUrl() }));
+    const configuration = await invoke("get_database_backup_configuration", { url: activeBaseUrl() });
+    if (!claim.current) return null;
+    renderDatabaseBackup(configuration);
+    return configuration ?? {};
   } catch (err) {
+    if (!claim.current) return null;
     setStatus("");
     setError(errorText(err));
+    return null;
   }
+}
+
+// The field as the backend takes it: a whole number of days the bridge can
+// carry (the backend decides the useful range); an empty field goes as 0.
+export function retentionDays(value) {
+  const raw = String(value ?? "").trim();
+  if (raw === "") return 0;
+  const days = /^[0-9]+$/.test(raw) ? Number(raw) : NaN;
+  if (!(days <= MAX_RETENTION)) throw new Error(RETENTION_MESSAGE);
+  return days;
 }
 
 function formInput() {
   return {
     primaryFolder: (els.databaseBackupPrimaryFolder?.value ?? "").trim(),
     dailyTime: els.databaseBackupDailyTime?.value ?? "",
-    // The backend checks the range; an empty field goes as 0.
-    retentionDays: Number(els.databaseBackupRetentionDays?.value ?? ""),
+    retentionDays: retentionDays(els.databaseBackupRetentionDays?.value),
     automatedEnabled: els.databaseBackupAutomatedEnabled?.checked === true,
   };
 }
@@ -74,7 +97,9 @@ async function saveConfiguration() {
   setStatus("Guardando la configuración…");
   try {
     const input = formInput();
-    renderDatabaseBackup(await invoke("save_database_backup_configuration", { url: activeBaseUrl(), input }));
+    const claim = configurationDraws.begin();
+    const saved = await invoke("save_database_backup_configuration", { url: activeBaseUrl(), input });
+    if (claim.current) renderDatabaseBackup(saved);
     showToast("Configuración de copias guardada.");
   } catch (err) {
     setStatus("");
@@ -90,15 +115,20 @@ async function runBackupNow() {
   setError("");
   setStatus("Creando y revisando la copia…");
   try {
+    const claim = configurationDraws.begin();
     const reply = await invoke("run_database_backup", { url: activeBaseUrl() });
-    renderDatabaseBackup(reply?.configuration);
+    if (claim.current) renderDatabaseBackup(reply?.configuration);
     setStatus(reply?.message ?? "");
     showToast("Respaldo de base de datos terminado.");
   } catch (err) {
+    const failure = errorText(err);
     setStatus("");
-    setError(errorText(err));
-    // The stored outcome of the attempt says more than the transport error.
-    await loadDatabaseBackup();
+    setError(failure);
+    // The stored outcome of the attempt says more than the transport error,
+    // but when it records no failure the run's own error stays: a copy that
+    // failed must not read as a success.
+    const stored = await loadDatabaseBackup();
+    if (stored && !backupErrorText(stored)) setError(failure);
   } finally {
     if (button) button.disabled = false;
   }

@@ -2,6 +2,7 @@
 // provider presets, the authorisation note and the input of a save.
 import { els } from "../../elements.js";
 import { DEFAULT_MESSAGE_TEMPLATE } from "../client-detail/client-detail-email-dialog.js";
+import { imageSettled } from "./config-correo-image.js";
 import { emailTab } from "./config-correo-state.js";
 import {
   authorizationNote,
@@ -56,7 +57,9 @@ export function applyProviderPreset() {
 }
 
 // The image is tested again here: it could have been chosen long before.
+// One still being prepared is waited for, so that a save never drops it.
 async function imageMembers() {
+  await imageSettled();
   const file = emailTab.chosenImage?.file;
   if (!file) return { signatureImage: null, signatureImageName: null, signatureImageMime: null };
   if (file.size > MAX_SIGNATURE_IMAGE_BYTES) throw new Error(SIGNATURE_IMAGE_TOO_LARGE);
@@ -67,6 +70,7 @@ async function imageMembers() {
 
 // The EmailConfigurationInput of a save, members in the backend's order.
 export async function buildEmailInput() {
+  const smtpPort = portNumber(els.emailPort?.value);
   const image = await imageMembers();
   const password = text(els.emailPassword?.value);
   return {
@@ -76,7 +80,7 @@ export async function buildEmailInput() {
     messageTemplate: text(els.emailMessageTemplate?.value),
     smtpPassword: password === "" ? null : password,
     smtpHost: text(els.emailHost?.value).trim(),
-    smtpPort: portNumber(els.emailPort?.value),
+    smtpPort,
     smtpSecurity: text(els.emailSecurity?.value),
     signatureImage: image.signatureImage,
     signatureImageName: image.signatureImageName,

@@ -2,7 +2,7 @@
 // its own format, previewed, and kept until the next save.
 import { els } from "../../elements.js";
 import { errorText, setResultLine } from "../../helpers.js";
-import { emailTab } from "./config-correo-state.js";
+import { emailTab, imageChoices } from "./config-correo-state.js";
 import {
   MAX_SIGNATURE_IMAGE_BYTES,
   SIGNATURE_IMAGE_TOO_LARGE,
@@ -80,10 +80,24 @@ function readAsDataUrl(file) {
   });
 }
 
-async function chooseSignatureImage() {
+function chooseSignatureImage() {
   const file = els.emailSignatureImageInput?.files?.[0];
   if (!file) return;
-  const turn = ++emailTab.imageTurn;
+  // A save pressed meanwhile waits for the image instead of dropping it.
+  emailTab.imagePrepared = takeSignatureImage(file).catch((err) => console.error(err));
+}
+
+// Settles once no chosen image is being prepared any more.
+export async function imageSettled() {
+  let waited;
+  do {
+    waited = emailTab.imagePrepared;
+    await waited;
+  } while (waited !== emailTab.imagePrepared);
+}
+
+async function takeSignatureImage(file) {
+  const mine = imageChoices.begin();
   const refused = file.size > MAX_SIGNATURE_IMAGE_BYTES ? SIGNATURE_IMAGE_TOO_LARGE : !SIGNATURE_IMAGE_TYPES.includes(file.type) ? SIGNATURE_IMAGE_WRONG_TYPE : "";
   if (refused) {
     clearFileInput();
@@ -95,7 +109,7 @@ async function chooseSignatureImage() {
   try {
     const prepared = await prepareSignatureImage(file);
     const preview = await readAsDataUrl(prepared.file);
-    if (turn !== emailTab.imageTurn) return;
+    if (!mine.current) return;
     emailTab.chosenImage = prepared;
     emailTab.removeImage = false;
     if (els.emailSignatureImageRemove) els.emailSignatureImageRemove.hidden = false;
@@ -104,7 +118,7 @@ async function chooseSignatureImage() {
     );
     showPreview(preview, prepared.file.name);
   } catch (err) {
-    if (turn !== emailTab.imageTurn) return;
+    if (!mine.current) return;
     emailTab.chosenImage = null;
     clearFileInput();
     setImageStatus(NO_IMAGE);
@@ -113,7 +127,7 @@ async function chooseSignatureImage() {
 }
 
 function removeSignatureImage() {
-  emailTab.imageTurn++;
+  imageChoices.begin();
   emailTab.chosenImage = null;
   emailTab.removeImage = true;
   clearFileInput();
@@ -124,7 +138,6 @@ function removeSignatureImage() {
 
 // After a successful save the chosen image and the remove flag are spent.
 export function forgetChosenImage() {
-  emailTab.imageTurn++;
   emailTab.chosenImage = null;
   emailTab.removeImage = false;
   clearFileInput();

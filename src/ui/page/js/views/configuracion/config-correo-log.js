@@ -2,8 +2,8 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
+import { newest } from "../../replies.js";
 import { state } from "../../state.js";
-import { emailTab } from "./config-correo-state.js";
 import { emailLogCount } from "./config-correo-rules.js";
 
 function logEntry(record) {
@@ -43,22 +43,24 @@ function chosenPeriod() {
   return { year, month };
 }
 
+const logLoads = newest();
+
 export async function loadEmailLog() {
   if (!state.activeConnection) return;
-  const turn = ++emailTab.logTurn;
+  const claim = logLoads.begin();
   const { year, month } = chosenPeriod();
   const button = els.emailLogRefresh;
   setResultLine(els.emailLogStatus, "Consultando bitácora…", "info");
   if (button) button.disabled = true;
   try {
     const records = await invoke("get_email_log", { url: activeBaseUrl(), year, month });
-    if (turn === emailTab.logTurn) drawEmailLog(records);
+    if (claim.current) drawEmailLog(records);
   } catch (err) {
-    if (turn !== emailTab.logTurn) return;
+    if (!claim.current) return;
     if (els.emailLogList) els.emailLogList.innerHTML = "";
     setResultLine(els.emailLogStatus, errorText(err), "error");
   } finally {
     // An older query finishing must not unlock the button of a newer one.
-    if (button && turn === emailTab.logTurn) button.disabled = false;
+    if (button && claim.current) button.disabled = false;
   }
 }

@@ -6,9 +6,10 @@ import { invoke } from "../../bridge.js";
 import { copyTextOrFail } from "../../clipboard.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, setText, showToast } from "../../helpers.js";
+import { newest } from "../../replies.js";
 import { buildEmailInput, refreshAuthorizationNote } from "./config-correo-form.js";
-import { pollWaitSeconds, secondsOr } from "./config-correo-rules.js";
-import { emailTab } from "./config-correo-state.js";
+import { pollWaitSeconds, secondsOr, sleepMilliseconds } from "./config-correo-rules.js";
+import { configurationDraws, emailTab } from "./config-correo-state.js";
 
 const NO_CODE =
   "Microsoft no devolvió la URL o el código de autorización. Revisa el error mostrado y vuelve a intentarlo.";
@@ -20,13 +21,13 @@ const DEFAULT_LIFETIME_SECONDS = 900;
 // The configuration load, run once the account is authorised.
 let loadConfigurationAgain = async () => {};
 
-const oauth = {
-  // Set by closing the dialog; a running wait ends at its next check.
-  cancelled: false,
-  // Each authorisation takes a number; one that is no longer the newest
-  // (the button was pressed again) ends quietly, so two waits never overlap.
-  run: 0,
-};
+// Pressing the button again replaces a running authorisation: the older one
+// ends quietly and writes nothing more, so two waits never share the screen.
+const authorizations = newest();
+// Set by closing the dialog or by "Cancelar"; the running wait ends at once.
+let cancelled = false;
+// Ends the sleep of the running wait early.
+let wake = () => {};
 
 // The inline panel and the dialog show the same link, code and status.
 const places = () => [
@@ -68,22 +69,38 @@ function trimmed(value) {
   return typeof value === "string" ? value.trim() : "";
 }
 
-function sleep(seconds) {
-  return new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+function sleep(milliseconds) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, milliseconds);
+    wake = () => {
+      clearTimeout(timer);
+      resolve();
+    };
+  });
 }
 
 function waitingStatus(message) {
   return trimmed(message) ? message : "Esperando autorización…";
 }
 
+function cancelAuthorization() {
+  cancelled = true;
+  wake();
+}
+
+function setWaiting(waiting) {
+  if (els.cancelEmailOauthDevice) els.cancelEmailOauthDevice.hidden = !waiting;
+}
+
 async function authorize() {
-  const run = ++oauth.run;
-  oauth.cancelled = false;
-  const superseded = () => run !== oauth.run;
-  const stopped = () => oauth.cancelled || superseded();
+  const run = authorizations.begin();
+  cancelled = false;
+  const superseded = () => !run.current;
+  const stopped = () => cancelled || superseded();
   setErrors("");
   if (els.emailAuthorizeButton) els.emailAuthorizeButton.disabled = true;
   if (els.emailOauthDevice) els.emailOauthDevice.hidden = false;
+  setWaiting(true);
   setLinks("");
   setCodes("—");
   setStatuses("Solicitando código de autorización a Microsoft…");
@@ -91,10 +108,10 @@ async function authorize() {
     const url = activeBaseUrl();
     const input = await buildEmailInput();
     input.smtpPassword = null;
-    emailTab.configurationTurn++;
+    const drawn = configurationDraws.begin();
     const saved = await invoke("save_email_configuration", { url, input });
-    emailTab.configuration = saved;
     if (superseded()) return;
+    if (drawn.current) emailTab.configuration = saved;
 
     const started = await invoke("start_email_oauth", { url });
     if (superseded()) return;
@@ -122,7 +139,7 @@ async function authorize() {
     let wait = pollWaitSeconds(started?.interval, DEFAULT_WAIT_SECONDS);
     const deadline = Date.now() + secondsOr(started?.expiresIn, DEFAULT_LIFETIME_SECONDS) * 1000;
     while (!stopped() && Date.now() < deadline) {
-      await sleep(wait);
+      await sleep(sleepMilliseconds(wait, deadline, Date.now()));
       if (stopped()) break;
       let reply;
       try {
@@ -133,16 +150,21 @@ async function authorize() {
       }
       if (superseded()) return;
       if (reply?.status === "authorized") {
-        // The account is authorised on the backend whether or not the dialog was closed meanwhile.
+        // The account is authorised on the backend whether or not the wait was cancelled meanwhile.
         await loadConfigurationAgain();
+        if (superseded()) return;
         const done = trimmed(reply.message) ? reply.message : "Cuenta Microsoft autorizada.";
         setStatuses(done);
         showToast(done);
         return;
       }
-      if (oauth.cancelled) break;
+      if (cancelled) break;
       wait = pollWaitSeconds(reply?.interval, wait);
       setStatuses(NOT_YET);
+    }
+    if (cancelled && !superseded()) {
+      if (els.emailOauthDevice) els.emailOauthDevice.hidden = true;
+      return;
     }
     if (!stopped()) throw new Error(EXPIRED);
   } catch (err) {
@@ -152,7 +174,10 @@ async function authorize() {
     setText(els.emailOauthDeviceStatus, text);
     if (els.emailOauthDialog?.open) setText(els.emailOauthStatus, text);
   } finally {
-    if (!superseded()) refreshAuthorizationNote();
+    if (!superseded()) {
+      setWaiting(false);
+      refreshAuthorizationNote();
+    }
   }
 }
 
@@ -194,7 +219,10 @@ export function attachAuthorizationHandlers(reload) {
   }
   els.closeEmailOauthDialog?.addEventListener("click", () => els.emailOauthDialog?.close());
   // Escape closes the dialog too; both roads end in "close".
-  els.emailOauthDialog?.addEventListener("close", () => {
-    oauth.cancelled = true;
+  els.emailOauthDialog?.addEventListener("close", cancelAuthorization);
+  // The inline panel's way to the same cancel, since the dialog is not always shown.
+  els.cancelEmailOauthDevice?.addEventListener("click", () => {
+    if (els.emailOauthDialog?.open) els.emailOauthDialog.close();
+    cancelAuthorization();
   });
 }

@@ -30,11 +30,16 @@ function hasText(value) {
   return typeof value === "string" && value.trim() !== "";
 }
 
-// The port field as the backend takes it: 0 when empty or not a number.
+export const SMTP_PORT_MESSAGE = "El puerto SMTP debe ser un número entero entre 1 y 65535.";
+
+// The port field as the backend takes it: 0 when empty (no port stored),
+// otherwise a whole number 1-65535; anything else fails with the message above.
 export function portNumber(text) {
   const raw = String(text ?? "").trim();
-  const value = Number(raw);
-  return raw === "" || Number.isNaN(value) ? 0 : value;
+  if (raw === "") return 0;
+  const value = /^[0-9]+$/.test(raw) ? Number(raw) : NaN;
+  if (!(value >= 1 && value <= 65535)) throw new Error(SMTP_PORT_MESSAGE);
+  return value;
 }
 
 export function signatureImageStatus(config) {
@@ -83,6 +88,18 @@ export function secondsOr(value, fallback) {
 // The wait between two status queries never drops below 2 s.
 export function pollWaitSeconds(interval, current) {
   return Math.max(2, secondsOr(interval, current));
+}
+
+const MIN_SLEEP_MS = 2000;
+// A browser timer holds at most 2^31 - 1 ms; a longer delay fires at once.
+const MAX_TIMER_MS = 2_147_483_647;
+
+// The sleep before the next status query, in ms: the wait, but no longer than
+// what is left before the code expires, never below 2 s, and never beyond
+// what a timer can hold.
+export function sleepMilliseconds(waitSeconds, deadline, now) {
+  const left = Math.min(waitSeconds * 1000, deadline - now, MAX_TIMER_MS);
+  return Math.max(MIN_SLEEP_MS, left);
 }
 
 export function emailLogCount(count) {

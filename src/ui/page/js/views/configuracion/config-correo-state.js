@@ -1,5 +1,7 @@
 // State of the e-mail tab. It lives as long as the page: a new sign-in does
 // not clear it.
+import { newest } from "../../replies.js";
+
 export const emailTab = {
   // The last EmailConfiguration from a load or a save, or null.
   configuration: null,
@@ -7,12 +9,14 @@ export const emailTab = {
   chosenImage: null,
   // True after "Quitar imagen" until the next successful save.
   removeImage: false,
-  // Bumped by every load and save of the configuration, so that a load
-  // answered after a newer load or save cannot refill the form with older data.
-  configurationTurn: 0,
-  // Bumped by every image choice, removal and save, so that a slow
-  // preparation cannot bring back an image the user has since replaced.
-  imageTurn: 0,
-  // Bumped by every log load; only the newest answer is drawn.
-  logTurn: 0,
+  // Settles when the image being prepared (if any) has been taken or dropped.
+  imagePrepared: Promise.resolve(),
 };
+
+// Loads, saves and authorisations each put a configuration on screen: only
+// the newest may, so an older answer never refills the form.
+export const configurationDraws = newest();
+
+// Image choices and removals: a preparation finishing after a newer choice
+// or a removal is dropped; a save forgets only the image it sent.
+export const imageChoices = newest();

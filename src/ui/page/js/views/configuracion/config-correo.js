@@ -6,11 +6,11 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, showToast } from "../../helpers.js";
 import { onReady, provide } from "../../registry.js";
 import { applyProviderPreset, buildEmailInput, fillEmailForm, refreshAuthorizationNote } from "./config-correo-form.js";
-import { attachSignatureImageHandlers, forgetChosenImage, showPreview } from "./config-correo-image.js";
+import { attachSignatureImageHandlers, forgetChosenImage, imageSettled, showPreview } from "./config-correo-image.js";
 import { loadEmailLog } from "./config-correo-log.js";
 import { attachAuthorizationHandlers } from "./config-correo-oauth.js";
 import { loadedConfigurationStatus, savedConfigurationStatus, signatureImageStatus } from "./config-correo-rules.js";
-import { emailTab } from "./config-correo-state.js";
+import { configurationDraws, emailTab, imageChoices } from "./config-correo-state.js";
 
 function showConfiguration(config) {
   fillEmailForm(config);
@@ -24,10 +24,10 @@ function showConfiguration(config) {
 // Answers the loaded configuration, or null when the load failed or was
 // overtaken by a newer load or save (the compose dialog reads the answer).
 export async function loadEmailConfiguration() {
-  const turn = ++emailTab.configurationTurn;
+  const claim = configurationDraws.begin();
   try {
     const config = await invoke("get_email_configuration", { url: activeBaseUrl() });
-    if (turn !== emailTab.configurationTurn) return null;
+    if (!claim.current) return null;
     emailTab.configuration = config && typeof config === "object" ? config : null;
     if (!emailTab.configuration) return null;
     showConfiguration(emailTab.configuration);
@@ -35,7 +35,7 @@ export async function loadEmailConfiguration() {
     await loadEmailLog();
     return emailTab.configuration;
   } catch (err) {
-    if (turn === emailTab.configurationTurn) setResultLine(els.emailConfigurationError, errorText(err), "error");
+    if (claim.current) setResultLine(els.emailConfigurationError, errorText(err), "error");
     return null;
   }
 }
@@ -46,12 +46,15 @@ async function saveEmailConfiguration() {
   if (button) button.disabled = true;
   try {
     const url = activeBaseUrl();
+    await imageSettled();
+    // The image this save sends; one chosen or removed meanwhile stays for the next save.
+    const sent = imageChoices.claim();
     const input = await buildEmailInput();
-    emailTab.configurationTurn++;
+    configurationDraws.begin();
     const saved = await invoke("save_email_configuration", { url, input });
     emailTab.configuration = saved;
     if (els.emailPassword) els.emailPassword.value = "";
-    forgetChosenImage();
+    if (sent.current) forgetChosenImage();
     setResultLine(els.emailConfigurationStatus, savedConfigurationStatus(saved), "info");
     refreshAuthorizationNote();
     showToast("Configuración de correo guardada.");

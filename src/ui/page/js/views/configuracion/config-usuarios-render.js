@@ -1,7 +1,9 @@
 // Drawing of the users list, the selected user's password panel and the
-// check boxes of the clients that user may see.
+// check boxes of the clients that user may see. Both lists may be long: they
+// show their first rows at once and the rest over the following frames.
 import { els } from "../../elements.js";
 import { escapeHtml, setResultLine, setText } from "../../helpers.js";
+import { fillRows, stopFilling } from "../../progressive.js";
 import {
   accessSummary,
   clientOptionText,
@@ -18,13 +20,31 @@ export function hideUserPanels() {
 }
 
 function userButton(user) {
-  const selected = user.id === usersTab.selectedUserId;
   return (
-    `<button type="button" class="user-list-item${selected ? " is-selected" : ""}" role="listitem" data-managed-user-id="${escapeHtml(user.id)}">` +
+    `<button type="button" class="user-list-item" role="listitem" data-managed-user-id="${escapeHtml(user.id)}">` +
     `<span class="user-list-name"><strong>${escapeHtml(user.username)}</strong> <small>${roleLabel(user.role)}</small></span>` +
     `<small class="user-list-access">${escapeHtml(accessSummary(user))}</small>` +
     `</button>`
   );
+}
+
+// The escaped id and text of each client's box, made once per load: drawing
+// another user's boxes only changes which are ticked.
+let optionLabels = { clients: null, labels: [] };
+
+function clientLabels() {
+  if (optionLabels.clients !== usersTab.clients) {
+    optionLabels = {
+      clients: usersTab.clients,
+      labels: usersTab.clients.map((client) => [escapeHtml(client.id), escapeHtml(clientOptionText(client))]),
+    };
+  }
+  return optionLabels.labels;
+}
+
+function markSelected(buttons) {
+  const selected = String(usersTab.selectedUserId);
+  for (const button of buttons) button.classList.toggle("is-selected", button.dataset.managedUserId === selected);
 }
 
 function drawClientOptions(user) {
@@ -32,21 +52,23 @@ function drawClientOptions(user) {
   if (els.userClientsSubmit) els.userClientsSubmit.hidden = admin;
   const area = els.userClientOptions;
   if (!usersTab.clients.length) {
-    if (area) area.innerHTML = `<p class="help">No hay contribuyentes registrados.</p>`;
+    if (area) {
+      stopFilling(area);
+      area.innerHTML = `<p class="help">No hay contribuyentes registrados.</p>`;
+    }
     return;
   }
-  const assigned = new Set(Array.isArray(user.clientIds) ? user.clientIds : []);
+  const ticked = new Set(admin ? usersTab.clients.map((client) => client.id) : Array.isArray(user.clientIds) ? user.clientIds : []);
+  usersTab.ticked = ticked;
   if (area) {
-    area.innerHTML = usersTab.clients
-      .map((client) => {
-        const ticked = admin || assigned.has(client.id);
-        return (
-          `<label class="choice-option user-client-choice">` +
-          `<input type="checkbox" class="user-client-option" data-managed-client-id="${escapeHtml(client.id)}"${ticked ? " checked" : ""}${admin ? " disabled" : ""}>` +
-          `<span>${escapeHtml(clientOptionText(client))}</span></label>`
-        );
-      })
-      .join("");
+    const state = admin ? " checked disabled" : "";
+    const parts = clientLabels().map(
+      ([id, label], i) =>
+        `<label class="choice-option user-client-choice">` +
+        `<input type="checkbox" class="user-client-option" data-managed-client-id="${id}"${admin ? state : ticked.has(usersTab.clients[i].id) ? " checked" : ""}>` +
+        `<span>${label}</span></label>`,
+    );
+    fillRows(area, parts);
   }
   setResultLine(
     els.userClientsMessage,
@@ -66,21 +88,32 @@ export function selectUser(user) {
   if (els.userNewPassword) els.userNewPassword.value = "";
   if (els.userConfirmPassword) els.userConfirmPassword.value = "";
   setResultLine(els.userPasswordMessage, "", "info");
-  for (const button of els.usersList?.querySelectorAll(".user-list-item") ?? []) {
-    button.classList.toggle("is-selected", button.dataset.managedUserId === String(user.id));
-  }
+  const list = els.usersList;
+  if (list) markSelected([...list.querySelectorAll(".user-list-item.is-selected"), ...list.querySelectorAll(`[data-managed-user-id="${CSS.escape(String(user.id))}"]`)]);
   drawClientOptions(user);
+}
+
+// The list alone; rows added in later frames take the selection of then.
+export function drawUserList() {
+  const list = els.usersList;
+  if (!list) return;
+  fillRows(list, usersTab.users.map(userButton), (from, to) => markSelected([...list.children].slice(from, to)));
+  markSelected(list.children);
 }
 
 export function drawUsers() {
   const users = usersTab.users;
   if (!users.length) {
-    if (els.usersList) els.usersList.innerHTML = "";
+    if (els.usersList) {
+      stopFilling(els.usersList);
+      els.usersList.innerHTML = "";
+    }
     setResultLine(els.usersListMessage, "No hay usuarios registrados.", "info");
     hideUserPanels();
     return;
   }
   setResultLine(els.usersListMessage, "", "info");
-  if (els.usersList) els.usersList.innerHTML = users.map(userButton).join("");
-  selectUser(selectedUser() ?? users[0]);
+  usersTab.selectedUserId = (selectedUser() ?? users[0]).id;
+  drawUserList();
+  selectUser(selectedUser());
 }

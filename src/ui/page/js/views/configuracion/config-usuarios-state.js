@@ -6,8 +6,10 @@ export const usersTab = {
   selectedUserId: null,
   // ClientRecords of the client period, active and inactive, by name.
   clients: [],
-  // Bumped by every load; only the newest answer is drawn.
-  loadTurn: 0,
+  // Ids of the clients ticked for the selected user. Kept here rather than
+  // read from the boxes: a long list is still being drawn when a save may
+  // already be pressed.
+  ticked: new Set(),
 };
 
 export function selectedUser() {

@@ -5,11 +5,21 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine } from "../../helpers.js";
+import { stopFilling } from "../../progressive.js";
 import { onReady, provide } from "../../registry.js";
+import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { isAdministratorRole, assignableClients, deleteQuestion } from "./config-usuarios-rules.js";
-import { drawUsers, hideUserPanels, selectUser } from "./config-usuarios-render.js";
+import { drawUserList, drawUsers, hideUserPanels, selectUser } from "./config-usuarios-render.js";
 import { selectedUser, usersTab } from "./config-usuarios-state.js";
+
+const userLoads = newest();
+
+// The password panel and the clients card show the selected user: an action's
+// completion writes there only while that user is still the one shown.
+function sameUserShown() {
+  return unchanged(() => usersTab.selectedUserId);
+}
 
 function isAdministrator() {
   return state.user?.role === "administrador";
@@ -18,21 +28,24 @@ function isAdministrator() {
 // Answers whether the list was loaded and drawn.
 export async function loadUsers() {
   if (!isAdministrator() || !state.activeConnection) return false;
-  const turn = ++usersTab.loadTurn;
+  const claim = userLoads.begin();
   setResultLine(els.usersListMessage, "Consultando usuarios…", "info");
   try {
     const url = activeBaseUrl();
     const { year, month } = state.clientPeriod;
     const [users, clients] = await Promise.all([invoke("get_users", { url }), invoke("get_clients", { url, year, month })]);
-    if (turn !== usersTab.loadTurn) return false;
+    if (!claim.current) return false;
     usersTab.users = Array.isArray(users) ? users : [];
     usersTab.clients = assignableClients(clients);
     if (!selectedUser()) usersTab.selectedUserId = null;
     drawUsers();
     return true;
   } catch (err) {
-    if (turn !== usersTab.loadTurn) return false;
-    if (els.usersList) els.usersList.innerHTML = "";
+    if (!claim.current) return false;
+    if (els.usersList) {
+      stopFilling(els.usersList);
+      els.usersList.innerHTML = "";
+    }
     setResultLine(els.usersListMessage, errorText(err), "error");
     hideUserPanels();
     return false;
@@ -84,14 +97,16 @@ async function resetPassword(event) {
     return;
   }
   setResultLine(message, "Guardando nueva contraseña…", "info");
+  const shown = sameUserShown();
   await withButton(els.userPasswordSubmit, async () => {
     try {
       await invoke("reset_user_password", { url: activeBaseUrl(), userId: Number(user.id), password });
+      if (!shown.current) return;
       if (els.userNewPassword) els.userNewPassword.value = "";
       if (els.userConfirmPassword) els.userConfirmPassword.value = "";
       setResultLine(message, "Contraseña restablecida correctamente.", "info");
     } catch (err) {
-      setResultLine(message, errorText(err), "error");
+      if (shown.current) setResultLine(message, errorText(err), "error");
     }
   });
 }
@@ -101,15 +116,17 @@ async function deleteUser() {
   if (!user) return;
   if (!window.confirm(deleteQuestion(user))) return;
   const message = els.userPasswordMessage;
+  const shown = sameUserShown();
   await withButton(els.userDeleteSubmit, async () => {
     setResultLine(message, "Eliminando usuario…", "info");
     try {
       await invoke("delete_user", { url: activeBaseUrl(), userId: Number(user.id) });
     } catch (err) {
-      setResultLine(message, errorText(err), "error");
+      if (shown.current) setResultLine(message, errorText(err), "error");
       return;
     }
-    usersTab.selectedUserId = null;
+    // Another user chosen meanwhile stays chosen.
+    if (usersTab.selectedUserId === user.id) usersTab.selectedUserId = null;
     // A failed reload shows its own error, which the success text must not hide.
     if ((await loadUsers()) && usersTab.users.length) {
       setResultLine(els.usersListMessage, "Usuario eliminado correctamente.", "info");
@@ -121,19 +138,22 @@ async function saveVisibleClients(event) {
   event.preventDefault();
   const user = selectedUser();
   if (!user || isAdministratorRole(user.role)) return;
-  const clientIds = [...(els.userClientOptions?.querySelectorAll(".user-client-option:checked") ?? [])].map((box) =>
-    Number(box.dataset.managedClientId),
-  );
+  const clientIds = usersTab.clients.filter((client) => usersTab.ticked.has(client.id)).map((client) => Number(client.id));
   const message = els.userClientsMessage;
   setResultLine(message, "Guardando asignaciones…", "info");
+  const shown = sameUserShown();
   await withButton(els.userClientsSubmit, async () => {
     try {
       const updated = await invoke("set_user_clients", { url: activeBaseUrl(), userId: Number(user.id), clientIds });
       usersTab.users = usersTab.users.map((entry) => (entry.id === updated?.id ? updated : entry));
-      drawUsers();
+      drawUserList();
+      // The boxes of a user chosen meanwhile stay as that user left them.
+      if (!shown.current) return;
+      const saved = selectedUser();
+      if (saved) selectUser(saved);
       setResultLine(message, "Contribuyentes asignados correctamente.", "info");
     } catch (err) {
-      setResultLine(message, errorText(err), "error");
+      if (shown.current) setResultLine(message, errorText(err), "error");
     }
   });
 }
@@ -159,6 +179,15 @@ async function changeOwnPassword(event) {
   });
 }
 
+function tickClient(event) {
+  const box = event.target.closest?.(".user-client-option");
+  if (!box || box.disabled) return;
+  const client = usersTab.clients.find((entry) => String(entry.id) === box.dataset.managedClientId);
+  if (!client) return;
+  if (box.checked) usersTab.ticked.add(client.id);
+  else usersTab.ticked.delete(client.id);
+}
+
 function clickUser(event) {
   const button = event.target.closest(".user-list-item");
   if (!button) return;
@@ -170,6 +199,7 @@ provide("loadUsers", loadUsers);
 
 onReady(() => {
   els.usersList?.addEventListener("click", clickUser);
+  els.userClientOptions?.addEventListener("change", tickClient);
   els.userCreateForm?.addEventListener("submit", registerUser);
   els.userPasswordForm?.addEventListener("submit", resetPassword);
   els.userDeleteSubmit?.addEventListener("click", deleteUser);

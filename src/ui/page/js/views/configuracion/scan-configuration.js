@@ -4,19 +4,25 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, settleAll, showToast } from "../../helpers.js";
 import { call } from "../../registry.js";
+import { newest } from "../../replies.js";
 import { isAdministrator } from "../../shell.js";
 import { state } from "../../state.js";
 import { setLine, setScanWarning } from "./config-datos-common.js";
 import { pickFolder } from "./config-datos-picker.js";
-import { lastStatusRunning, pollScanStatus, scanActions } from "./scan-poll.js";
+import { awaitManualScanOutcome, forgetManualScanOutcome, lastStatusRunning, pollScanStatus, scanActions } from "./scan-poll.js";
 import { loadedConfigurationLines, manualScanSummary, manualScanWarnings, savedConfigurationWarning } from "./scan-text.js";
 
 export const ADMIN_ONLY_MESSAGE = "Solo un usuario administrador puede cambiar la carpeta de trabajo.";
 
+// Loads and saves both draw the stored folder: only the newest may.
+const folderDraws = newest();
+
 export async function loadScanConfiguration() {
   if (!state.activeConnection) return;
+  const claim = folderDraws.begin();
   try {
     const reply = await invoke("get_scan_configuration", { url: activeBaseUrl() });
+    if (!claim.current) return;
     const configuration = reply?.configuration ?? {};
     if (els.scanLocalPath) els.scanLocalPath.value = configuration.localPath ?? "";
     if (els.scanSharedPath) els.scanSharedPath.value = configuration.sharedPath ?? "";
@@ -24,6 +30,7 @@ export async function loadScanConfiguration() {
     setLine(els.scanConfigurationStatus, lines.status);
     setScanWarning(lines.warning, lines.success);
   } catch (err) {
+    if (!claim.current) return;
     setLine(els.scanConfigurationStatus, "");
     setScanWarning(errorText(err));
   }
@@ -40,6 +47,8 @@ async function saveWorkingFolder() {
   try {
     const localPath = (els.scanLocalPath?.value ?? "").trim();
     if (!localPath) throw new Error("Selecciona o captura la carpeta de trabajo.");
+    // A load still on its way would draw the folder as it was before the save.
+    folderDraws.begin();
     const reply = await invoke("update_scan_configuration", { url: activeBaseUrl(), input: { localPath } });
     const saved = savedConfigurationWarning(reply?.configuration);
     setLine(els.scanConfigurationStatus, "Carpeta de trabajo guardada y verificada.");
@@ -66,12 +75,14 @@ async function runManualScan() {
   const button = els.runManualScan;
   scanActions.manualScan = true;
   if (button) button.disabled = true;
+  forgetManualScanOutcome();
   setLine(els.manualScanResult, "Escaneando la carpeta de trabajo…");
   try {
     const reply = await invoke("run_scan", { url: activeBaseUrl() });
     const result = reply?.result;
     if (result === null || result === undefined) {
       setLine(els.manualScanResult, "Escaneo iniciado. El resultado aparecerá cuando termine; puedes continuar usando los módulos.");
+      awaitManualScanOutcome();
       await pollScanStatus();
       showToast("Escaneo manual iniciado.");
     } else {

@@ -6,9 +6,10 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll, showToast } from "../../helpers.js";
 import { call, start } from "../../registry.js";
+import { session, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { clientsView } from "../contribuyentes/contribuyentes-state.js";
-import { setScanWarning } from "./config-datos-common.js";
+import { showWorkingFolderNote } from "./config-datos-common.js";
 import {
   bannerText,
   clientScanOutcome,
@@ -28,7 +29,8 @@ const poll = {
   inFlight: false,
   lastRevision: null,
   lastChangeKey: null,
-  // { clientId: number, baselineRevision: decimal text } while a client scan is awaited.
+  // { clientId: number, baselineRevision: decimal text, run: claim of its
+  // client scan } while a client scan is awaited.
   pendingClientScan: null,
   // Whether the last status drawn said a scan runs.
   running: false,
@@ -42,10 +44,31 @@ export function lastStatusRunning() {
   return poll.running;
 }
 
+// The client scan awaited by the poll: a newer one replaces it, its end or
+// a failed start closes it.
+const clientScanRun = session();
+// A manual scan that goes on in the backend, waiting for its outcome, and
+// whether a tick has seen it run since.
+const manualScanWait = session();
+let manualScanSeenRunning = false;
+
 export function resetScanChangeState() {
   poll.lastRevision = null;
   poll.lastChangeKey = null;
   poll.pendingClientScan = null;
+  clientScanRun.close();
+  manualScanWait.close();
+}
+
+// The manual scan's line waits for the end of the scan it started; a newer
+// manual scan takes the line over.
+export function awaitManualScanOutcome() {
+  manualScanWait.open();
+  manualScanSeenRunning = false;
+}
+
+export function forgetManualScanOutcome() {
+  manualScanWait.close();
 }
 
 function openDetailClientId() {
@@ -67,7 +90,16 @@ function fillWorkingPath(status, current) {
   if (els.scanLocalPath && els.scanLocalPath.value.trim() === "") els.scanLocalPath.value = workingPath;
   if (unc && els.scanSharedPath && els.scanSharedPath.value.trim() === "") els.scanSharedPath.value = workingPath;
   if (current !== "error") {
-    setScanWarning(unc ? `Recurso compartido detectado: ${workingPath}.` : "La carpeta de trabajo está guardada en el backend.", true);
+    showWorkingFolderNote(unc ? `Recurso compartido detectado: ${workingPath}.` : "La carpeta de trabajo está guardada en el backend.");
+  }
+}
+
+// The client detail's scan button follows the last status drawn; a detail
+// drawn anew (a reload after a change) takes it again.
+function syncClientScanButton() {
+  const clientButton = document.getElementById(CLIENT_SCAN_BUTTON_ID);
+  if (clientButton) {
+    clientButton.disabled = poll.running || clientButton.hasAttribute("data-inactive-client") || scanActions.clientScan;
   }
 }
 
@@ -88,10 +120,7 @@ export function renderScanStatus(status) {
     els.stopScan.disabled = status?.cancelRequested === true || scanActions.stop;
   }
   if (els.runManualScan) els.runManualScan.disabled = running || scanActions.manualScan;
-  const clientButton = document.getElementById(CLIENT_SCAN_BUTTON_ID);
-  if (clientButton) {
-    clientButton.disabled = running || clientButton.hasAttribute("data-inactive-client") || scanActions.clientScan;
-  }
+  syncClientScanButton();
   if (running && els.dashboardScanStatusLabel) els.dashboardScanStatusLabel.textContent = bannerText(status);
   setResultLine(els.scanRuntimeStatus, runtimeText(status), "info");
 }
@@ -112,25 +141,49 @@ function reloadLists() {
   return tasks;
 }
 
+// Whatever its scope, a scan that changed the data leaves every list stale;
+// the start-up review also reloads the open client detail.
 async function reloadAfterChange(status) {
-  if (status?.scanScope === "pendientes_inicio") {
-    const tasks = reloadLists();
-    const detailId = openDetailClientId();
-    if (detailId !== null) tasks.push(() => call("loadClientDetail", detailId));
-    await settleAll(tasks);
-  } else if (state.currentView === "iva-favor") {
-    start("loadIvaFavor");
-  }
+  const tasks = reloadLists();
+  const detailId = status?.scanScope === "pendientes_inicio" ? openDetailClientId() : null;
+  if (detailId !== null) tasks.push(() => call("loadClientDetail", detailId));
+  await settleAll(tasks);
 }
 
-async function completeClientScan(status) {
+// The end of the scan replaces the manual scan's "the result will appear"
+// line: a finished scan that changed the data, or the first finished status
+// after the scan was seen running.
+// Answers whether it did.
+function showManualScanOutcome(status, changed) {
+  if (!manualScanWait.claim().current) return false;
+  const current = scanState(status);
+  if (current === "running") {
+    manualScanSeenRunning = true;
+    return false;
+  }
+  if ((!changed && !manualScanSeenRunning) || !["completed", "cancelled", "error"].includes(current)) return false;
+  manualScanWait.close();
+  setResultLine(els.manualScanResult, runtimeText(status), current === "error" ? "error" : "info");
+  return true;
+}
+
+// The awaited client scan's end, when this status reports it: the pending
+// record, and whether the scan was that client's own and reloads the views.
+function clientScanEnd(status) {
   const pending = poll.pendingClientScan;
   const current = scanState(status);
-  if (!pending || current === "running") return;
+  if (!pending || !pending.run.current || current === "running") return null;
   const revision = revisionOf(status?.scanRevision);
-  if (revision === null || revision <= BigInt(pending.baselineRevision)) return;
-  poll.pendingClientScan = null;
+  if (revision === null || revision <= BigInt(pending.baselineRevision)) return null;
   const own = status.scanScope === "contribuyente" && Number(status.scanClientId) === pending.clientId;
+  return { pending, own, reloads: own && (current === "completed" || current === "cancelled") };
+}
+
+async function completeClientScan(status, { pending, own }) {
+  const current = scanState(status);
+  if (!pending.run.current) return;
+  poll.pendingClientScan = null;
+  clientScanRun.close();
   if (!own) {
     if (openDetailClientId() === pending.clientId) {
       writeDetailMessage("Otro escaneo terminó antes que el puntual; no se actualizó este contribuyente. Vuelve a intentarlo.");
@@ -160,11 +213,18 @@ export async function pollScanStatus() {
       return;
     }
     renderScanStatus(status);
-    const outcome = detectScanChange(status, poll);
+    // A manual scan that is waited for ends the first time a finished scan is
+    // seen, even when no earlier one set the mark to compare it with.
+    const waited = manualScanWait.claim().current;
+    const outcome = detectScanChange(status, poll, waited);
     poll.lastRevision = outcome.lastRevision;
     poll.lastChangeKey = outcome.lastChangeKey;
-    if (outcome.changed) await reloadAfterChange(status);
-    await completeClientScan(status);
+    const ended = showManualScanOutcome(status, outcome.changed);
+    const clientScan = clientScanEnd(status);
+    // A client scan's own end reloads the views itself, its detail last.
+    if ((outcome.changed || ended) && !clientScan?.reloads) await reloadAfterChange(status);
+    if (clientScan) await completeClientScan(status, clientScan);
+    syncClientScanButton();
   } finally {
     poll.inFlight = false;
   }
@@ -183,22 +243,37 @@ export async function runClientScan(clientId) {
   const button = document.getElementById(CLIENT_SCAN_BUTTON_ID);
   if (!state.activeConnection || !button || !document.getElementById(DETAIL_MESSAGE_ID)) return;
   const id = Number(clientId);
+  // The detail's line is this client's only while its detail stays open.
+  const detail = unchanged(openDetailClientId);
+  const write = (text, tone) => {
+    if (detail.current) writeDetailMessage(text, tone);
+  };
+  let run = null;
   scanActions.clientScan = true;
   button.disabled = true;
-  writeDetailMessage("Iniciando escaneo de los PDF de este contribuyente…");
+  write("Iniciando escaneo de los PDF de este contribuyente…");
   try {
     const url = activeBaseUrl();
     const current = await invoke("get_scan_status", { url });
+    // Refused before it starts: a scan awaited already stays awaited.
     if (current?.state === "running") throw new Error(SCAN_RUNNING_MESSAGE);
     const baseline = revisionOf(current?.scanRevision);
-    poll.pendingClientScan = { clientId: id, baselineRevision: baseline === null ? "0" : baseline.toString() };
+    run = clientScanRun.open();
+    poll.pendingClientScan = { clientId: id, baselineRevision: baseline === null ? "0" : baseline.toString(), run };
     await invoke("run_client_scan", { url, clientId: id });
-    writeDetailMessage("Escaneo iniciado. Solo se procesará la carpeta de este contribuyente; no se cambiará la vigilancia de carpetas.");
-    await pollScanStatus();
-    showToast("Escaneo puntual iniciado.");
+    // A backend that answers only when the run has ended lets a tick report
+    // the end first; the start is then old news.
+    if (run.current) {
+      write("Escaneo iniciado. Solo se procesará la carpeta de este contribuyente; no se cambiará la vigilancia de carpetas.");
+      await pollScanStatus();
+      showToast("Escaneo puntual iniciado.");
+    }
   } catch (err) {
-    poll.pendingClientScan = null;
-    writeDetailMessage(errorText(err), "error");
+    if (run?.current) {
+      poll.pendingClientScan = null;
+      clientScanRun.close();
+    }
+    write(errorText(err), "error");
     await pollScanStatus();
   } finally {
     scanActions.clientScan = false;

@@ -131,10 +131,9 @@ function sharedText(configuration) {
 export function loadedConfigurationLines(configuration) {
   const c = configuration ?? {};
   const shared = c.configured === true && c.sharedResource === true;
-  const status =
-    c.configured === true
-      ? `Carpeta configurada. Marcadores activos: ${listOf(c.markers).join(", ")}.`
-      : "No se ha configurado una carpeta de trabajo.";
+  const markers = listOf(c.markers).join(", ");
+  let status = "No se ha configurado una carpeta de trabajo.";
+  if (c.configured === true) status = markers ? `Carpeta configurada. Marcadores activos: ${markers}.` : "Carpeta configurada.";
   const warning = textOf(c.warning) || (shared ? sharedText(c) : "");
   return { status, warning, success: shared };
 }
@@ -157,8 +156,9 @@ export function revisionOf(value) {
 // memory: { lastRevision (BigInt or null), lastChangeKey (text or null) }.
 // Answers whether the backend's data changed since the last tick, with the
 // memory to keep. Revisions decide when the backend sends them; otherwise a
-// finished scan's key does, and the first key seen only sets the mark.
-export function detectScanChange(status, memory) {
+// finished scan's key does, and the first key seen only sets the mark unless
+// a scan is `awaited` (then no earlier finished scan exists to compare with).
+export function detectScanChange(status, memory, awaited = false) {
   const state = scanState(status);
   const revision = revisionOf(status?.scanRevision);
   if (revision !== null) {
@@ -171,7 +171,7 @@ export function detectScanChange(status, memory) {
   }
   const key = [state, textOf(status?.startedAt), finishedAt, count(status?.filesSeen), count(status?.filesProcessed)].join("|");
   return {
-    changed: memory.lastChangeKey !== null && key !== memory.lastChangeKey,
+    changed: memory.lastChangeKey === null ? awaited : key !== memory.lastChangeKey,
     lastRevision: memory.lastRevision,
     lastChangeKey: key,
   };
