@@ -67,18 +67,28 @@ test("which contributors show and which one stays selected", () => {
   assert.deepEqual(contributorView(null, 3, "", true), { all: [], shown: [], selected: null });
 });
 
-test("periods listed and the period that stays selected", () => {
+test("balances listed and the one that stays selected, known by filing", () => {
+  // March holds two balances: the normal declaration's and the complementary one's.
   const balances = [
-    { exercise: 2025, month: 12, remainingCents: 0 },
-    { exercise: 2026, month: 1, remainingCents: 300 },
-    { exercise: 2026, month: 2, remainingCents: 50 },
+    { filingId: 10, exercise: 2025, month: 12, remainingCents: 0 },
+    { filingId: 11, exercise: 2026, month: 1, remainingCents: 300 },
+    { filingId: 12, exercise: 2026, month: 3, remainingCents: 50 },
+    { filingId: 13, exercise: 2026, month: 3, remainingCents: 70 },
   ];
-  const keys = (view) => [view.periods.map(periodKey), view.selected, view.balance && periodKey(view.balance)];
-  assert.deepEqual(keys(periodView(balances, null, false)), [["2026-01", "2026-02"], "2026-01", "2026-01"]);
-  assert.deepEqual(keys(periodView(balances, "2026-02", false)), [["2026-01", "2026-02"], "2026-02", "2026-02"]);
-  assert.deepEqual(keys(periodView(balances, "2025-12", false)), [["2026-01", "2026-02"], "2026-01", "2026-01"], "a used-up period hides");
-  assert.deepEqual(keys(periodView(balances, "2025-12", true)), [["2025-12", "2026-01", "2026-02"], "2025-12", "2025-12"]);
-  assert.deepEqual(keys(periodView([balances[0]], "2025-12", false)), [[], null, null]);
+  const cases = [
+    // [selected filing, include used] -> [listed filings, selected filing]
+    [[null, false], [[11, 12, 13], 11], "nothing selected: the first listed"],
+    [[13, false], [[11, 12, 13], 13], "the second balance of a period stays selected"],
+    [[12, false], [[11, 12, 13], 12], "the first of that period"],
+    [[10, false], [[11, 12, 13], 11], "a used-up balance hides"],
+    [[10, true], [[10, 11, 12, 13], 10], "and shows with the used ones"],
+    [[99, true], [[10, 11, 12, 13], 10], "a filing gone from the reply"],
+  ];
+  for (const [[selected, includeUsed], [listed, expected], label] of cases) {
+    const view = periodView(balances, selected, includeUsed);
+    assert.deepEqual([view.periods.map((b) => b.filingId), view.selected, view.balance?.filingId], [listed, expected, expected], label);
+  }
+  assert.deepEqual(periodView([balances[0]], 10, false), { periods: [], selected: null, balance: null });
 });
 
 test("type labels order complementary filings by date, then operation number, then id", () => {

@@ -66,25 +66,31 @@ function historyMarkup(movements) {
   );
 }
 
-function manualFormMarkup(balance, pending) {
-  const off = pending ? " disabled" : "";
+// draft: what the user typed into this balance's form ({ date, concept,
+// amount, status, isError }), or nothing for a fresh form.
+function manualFormMarkup(balance, draft, disabled) {
+  const off = disabled ? " disabled" : "";
+  const value = (text) => escapeHtml(text ?? "");
+  const status = draft?.status ?? "";
   return (
     `<form id="iva-manual-movement-form" class="iva-manual-form" data-iva-filing-id="${escapeHtml(balance.filingId)}" novalidate>` +
     `<p class="eyebrow">REGISTRO MANUAL</p>` +
     `<div class="iva-manual-fields">` +
-    `<label class="field"><span>Fecha</span><input name="date" type="date" required value="${localIsoDate()}"${off}></label>` +
-    `<label class="field"><span>Concepto</span><input name="concept" type="text" maxlength="160" placeholder="Describe el movimiento" required${off}></label>` +
-    `<label class="field"><span>Importe</span><input name="amount" type="number" min="0.01" step="0.01" inputmode="decimal" placeholder="0.00" required${off}></label>` +
+    `<label class="field"><span>Fecha</span><input name="date" type="date" required value="${value(draft ? draft.date : localIsoDate())}"${off}></label>` +
+    `<label class="field"><span>Concepto</span><input name="concept" type="text" maxlength="160" placeholder="Describe el movimiento" required value="${value(draft?.concept)}"${off}></label>` +
+    `<label class="field"><span>Importe</span><input name="amount" type="number" min="0.01" step="0.01" inputmode="decimal" placeholder="0.00" required value="${value(draft?.amount)}"${off}></label>` +
     `<button type="submit" class="button-primary"${off}>Disminuir saldo</button>` +
     `</div>` +
     `<p class="iva-note">Se descontará del remanente de este periodo. No modifica declaraciones ni archivos PDF.</p>` +
-    `<p id="iva-manual-status" class="iva-manual-status" role="status">${pending ? MANUAL_SAVING_TEXT : ""}</p>` +
+    `<p id="iva-manual-status" class="iva-manual-status${draft?.isError ? " is-error" : ""}" role="status">${escapeHtml(status)}</p>` +
     `</form>`
   );
 }
 
 // balance: the selected period's balance or null; filings: the contributor's.
-export function balanceDetailMarkup(balance, filings, { manualPending = false } = {}) {
+// draft: what was typed into the balance's manual decrease form, or nothing;
+// disabled: a decrease is in flight.
+export function balanceDetailMarkup(balance, filings, { draft = null, disabled = false } = {}) {
   if (!balance) {
     return notice("Sin periodos con saldo a favor", "Activa “Incluir agotados” para revisar saldos que ya fueron utilizados.");
   }
@@ -95,7 +101,7 @@ export function balanceDetailMarkup(balance, filings, { manualPending = false } 
   const movements = Array.isArray(balance.movements) ? balance.movements : [];
   const tail =
     Number(balance.remainingCents) > 0
-      ? manualFormMarkup(balance, manualPending)
+      ? manualFormMarkup(balance, draft, disabled)
       : `<p class="iva-note">Este saldo ya no tiene remanente para registrar otra disminución.</p>`;
   return (
     `<header class="iva-detail-heading"><div><p class="eyebrow">SALDO ORIGINADO EN</p>` +

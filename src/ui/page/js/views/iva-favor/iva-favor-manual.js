@@ -1,61 +1,75 @@
 // The manual decrease of a balance: the form checks what the user typed,
 // the server records it and recomputes, and the module is loaded again.
+// The form is drawn from its draft (iva-favor-state.js), so what a
+// completion writes reaches the form of its own balance, whenever it shows.
 import { invoke } from "../../bridge.js";
 import { activeBaseUrl, errorText, parseAmountCents, showToast } from "../../helpers.js";
 import { state } from "../../state.js";
 import { MANUAL_SAVING_TEXT } from "./iva-favor-detail.js";
 import { ivaView } from "./iva-favor-state.js";
 
-function currentForm() {
-  return document.getElementById("iva-manual-movement-form");
+function fieldsOf(form) {
+  const read = (name) => String(form.elements[name]?.value ?? "");
+  return { date: read("date"), concept: read("concept"), amount: read("amount") };
 }
 
-function setStatus(form, text, isError) {
-  const line = form?.querySelector("#iva-manual-status");
-  if (!line) return;
-  line.textContent = text;
-  line.classList.toggle("is-error", isError);
+// Keeps what the user types, so that the next redraw draws it again.
+export function keepManualDraft(form) {
+  const filingId = Number(form?.dataset.ivaFilingId);
+  if (!Number.isFinite(filingId)) return;
+  const previous = ivaView.manualDrafts.get(filingId);
+  ivaView.manualDrafts.set(filingId, { status: "", isError: false, ...previous, ...fieldsOf(form) });
 }
 
-function setFormDisabled(form, disabled) {
-  for (const control of form?.querySelectorAll("input, button") ?? []) control.disabled = disabled;
+function setStatus(filingId, status, isError) {
+  const draft = ivaView.manualDrafts.get(filingId);
+  if (draft) ivaView.manualDrafts.set(filingId, { ...draft, status, isError });
 }
 
-// deps: loadIvaFavor() (answers whether it drew) and render().
-export async function submitManualDecrease(form, { loadIvaFavor, render }) {
-  if (!form || !state.activeConnection || ivaView.manualPending) return;
+// deps: loadIvaFavor() (answers whether it drew) and drawDetail(), which
+// draws the shown balance's detail again from the state.
+export async function submitManualDecrease(form, { loadIvaFavor, drawDetail }) {
+  if (!form || !state.activeConnection || ivaView.manualBusy !== null) return;
+  const filingId = Number(form.dataset.ivaFilingId);
+  keepManualDraft(form);
+  const { date, amount, concept: typed } = fieldsOf(form);
   let amountCents;
   try {
-    amountCents = parseAmountCents(form.elements.amount?.value);
+    amountCents = parseAmountCents(amount);
   } catch (err) {
-    setStatus(form, err.message, true);
+    setStatus(filingId, err.message, true);
+    drawDetail();
     return;
   }
-  const date = String(form.elements.date?.value ?? "");
-  const concept = String(form.elements.concept?.value ?? "").trim();
+  const concept = typed.trim();
   if (!date || !concept) {
-    setStatus(form, "Completa la fecha y el concepto.", true);
+    setStatus(filingId, "Completa la fecha y el concepto.", true);
+    drawDetail();
     return;
   }
-  const filingId = Number(form.dataset.ivaFilingId);
-  ivaView.manualPending = true;
-  setFormDisabled(form, true);
-  setStatus(form, MANUAL_SAVING_TEXT, false);
+  ivaView.manualBusy = filingId;
+  ivaView.manualSaved = false;
+  setStatus(filingId, MANUAL_SAVING_TEXT, false);
+  drawDetail();
   try {
     await invoke("add_iva_favor_manual_movement", { url: activeBaseUrl(), filingId, date, concept, amountCents });
   } catch (err) {
-    ivaView.manualPending = false;
-    // A render meanwhile may have drawn the form anew.
-    const shown = currentForm() ?? form;
-    setStatus(shown, errorText(err), true);
-    setFormDisabled(shown, false);
+    ivaView.manualBusy = null;
+    setStatus(filingId, errorText(err), true);
+    drawDetail();
     return;
   }
-  const loaded = await loadIvaFavor();
-  ivaView.manualPending = false;
-  // A failed reload leaves the form as it is, disabled: the decrease is saved
-  // and must not go out twice.
-  if (!loaded) return;
-  render();
-  showToast("Disminución manual registrada y saldo recalculado por el servidor.");
+  // Saved: from here on the form stays disabled until a reload draws the
+  // new balance, so the same decrease cannot go out twice.
+  ivaView.manualSaved = true;
+  if (await loadIvaFavor()) showToast("Disminución manual registrada y saldo recalculado por el servidor.");
+}
+
+// A load that drew the server's figures after a saved decrease: the form of
+// that balance starts afresh and every form takes input again.
+export function settleSavedDecrease() {
+  if (!ivaView.manualSaved) return;
+  ivaView.manualDrafts.delete(ivaView.manualBusy);
+  ivaView.manualBusy = null;
+  ivaView.manualSaved = false;
 }

@@ -63,13 +63,13 @@ export function contributorRecords(response, contributorId) {
   };
 }
 
-// The balances listed as periods, and the period key that stays selected.
-export function periodView(balances, selectedKey, includeUsed) {
+// The balances listed as periods, and the balance that stays selected. A
+// balance is known by its filing: a period can hold two (a normal and a
+// complementary declaration), each with its own balance.
+export function periodView(balances, selectedFilingId, includeUsed) {
   const periods = includeUsed ? balances.slice() : balances.filter((balance) => Number(balance?.remainingCents) > 0);
-  const keys = periods.map(periodKey);
-  const selected = keys.includes(selectedKey) ? selectedKey : (keys[0] ?? null);
-  const balance = selected === null ? null : periods[keys.indexOf(selected)];
-  return { periods, selected, balance };
+  const balance = periods.find((candidate) => sameId(candidate?.filingId, selectedFilingId)) ?? periods[0] ?? null;
+  return { periods, selected: balance ? Number(balance.filingId) : null, balance };
 }
 
 const DIGITS = /^[0-9]+$/;

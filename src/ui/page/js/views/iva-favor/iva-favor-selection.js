@@ -6,6 +6,7 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { state } from "../../state.js";
 import { periodTitle, versionCountText, versionGroups, versionOptionText } from "./iva-favor-model.js";
+import { unchanged } from "../../replies.js";
 import { ivaView } from "./iva-favor-state.js";
 
 export const SELECTION_SOURCE_TEXT = "El saldo mostrado y sus acreditamientos provienen del cálculo devuelto por el servidor.";
@@ -65,9 +66,18 @@ function restoreChoice(list) {
   if (saved) list.value = saved.value;
 }
 
-// deps: loadIvaFavor() (answers whether it drew), render() and showError(text).
-export async function chooseDeclaration(list, { loadIvaFavor, render, showError }) {
+// The panel of another contributor, drawn while a choice was in flight,
+// takes choices again and reads as any drawn panel does.
+function settleOtherPanel() {
+  enableLists();
+  setSelectionStatus(selectionLists().length ? SELECTION_SOURCE_TEXT : "");
+}
+
+// deps: loadIvaFavor() (answers whether it drew) and showError(text).
+export async function chooseDeclaration(list, { loadIvaFavor, showError }) {
   if (!list?.value || !state.activeConnection || ivaView.selectionPending) return;
+  // The outcome belongs to the panel of the contributor it was chosen for.
+  const shown = unchanged(() => ivaView.selectedContributorId);
   ivaView.selectionPending = true;
   for (const other of selectionLists()) other.disabled = true;
   setSelectionStatus(SAVING_TEXT);
@@ -75,19 +85,21 @@ export async function chooseDeclaration(list, { loadIvaFavor, render, showError 
     await invoke("select_iva_favor_declaration", { url: activeBaseUrl(), filingId: Number(list.value) });
   } catch (err) {
     ivaView.selectionPending = false;
+    showError(errorText(err));
+    if (!shown.current) return settleOtherPanel();
     restoreChoice(list);
     setSelectionStatus(`No se pudo guardar la selección: ${errorText(err)}`);
-    showError(errorText(err));
     enableLists();
     return;
   }
   const loaded = await loadIvaFavor();
   ivaView.selectionPending = false;
-  if (loaded) {
-    render();
-    setSelectionStatus("Selección guardada. Saldos y acreditamientos actualizados por el servidor.");
-  } else {
-    setSelectionStatus("La selección se guardó, pero no se pudo actualizar la respuesta del servidor. Vuelve a cargar el módulo.");
-    enableLists();
-  }
+  // The reload drew the lists while the choice was still pending.
+  enableLists();
+  if (!shown.current) return settleOtherPanel();
+  setSelectionStatus(
+    loaded
+      ? "Selección guardada. Saldos y acreditamientos actualizados por el servidor."
+      : "La selección se guardó, pero no se pudo actualizar la respuesta del servidor. Vuelve a cargar el módulo.",
+  );
 }

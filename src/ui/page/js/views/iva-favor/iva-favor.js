@@ -7,10 +7,20 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE } from "../../helpers.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
+import { newest } from "../../replies.js";
 import { state } from "../../state.js";
 import { balanceDetailMarkup } from "./iva-favor-detail.js";
-import { submitManualDecrease } from "./iva-favor-manual.js";
-import { contributorRecords, contributorView, periodKey, periodTitle, periodView, sameId } from "./iva-favor-model.js";
+import { keepManualDraft, settleSavedDecrease, submitManualDecrease } from "./iva-favor-manual.js";
+import {
+  contributorRecords,
+  contributorView,
+  filingsOfPeriod,
+  periodKey,
+  periodTitle,
+  periodView,
+  sameId,
+  typeLabel,
+} from "./iva-favor-model.js";
 import { chooseDeclaration, drawSelectionPanel } from "./iva-favor-selection.js";
 import { ivaView, resetIvaView } from "./iva-favor-state.js";
 
@@ -34,15 +44,30 @@ function contributorOption(contributor, selected) {
   );
 }
 
-function periodOption(balance, selected) {
+// version: the filing's type label when its period lists another balance
+// too, so that two balances of one period read apart.
+function periodOption(balance, selected, version) {
   const zero = Number(balance.remainingCents) === 0 ? " is-zero" : "";
+  const suffix = version ? ` · ${escapeHtml(version)}` : "";
   return (
     `<button type="button" class="iva-period-option${selected ? " is-selected" : ""}" aria-pressed="${selected}" ` +
-    `data-iva-source-period="${escapeHtml(periodKey(balance))}">` +
+    `data-iva-source-period="${escapeHtml(periodKey(balance))}" data-iva-source-filing="${escapeHtml(balance.filingId)}">` +
     `<span class="iva-period-text"><strong>${escapeHtml(periodTitle(balance))}</strong>` +
-    `<small>Saldo declarado ${formatCents(balance.declaredCents)}</small></span>` +
+    `<small>Saldo declarado ${formatCents(balance.declaredCents)}${suffix}</small></span>` +
     `<span class="iva-balance${zero}">${formatCents(balance.remainingCents)}</span></button>`
   );
+}
+
+// The type label of each balance whose period lists another balance too.
+function versionLabels(periods, filings) {
+  const counts = new Map();
+  for (const period of periods) counts.set(periodKey(period), (counts.get(periodKey(period)) ?? 0) + 1);
+  return periods.map((balance) => {
+    const key = periodKey(balance);
+    if (counts.get(key) < 2) return "";
+    const filing = filings.find((candidate) => sameId(candidate?.id, balance.filingId));
+    return filing ? typeLabel(filing, filingsOfPeriod(filings, key)) : "";
+  });
 }
 
 function emptyBlock(text) {
@@ -59,6 +84,7 @@ function drawNoContributor() {
   }
   if (els.ivaPeriodList) els.ivaPeriodList.innerHTML = "";
   if (els.ivaPeriodDetail) els.ivaPeriodDetail.innerHTML = "";
+  shownDetail = null;
 }
 
 function drawWorkspace(contributor) {
@@ -78,20 +104,58 @@ function drawWorkspace(contributor) {
   if (els.ivaNoAnalysis) els.ivaNoAnalysis.hidden = true;
   drawSelectionPanel(filings);
 
-  const { periods, selected, balance } = periodView(balances, ivaView.selectedSourcePeriod, ivaView.includeUsedPeriods);
-  ivaView.selectedSourcePeriod = selected;
+  const { periods, selected, balance } = periodView(balances, ivaView.selectedFilingId, ivaView.includeUsedPeriods);
+  ivaView.selectedFilingId = selected;
   if (els.ivaPeriodList) {
+    const versions = versionLabels(periods, filings);
     els.ivaPeriodList.innerHTML = periods.length
-      ? periods.map((period) => periodOption(period, periodKey(period) === selected)).join("")
+      ? periods.map((period, index) => periodOption(period, sameId(period.filingId, selected), versions[index])).join("")
       : emptyBlock(
           reviewed
             ? "Este contribuyente no tiene saldos de IVA a favor originados en los acuses revisados."
             : "El escaneo aún no identificó importes de IVA en los acuses de este contribuyente.",
         );
   }
-  if (els.ivaPeriodDetail) {
-    els.ivaPeriodDetail.innerHTML = balanceDetailMarkup(balance, filings, { manualPending: ivaView.manualPending });
+  shownDetail = { balance, filings };
+  drawDetail();
+}
+
+// The detail last drawn, so that a manual decrease can draw it again alone.
+let shownDetail = null;
+
+function drawDetail() {
+  const container = els.ivaPeriodDetail;
+  if (!container || !shownDetail) return;
+  const { balance, filings } = shownDetail;
+  const filingId = balance ? Number(balance.filingId) : null;
+  const focus = focusedField(container);
+  container.innerHTML = balanceDetailMarkup(balance, filings, {
+    draft: ivaView.manualDrafts.get(filingId) ?? null,
+    disabled: ivaView.manualBusy !== null,
+  });
+  if (focus && focus.filingId === filingId) restoreFocus(container, focus);
+}
+
+// The field of the manual form being typed into, so that a redraw (a reload
+// after a scan) hands the caret back to the same field.
+function focusedField(container) {
+  const field = document.activeElement;
+  const form = field?.closest?.("#iva-manual-movement-form");
+  if (!form || !container.contains(form) || !field.name) return null;
+  let selection = null;
+  try {
+    selection = field.selectionStart === null ? null : [field.selectionStart, field.selectionEnd];
+  } catch {
+    // fields without a caret (date, number)
   }
+  return { filingId: Number(form.dataset.ivaFilingId), name: field.name, selection };
+}
+
+function restoreFocus(container, { name, selection }) {
+  const field = container.querySelector(`#iva-manual-movement-form [name="${name}"]`);
+  if (!field || field.disabled) return;
+  field.focus();
+  if (selection) field.setSelectionRange(...selection);
 }
 
 // Draws the last reply again; searches, switches and clicks only do this.
@@ -119,30 +183,31 @@ export function renderIvaView() {
   drawWorkspace(all.find((contributor) => sameId(contributor.id, selected)) ?? null);
 }
 
-// Only the latest request draws: a reply that was overtaken by a newer load
-// (a reload after a change, a scan) must not bring back older balances. An
-// overtaken load answers with the outcome of the newest one.
-let loadSequence = 0;
-let latestLoad = Promise.resolve(false);
+// Only the newest load draws: an overtaken reply (a reload after a change,
+// a scan) must not bring back older balances. An overtaken load answers
+// with the outcome of the newest one, which its caller waits for.
+const ivaLoad = newest();
+let newestOutcome = Promise.resolve(false);
 
-async function fetchAndDraw(sequence) {
+async function fetchAndDraw(claim) {
   showError("");
   let reply;
   try {
     reply = await invoke("get_iva_favor", { url: activeBaseUrl() });
   } catch (err) {
-    if (sequence !== loadSequence) return latestLoad;
+    if (!claim.current) return newestOutcome;
     ivaView.response = null;
     showError(`No fue posible consultar los saldos de IVA: ${errorText(err)}`);
     return false;
   }
-  if (sequence !== loadSequence) return latestLoad;
+  if (!claim.current) return newestOutcome;
   ivaView.response = reply ?? null;
   const contributors = Array.isArray(reply?.contributors) ? reply.contributors : [];
   if (!contributors.some((contributor) => sameId(contributor?.id, ivaView.selectedContributorId))) {
     ivaView.selectedContributorId = contributors.length ? Number(contributors[0].id) : null;
-    ivaView.selectedSourcePeriod = null;
+    ivaView.selectedFilingId = null;
   }
+  settleSavedDecrease();
   renderIvaView();
   return true;
 }
@@ -150,11 +215,11 @@ async function fetchAndDraw(sequence) {
 // Answers whether it drew a reply.
 export function loadIvaFavor() {
   if (!state.activeConnection) return Promise.resolve(false);
-  latestLoad = fetchAndDraw(++loadSequence);
-  return latestLoad;
+  newestOutcome = fetchAndDraw(ivaLoad.begin());
+  return newestOutcome;
 }
 
-const changeDeps = { loadIvaFavor, render: renderIvaView, showError };
+const changeDeps = { loadIvaFavor, drawDetail, showError };
 
 function attachHandlers() {
   els.ivaContributorSearch?.addEventListener("input", renderIvaView);
@@ -164,25 +229,28 @@ function attachHandlers() {
   });
   els.ivaIncludeUsed?.addEventListener("change", () => {
     ivaView.includeUsedPeriods = els.ivaIncludeUsed.checked;
-    ivaView.selectedSourcePeriod = null;
+    ivaView.selectedFilingId = null;
     renderIvaView();
   });
   els.ivaContributorList?.addEventListener("click", (event) => {
     const option = event.target.closest?.("[data-iva-client-id]");
     if (!option) return;
     ivaView.selectedContributorId = Number(option.dataset.ivaClientId);
-    ivaView.selectedSourcePeriod = null;
+    ivaView.selectedFilingId = null;
     renderIvaView();
   });
   els.ivaPeriodList?.addEventListener("click", (event) => {
-    const option = event.target.closest?.("[data-iva-source-period]");
+    const option = event.target.closest?.("[data-iva-source-filing]");
     if (!option) return;
-    ivaView.selectedSourcePeriod = option.dataset.ivaSourcePeriod;
+    ivaView.selectedFilingId = Number(option.dataset.ivaSourceFiling);
     renderIvaView();
   });
   els.ivaDeclarationSelections?.addEventListener("change", (event) => {
     const list = event.target.closest?.("select[data-iva-filing-period]");
     if (list) chooseDeclaration(list, changeDeps);
+  });
+  els.ivaPeriodDetail?.addEventListener("input", (event) => {
+    keepManualDraft(event.target.closest?.("#iva-manual-movement-form"));
   });
   els.ivaPeriodDetail?.addEventListener("submit", (event) => {
     const form = event.target.closest?.("#iva-manual-movement-form");
@@ -197,6 +265,7 @@ provide("loadIvaFavor", loadIvaFavor);
 onReady(attachHandlers);
 
 onShellReset(() => {
+  ivaLoad.drop();
   resetIvaView();
   if (els.ivaContributorSearch) els.ivaContributorSearch.value = "";
   if (els.ivaIncludeUsed) els.ivaIncludeUsed.checked = false;
