@@ -627,3 +627,39 @@ test("without the desktop bridge the page says so instead of failing silently", 
   );
   assert.deepEqual(errors, []);
 });
+
+test("at 800×600 a failed sign-in or registration brings its message into view", async (t) => {
+  const cases = [
+    ["sign-in refused by the backend", false, "secreto1", (b) => b.fail("login", "Usuario o contraseña incorrectos")],
+    ["registration with passwords that differ", true, "otra-clave", () => {}],
+    ["registration refused by the backend", true, "secreto1", (b) => b.fail("setup_admin", "El administrador inicial ya existe")],
+  ];
+  for (const [label, setupRequired, confirmation, refuse] of cases) {
+    await t.test(label, async (t) => {
+      const { page, assertClean } = await openPage(t, {
+        viewport: { width: 800, height: 600 },
+        setup(b) {
+          standardStart(b, { servers: [A] });
+          b.answer("check_backend", health("Despacho"));
+          b.answer("get_auth_status", { setupRequired });
+          refuse(b);
+        },
+      });
+      await waitForForm(page);
+      await page.fill("#authentication-username", "ana");
+      await page.fill("#authentication-password", "secreto1");
+      if (setupRequired) await page.fill("#authentication-confirm-password", confirmation);
+      // The user pressed Enter while looking at the top of the screen.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await page.keyboard.press("Enter");
+      await page.locator('#authentication-result[data-state="error"]').waitFor();
+      const line = await page.locator("#authentication-result").evaluate((el) => {
+        const box = el.getBoundingClientRect();
+        return { text: el.textContent, top: box.top, bottom: box.bottom, height: innerHeight };
+      });
+      assert.notEqual(line.text, "");
+      assert.ok(line.top >= 0 && line.bottom <= line.height, `the message lies at ${line.top}–${line.bottom} of ${line.height}`);
+      assertClean();
+    });
+  }
+});

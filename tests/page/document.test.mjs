@@ -304,3 +304,97 @@ test("the side bar sits above the content up to 700px and is fixed at the left f
     });
   }
 });
+
+// Shows the shell and the "Diseño" tab without signing in, to read styles.
+function showDesignTab(page) {
+  return page.evaluate(() => {
+    document.getElementById("connection-screen").hidden = true;
+    document.getElementById("dashboard-screen").hidden = false;
+    for (const section of document.querySelectorAll("section.dashboard-view")) section.hidden = section.id !== "view-configuracion";
+    for (const panel of document.querySelectorAll("[data-configuration-panel]")) panel.hidden = panel.id !== "diseno-panel";
+  });
+}
+
+const MINT = "rgb(111, 214, 193)";
+
+test("the mint hover border and focus outline belong to plain buttons only, in every palette", async (t) => {
+  const targets = [
+    ["a plain button", "#plain-button", true],
+    ["a navigation button", '[data-dashboard-view="pendientes"]', false],
+    ["a configuration tab", '[data-configuration-tab="correo-panel"]', false],
+    ["Examinar", "#select-custom-logo", false],
+  ];
+  for (const palette of ["cafe", "verde", "rojo"]) {
+    await t.test(palette, async (t) => {
+      const { page, assertClean } = await started(t, { viewport: { width: 1440, height: 900 } });
+      await showDesignTab(page);
+      await page.evaluate((value) => {
+        document.documentElement.dataset.theme = value;
+        const plain = document.createElement("button");
+        plain.type = "button";
+        plain.id = "plain-button";
+        plain.textContent = "Botón";
+        document.getElementById("diseno-panel").append(plain);
+      }, palette);
+      for (const [label, selector, mint] of targets) {
+        await page.hover(selector);
+        const border = await page.locator(selector).evaluate((el) => getComputedStyle(el).borderTopColor);
+        await page.keyboard.press("Shift");
+        await page.focus(selector);
+        const outline = await page.locator(selector).evaluate((el) => {
+          const style = getComputedStyle(el);
+          return { focusVisible: el.matches(":focus-visible"), outline: `${style.outlineStyle} ${style.outlineColor}` };
+        });
+        assert.equal(outline.focusVisible, true, `${label}: focused from the keyboard`);
+        assert.equal(border === MINT, mint, `${label}: hover border ${border}`);
+        assert.equal(outline.outline === `solid ${MINT}`, mint, `${label}: focus outline ${outline.outline}`);
+      }
+      assertClean();
+    });
+  }
+});
+
+test("the side bar's logo box is light behind the default logo and dark behind a custom one", async (t) => {
+  const CUSTOM = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+  const cases = [
+    // palette, custom logo -> background of the box
+    ["cafe", null, "rgb(255, 255, 255)"],
+    ["verde", null, "rgb(255, 255, 255)"],
+    ["rojo", null, "rgb(255, 255, 255)"],
+    ["cafe", CUSTOM, "rgb(52, 50, 53)"],
+    ["verde", CUSTOM, "rgb(14, 43, 49)"],
+  ];
+  for (const [palette, logo, background] of cases) {
+    await t.test(`${palette}, ${logo ? "custom" : "default"} logo`, async (t) => {
+      const storage = { "quelvar-theme": palette, ...(logo ? { "quelvar.custom-logo": logo } : {}) };
+      const { page, assertClean } = await started(t, { storage });
+      await showDesignTab(page);
+      assert.equal(await page.locator("#brand-mark").evaluate((el) => getComputedStyle(el).backgroundColor), background);
+      assertClean();
+    });
+  }
+});
+
+test("beside the taller Logotipo card, the Colores card keeps its rows at their own height from 981px", async (t) => {
+  for (const width of [981, 1440]) {
+    await t.test(`${width}px`, async (t) => {
+      const { page, assertClean } = await started(t, { viewport: { width, height: 900 } });
+      await showDesignTab(page);
+      const card = await page.evaluate(() => {
+        const [colores, logotipo] = document.querySelectorAll("#diseno-panel .configuration-card");
+        const height = (el) => el.getBoundingClientRect().height;
+        const title = colores.querySelector("h3");
+        const choices = colores.querySelector(".theme-choices");
+        return {
+          sideBySide: colores.getBoundingClientRect().top === logotipo.getBoundingClientRect().top,
+          taller: height(logotipo) > height(colores.querySelector("#theme-status")) + height(choices) + height(title),
+          // Each row as high as its content: one line of title, one row of choices.
+          title: Math.abs(height(title) - parseFloat(getComputedStyle(title).lineHeight)) < 1,
+          choices: Math.abs(height(choices) - height(choices.querySelector(".theme-choice"))) < 1,
+        };
+      });
+      assert.deepEqual(card, { sideBySide: true, taller: true, title: true, choices: true });
+      assertClean();
+    });
+  }
+});

@@ -191,3 +191,70 @@ test("navigation before sign-in loads nothing", async (t) => {
   assert.deepEqual(await shownViews(page), [{ id: "view-contribuyentes", visible: true }]);
   assertClean();
 });
+
+test("at 800×600 the shell opens at its top and every view opens at its own top", async (t) => {
+  const { page, assertClean } = await signIn(t, {
+    probe: true,
+    viewport: { width: 800, height: 600 },
+    async beforeSubmit(page) {
+      // The user scrolled down to the sign-in card.
+      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+      assert.ok((await page.evaluate(() => window.scrollY)) > 0, "the connection screen scrolls at 800×600");
+    },
+  });
+  const headerOf = (view) =>
+    page.evaluate((id) => {
+      const box = document.querySelector(`#${id} .page-header`).getBoundingClientRect();
+      return { scrollY: window.scrollY, inView: box.top >= 0 && box.bottom <= innerHeight };
+    }, `view-${view}`);
+  assert.deepEqual(await headerOf("principal"), { scrollY: 0, inView: true });
+
+  // Every view is made taller than the window, so that each can be scrolled.
+  await page.evaluate(() => {
+    for (const section of document.querySelectorAll("section.dashboard-view")) section.style.minHeight = "3000px";
+  });
+  const order = ["configuracion", "pendientes", "iva-favor", "contribuyentes", "principal"];
+  for (const [index, view] of order.entries()) {
+    await page.evaluate(() => window.scrollTo(0, 1500));
+    await page.click(`[data-dashboard-view="${view}"]`);
+    assert.deepEqual(await headerOf(view), { scrollY: 0, inView: true }, `${view}, entered from ${order[index - 1] ?? "principal"}`);
+  }
+  assertClean();
+});
+
+test("for a non-administrator the configuration tab bar has no empty slots", async (t) => {
+  const cases = [
+    // width -> [left offset within the bar, row] of the shown tabs
+    [1280, "one row of equal tabs", (tabs, bar) => {
+      assert.deepEqual(tabs.map((tab) => tab.top), [tabs[0].top, tabs[0].top, tabs[0].top]);
+      assert.ok(Math.abs(tabs[0].left - bar.left) < 1 && Math.abs(tabs[2].right - bar.right) < 1, "the tabs span the bar");
+      assert.ok(tabs.every((tab) => Math.abs(tab.width - bar.width / 3) < 1), "equal widths");
+    }],
+    [700, "two per row", (tabs, bar) => {
+      assert.deepEqual(tabs.map((tab) => [Math.round(tab.left - bar.left), tab.top > tabs[0].top]), [
+        [0, false],
+        [Math.round(bar.width / 2), false],
+        [0, true],
+      ]);
+    }],
+  ];
+  for (const [width, label, check] of cases) {
+    await t.test(`${width}px: ${label}`, async (t) => {
+      const { page, assertClean } = await signIn(t, { probe: true, user: USER, viewport: { width, height: 800 } });
+      await page.click('[data-dashboard-view="configuracion"]');
+      const { tabs, bar } = await page.evaluate(() => {
+        const rect = (el) => {
+          const { left, right, top, width } = el.getBoundingClientRect();
+          return { left, right, top, width };
+        };
+        return {
+          tabs: [...document.querySelectorAll(".configuration-tab")].filter((tab) => !tab.hidden).map(rect),
+          bar: rect(document.querySelector(".configuration-tabs")),
+        };
+      });
+      assert.equal(tabs.length, 3);
+      check(tabs, bar);
+      assertClean();
+    });
+  }
+});

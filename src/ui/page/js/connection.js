@@ -27,6 +27,13 @@ export function setAuthenticationResult(text, dataState) {
   setResultLine(els.authenticationResult, text, dataState);
 }
 
+// A sign-in failure is written below the server card, out of sight in a
+// small window: the user must see that something happened.
+function showSignInFailure(text) {
+  setAuthenticationResult(text, "error");
+  els.authenticationResult?.scrollIntoView?.({ block: "nearest" });
+}
+
 function setSubmitEnabled(enabled) {
   if (els.authenticationSubmit) els.authenticationSubmit.disabled = !enabled;
 }
@@ -234,7 +241,7 @@ export async function submitSignIn(event) {
   const registration = !els.authenticationConfirmField.hidden;
   const confirmation = els.authenticationConfirmPassword.value;
   if (registration && password !== confirmation) {
-    setAuthenticationResult("Las contraseñas no coinciden.", "error");
+    showSignInFailure("Las contraseñas no coinciden.");
     return;
   }
   setSubmitEnabled(false);
@@ -246,11 +253,11 @@ export async function submitSignIn(event) {
       input: { username, password, confirmPassword: registration ? confirmation : null },
     });
   } catch (err) {
-    setAuthenticationResult(errorText(err), "error");
-    return;
-  } finally {
     setSubmitEnabled(true);
+    showSignInFailure(errorText(err));
+    return;
   }
+  setSubmitEnabled(true);
   state.user = user;
   const active = { ...connection, user };
   writeConnectionRecord(active.connection);

@@ -28,7 +28,13 @@ export function isMainAdministrator() {
   return state.user?.isMaster === true;
 }
 
+// A view opens at its top, not at the scroll position of the one before.
+function scrollToTop() {
+  window.scrollTo(0, 0);
+}
+
 export function showView(key) {
+  if (key !== state.currentView) scrollToTop();
   state.currentView = key;
   for (const button of els.navButtons ?? []) {
     const active = button.dataset.dashboardView === key;
@@ -100,6 +106,8 @@ export function openShell(active) {
   if (els.sidebarServerPort) els.sidebarServerPort.textContent = portLabel;
   setHidden(els.connectionScreen, true);
   setHidden(els.dashboardScreen, false);
+  // The connection screen may have been scrolled down to its sign-in card.
+  scrollToTop();
 
   start("drawDashboardTasks");
   applyRole();

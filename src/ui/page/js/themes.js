@@ -34,6 +34,7 @@ export function showLogo(customLogo) {
     image.src = custom ? customLogo : DEFAULT_LOGO_URL;
     image.alt = custom ? "Logotipo personalizado" : "Quelvar";
     box.replaceChildren(image);
+    box.classList.toggle("has-default-logo", !custom);
   }
   if (els.removeCustomLogo) els.removeCustomLogo.hidden = !custom;
   if (els.customLogoStatus) {

@@ -1,0 +1,90 @@
+// What a user sees in the program's own 800×600 window (see run.sh): the
+// shell opens with the Principal header in view, and a failed sign-in says so
+// where the user is looking.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+
+import { QUELVAR, startBackend } from "./lib/processes.mjs";
+import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+import { routes } from "./routes.mjs";
+
+let driver;
+let port;
+
+before(async () => {
+  driver = await Driver.start();
+  port = await freePort();
+});
+
+after(async () => {
+  await driver?.stop();
+});
+
+// Where the element with this id lies against the window, and the window's size.
+function placement(session, selector) {
+  return session.execute(
+    `const el = document.querySelector(arguments[0]);
+     const box = el.getBoundingClientRect();
+     return { top: box.top, bottom: box.bottom, height: box.height, width: innerWidth, windowHeight: innerHeight, text: el.textContent.trim() };`,
+    selector,
+  );
+}
+
+function assertInView(box, what) {
+  assert.ok(box.height > 0, `${what} has no height`);
+  assert.ok(box.top >= 0 && box.bottom <= box.windowHeight, `${what} lies at ${box.top}–${box.bottom}, the window is ${box.windowHeight} high`);
+}
+
+async function openAtSignIn(backendRoutes) {
+  const backend = await startBackend(backendRoutes, { port, discovery: true });
+  const session = await driver.newSession(QUELVAR, ["--automation"]);
+  await waitFor("the sign-in form", async () => session.visible("authentication-form"));
+  const size = await session.execute("return [innerWidth, innerHeight]");
+  assert.deepEqual(size, [800, 600], "the program's own window size");
+  await session.type("#authentication-username", "admin");
+  await session.type("#authentication-password", "secreto1");
+  return { backend, session };
+}
+
+async function close({ backend, session }) {
+  await session.closeWindow().catch(() => {});
+  await session.end();
+  await backend.stop();
+}
+
+describe("look at 800×600", () => {
+  it("after sign-in the shell opens with the Principal header in view", async () => {
+    const opened = await openAtSignIn(routes(port, { setupRequired: false }));
+    const { session } = opened;
+    try {
+      await session.click("#authentication-submit");
+      await waitFor("the shell", async () => session.visible("dashboard-screen"));
+      assertInView(await placement(session, "#view-principal .page-header"), "the Principal header");
+      assert.equal(await session.execute("return scrollY"), 0);
+    } finally {
+      await close(opened);
+    }
+  });
+
+  it("a failed sign-in shows its message in view", async () => {
+    const refusing = routes(port, { setupRequired: false }).map((route) =>
+      route.path === "/api/auth/login"
+        ? { ...route, replies: [{ status: 401, json: { error: "Usuario o contraseña incorrectos" } }] }
+        : route,
+    );
+    const opened = await openAtSignIn(refusing);
+    const { session } = opened;
+    try {
+      await session.click("#authentication-submit");
+      await waitFor("the failure", async () =>
+        session.execute(`const line = document.getElementById("authentication-result");
+          return !line.hidden && line.dataset.state === "error";`),
+      );
+      const line = await placement(session, "#authentication-result");
+      assert.notEqual(line.text, "");
+      assertInView(line, "the sign-in failure");
+    } finally {
+      await close(opened);
+    }
+  });
+});
