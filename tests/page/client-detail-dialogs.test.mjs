@@ -257,3 +257,44 @@ test("a client without linked PDFs is told so", async (t) => {
   await page.locator("#email-compose-dialog").waitFor({ state: "hidden" });
   assertClean();
 });
+
+test("an e-mail send that ends after its dialog was closed leaves the dialog opened since alone; the list still reloads", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup(b) {
+      b.answer("get_client_detail", detailReply({ client: identity({ client_name: "Comercial Norte", email: "norte@ejemplo.com" }) }));
+      b.answer("get_email_configuration", CONFIG);
+    },
+  });
+  const sends = bridge.hold("send_email");
+  await openDetail(page);
+  const state = () =>
+    page.evaluate(() => [
+      document.getElementById("email-compose-dialog").open,
+      document.getElementById("email-compose-subject").value,
+      document.getElementById("email-compose-error").textContent,
+      document.getElementById("email-compose-result").textContent,
+      document.getElementById("email-compose-submit").disabled,
+    ]);
+  for (const { release, reloads } of [
+    { release: (held) => held.answer({ message: "Correo enviado a norte@ejemplo.com." }), reloads: true },
+    { release: (held) => held.fail("El servidor de correo rechazó el mensaje."), reloads: false },
+  ]) {
+    await page.click("#send-email-button");
+    await page.locator("#email-compose-dialog[open]").waitFor();
+    await page.click("#email-compose-submit");
+    const held = await sends.next();
+    await page.click("#cancel-email-compose");
+    await page.click("#send-email-button");
+    await page.locator("#email-compose-dialog[open]").waitFor();
+    await page.fill("#email-compose-subject", "Lo que el usuario escribe");
+    const lists = bridge.named("get_clients").length;
+    release(held);
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    assert.deepEqual(await state(page), [true, "Lo que el usuario escribe", "", "", false]);
+    assert.equal(await page.locator("#toast", { hasText: "Correo enviado a" }).count(), 0, "no toast over a dialog that sent nothing");
+    if (reloads) await bridge.waitForCall("get_clients", lists + 1);
+    await page.click("#cancel-email-compose");
+  }
+  assertClean();
+});

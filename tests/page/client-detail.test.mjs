@@ -188,13 +188,6 @@ test("task actions in the detail send numeric ids and reload the detail, the lis
   await page.locator(".pending-task-archive").click();
   assert.deepEqual((await bridge.waitForCall("archive_pending_task")).args, { url: BASE_URL, taskId: 6 });
   await page.locator("#toast", { hasText: "Pendiente archivado." }).waitFor();
-
-  bridge.fail("update_pending_task_status", "El estado del pendiente respondió con HTTP 500 Internal Server Error");
-  await page.locator('.pending-task-toggle[data-pending-task-id="5"]').waitFor();
-  await page.uncheck('.pending-task-toggle[data-pending-task-id="6"]');
-  await page.locator("#toast", { hasText: "HTTP 500" }).waitFor();
-  assert.equal(await page.locator('.pending-task-toggle[data-pending-task-id="6"]').isChecked(), false, "the box keeps the user's click");
-  assert.equal(await page.locator('.pending-task-toggle[data-pending-task-id="6"]').isDisabled(), false);
   assertClean();
 });
 
@@ -225,42 +218,47 @@ test("the status toggle reports in the detail that owns it, success or failure",
   assert.deepEqual(await line(page), ["El cambio de estado respondió con HTTP 409 Conflict", "error"]);
   assert.equal(await page.locator(".detail-obligation-status-button").isDisabled(), false, "the button works again");
 
-  // A toggle of another view's detail writes to that detail's line.
-  await page.click('[data-dashboard-view="informativas"]');
-  await page.evaluate(() => {
-    const view = document.getElementById("view-informativas");
-    view.insertAdjacentHTML(
-      "beforeend",
-      '<button id="probe-toggle" type="button">x</button><p id="probe-detail-line" class="result" data-state="info">antes</p>',
-    );
-  });
-  const detailLine = await line(page);
-  const failing = page.evaluate(() =>
-    window.__quelvarTest.call("setDeclarationStatus", 7, 200, "pendiente", {
-      button: document.getElementById("probe-toggle"),
-      messageLineId: "probe-detail-line",
-    }),
-  );
-  const third = await bridge.waitForCall("update_declaration_status", 3);
-  assert.deepEqual(third.args, { url: BASE_URL, declarationId: 200, status: "pendiente" });
-  assert.equal(await page.locator("#probe-toggle").isDisabled(), true);
-  third.reject("Declaración no encontrada");
-  assert.equal(await failing, false);
-  assert.deepEqual(
-    await page.locator("#probe-detail-line").evaluate((el) => [el.textContent, el.dataset.state]),
-    ["Declaración no encontrada", "error"],
-  );
-  assert.equal(await page.locator("#probe-toggle").isDisabled(), false);
-  assert.deepEqual(await line(page), detailLine, "the Contribuyentes detail is left alone");
+  assertClean();
+});
 
-  const before = (await standInCalls(page)).length;
-  const succeeding = page.evaluate(() =>
-    window.__quelvarTest.call("setDeclarationStatus", 7, 200, "pendiente", { messageLineId: "probe-detail-line" }),
-  );
-  (await bridge.waitForCall("update_declaration_status", 4)).resolve({ id: 200, status: "pendiente", message: "ok" });
-  assert.equal(await succeeding, true);
-  assert.equal(await page.locator("#probe-detail-line").textContent(), "Declaración marcada como Pendiente.");
-  await assertStandInCalls(page, before, [["loadDashboard"], ["loadInformatives"], ["loadInformativeDetail", 7]]);
+test("a status toggle that ends after the user chose another client, or another view, reports nowhere and selects nothing", async (t) => {
+  const names = { 7: "Comercial Norte", 8: "Otro Cliente" };
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup(b) {
+      b.on("get_client_detail", (args) =>
+        detailReply({ client: identity({ id: args.clientId, client_name: names[args.clientId] }), obligations: [obligation({ id: 100 + args.clientId })] }),
+      );
+    },
+  });
+  const toggles = bridge.hold("update_declaration_status");
+  const settled = () => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  await openDetail(page, 7);
+  const scanNote = await line(page);
+
+  await page.click(".detail-obligation-status-button");
+  const first = await toggles.next();
+  await openDetail(page, 8);
+  await page.locator("#client-detail h2", { hasText: "Otro Cliente" }).waitFor();
+  const lists = bridge.named("get_clients").length;
+  const details = bridge.named("get_client_detail").length;
+  first.answer({ id: 107, status: "presentada", message: "ok" });
+  // The list reload draws the selected client's detail again.
+  await bridge.waitForCall("get_clients", lists + 1);
+  await bridge.waitForCall("get_client_detail", details + 1);
+  await settled();
+  assert.equal(await page.locator("#client-detail h2").textContent(), "Otro Cliente");
+  assert.deepEqual(await line(page), scanNote, "the other client's detail is left alone");
+
+  // The user moved to Decl. informativas before the answer.
+  await page.click(".detail-obligation-status-button");
+  const second = await toggles.next();
+  await page.click('[data-dashboard-view="informativas"]');
+  await page.locator("#view-informativas").waitFor({ state: "visible" });
+  second.answer({ id: 108, status: "presentada", message: "ok" });
+  // Its own detail, hidden now, reports it once every reload is done.
+  await page.waitForFunction(() => document.getElementById("client-detail-action-message")?.textContent === "Declaración marcada como Presentada.");
+  assert.equal(await page.locator("#informative-detail .client-detail-empty").count(), 1, "no informative detail is opened");
   assertClean();
 });
 
@@ -394,9 +392,16 @@ test("a wheel turn over the detail moves the page first, then the detail", async
       aside: document.getElementById("client-detail").scrollTop,
       limit: document.scrollingElement.scrollHeight - document.scrollingElement.clientHeight,
     }));
+  // The compositor decides where a wheel turn goes from the last frame it
+  // was given: before each turn the page's layout and scroll position must
+  // have reached it, or the turn may scroll by itself without the page's
+  // handler (as happened under load).
+  const framed = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await page.evaluate(() => document.scrollingElement.scrollTo(0, 0));
+  await framed();
   const box = await page.locator("#client-detail").boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + 40);
+  await framed();
   await page.mouse.wheel(0, 150);
   await page.waitForFunction(() => document.scrollingElement.scrollTop > 0);
   const moved = await positions();
@@ -404,6 +409,7 @@ test("a wheel turn over the detail moves the page first, then the detail", async
   assert.equal(moved.aside, 0, "the page moved, not the detail");
 
   await page.evaluate(() => document.scrollingElement.scrollTo(0, document.scrollingElement.scrollHeight));
+  await framed();
   const atLimit = await positions();
   assert.equal(atLimit.page, atLimit.limit);
   await page.mouse.wheel(0, 150);

@@ -428,14 +428,12 @@ test("the informative edit opens over another view, lists only informative codes
     ["DIOT_MENSUAL", true, false, "Informativa · solo se puede quitar desde este módulo"],
     ["IEPS_INFORMATIVA_ANUAL", true, true, "Derivada de IEPS Mensual · se modifica en Contribuyentes"],
   ]);
-  await page.uncheck('input[name="obligationCodes"][value="DIOT_MENSUAL"]');
-  // The informative save itself belongs to the Informativas view.
-  if (await page.evaluate(() => window.__quelvarTest.standIns.includes("saveInformativeChange"))) {
-    await page.click("#save-client-button");
-    await page.waitForFunction(() => window.__quelvarTest.calls.some(([name]) => name === "saveInformativeChange"));
-    await assertStandInCalls(page, 0, [["saveInformativeChange", 7]]);
-    assert.equal(bridge.named("update_client").length + bridge.named("create_client").length, 0);
-  }
+  // The save in this scope is the informative one, which asks its month first.
+  await page.click("#save-client-button");
+  await page.locator("#obligation-period-dialog[open]").waitFor();
+  await page.click("#cancel-obligation-period");
+  await page.locator("#obligation-period-dialog").waitFor({ state: "hidden" });
+  assert.equal(bridge.named("update_client").length + bridge.named("create_client").length, 0);
 
   await page.keyboard.press("Escape");
   await page.locator("#new-client-panel").waitFor({ state: "hidden" });
@@ -452,5 +450,116 @@ test("the informative edit opens over another view, lists only informative codes
     readOnlyName: false,
     personTypeDisabled: false,
   });
+  assertClean();
+});
+
+// Lets the page run what an answer released just now set going.
+function settle(page) {
+  return page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+}
+
+test("only the newest obligation catalog draws, and before the first one is drawn the opening's codes are the selected ones", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      b.answer("get_regimenes", catalog(REGIMES));
+      b.answer("get_client_detail", { ...detailReply({ client: EDITED }), assigned_obligations: ["SISTEMA_X", "IVA_MENSUAL"] });
+      b.answer("update_client", { protocol_version: 1, data_status: "ready", client: clientRow(7, "Comercial Norte") });
+      b.answer("create_client", { protocol_version: 1, data_status: "ready", client: clientRow(40, "Nueva") });
+    },
+  });
+  const catalogs = bridge.hold("get_obligaciones");
+  const withResico = catalog([...OBLIGATIONS, catalogObligation("ISR_RESICO", "ISR RESICO")]);
+
+  // Editing: a regime ticked while the opening's catalog is on its way; the
+  // refresh answers last and is the one drawn, with the client's obligations.
+  await page.click('tr[data-client-id="7"]');
+  await page.click("#edit-client-button");
+  const opening = await catalogs.next();
+  await page.check('input[name="regimenCodes"][value="626"]');
+  const refresh = await catalogs.next();
+  assert.deepEqual(refresh.args, { url: BASE_URL, regimenes: ["612", "626", "621"], seleccionadas: ["SISTEMA_X", "IVA_MENSUAL"] });
+  opening.answer(catalog(OBLIGATIONS));
+  await waitForMessage(page, "Modifica los datos necesarios y guarda los cambios.");
+  refresh.answer(withResico);
+  await page.locator('input[name="obligationCodes"][value="ISR_RESICO"]').waitFor();
+  await page.click("#save-client-button");
+  const updated = await bridge.waitForCall("update_client");
+  assert.deepEqual(updated.args.input.obligationCodes, ["IVA_MENSUAL", "SISTEMA_X"]);
+  await page.locator("#clients-data-message", { hasText: "Contribuyente actualizado correctamente." }).waitFor();
+
+  // A new client: the opening's own late answer does not replace the list
+  // drawn since, nor drop the obligation ticked there.
+  await page.click("#new-client-button");
+  const newOpening = await catalogs.next();
+  await page.check('input[name="regimenCodes"][value="612"]');
+  const newRefresh = await catalogs.next();
+  assert.deepEqual(newRefresh.args, { url: BASE_URL, regimenes: ["612"], seleccionadas: [] });
+  newRefresh.answer(withResico);
+  await page.check('input[name="obligationCodes"][value="IVA_MENSUAL"]');
+  newOpening.answer(catalog(OBLIGATIONS));
+  await waitForMessage(page, "Los catálogos son de solo consulta; aquí solo se asignan al contribuyente.");
+  assert.deepEqual(
+    (await obligationOptions(page)).map(([code, checked]) => [code, checked]),
+    [["ISR_RETENCIONES", false], ["IVA_MENSUAL", true], ["DIOT_MENSUAL", false], ["ISR_RESICO", false]],
+  );
+  await page.fill("#client-name", "Nueva");
+  await page.fill("#client-rfc", "ABCD010101AB1");
+  await page.click("#save-client-button");
+  const created = await bridge.waitForCall("create_client");
+  assert.deepEqual(created.args.input.obligationCodes, ["IVA_MENSUAL"]);
+  assertClean();
+});
+
+test("a save or delete that ends after its form was closed leaves the form opened since alone; the lists still reload", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      answerCatalogs(b);
+      b.answer("get_client_detail", detailReply({ client: identity({ id: 7, client_name: "Comercial Norte", person_type: "moral" }) }));
+    },
+  });
+  page.on("dialog", (dialog) => dialog.accept());
+  const saved = { protocol_version: 1, data_status: "ready", client: clientRow(7, "Comercial Norte") };
+  const deleted = { id: 7, declaraciones_eliminadas: 0, obligaciones_asignadas_eliminadas: 0, regimenes_eliminados: 0, message: "Se eliminó Comercial Norte." };
+  const cases = [
+    { command: "update_client", button: "#save-client-button", release: (held) => held.answer(saved), listLine: "Contribuyente actualizado correctamente." },
+    { command: "update_client", button: "#save-client-button", release: (held) => held.fail("Ya existe un contribuyente con ese RFC.") },
+    { command: "delete_client", button: "#delete-client-button", release: (held) => held.fail("No fue posible eliminar el contribuyente.") },
+    { command: "delete_client", button: "#delete-client-button", release: (held) => held.answer(deleted), listLine: "Se eliminó Comercial Norte." },
+  ];
+  await page.click('tr[data-client-id="7"]');
+  for (const { command, button, release, listLine } of cases) {
+    const held = bridge.hold(command);
+    await page.click("#edit-client-button");
+    await waitForMessage(page, "Modifica los datos necesarios y guarda los cambios.");
+    await page.click(button);
+    const call = await held.next();
+    await page.click("#cancel-client-button-bottom");
+    await page.click("#new-client-button");
+    await waitForMessage(page, "Los catálogos son de solo consulta; aquí solo se asignan al contribuyente.");
+    await page.fill("#client-name", "Lo que el usuario escribe");
+    const lists = bridge.named("get_clients").length;
+    release(call);
+    if (listLine) {
+      await page.locator("#clients-data-message", { hasText: listLine }).waitFor();
+      assert.equal(bridge.named("get_clients").length, lists + 1, `${command}: the list reloads`);
+    } else {
+      await settle(page);
+    }
+    assert.deepEqual(
+      await page.evaluate(() => [
+        !document.getElementById("new-client-panel").hidden,
+        document.getElementById("client-form-title").textContent,
+        document.getElementById("client-name").value,
+        document.getElementById("save-client-button").disabled,
+      ]),
+      [true, "Nuevo contribuyente", "Lo que el usuario escribe", false],
+      `${command}: the new form stays as the user left it`,
+    );
+    assert.deepEqual(await message(page), ["Los catálogos son de solo consulta; aquí solo se asignan al contribuyente.", "info"], command);
+    await page.keyboard.press("Escape");
+    await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+  }
   assertClean();
 });

@@ -2,7 +2,18 @@
 // and replies that arrive after the user moved to another month.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { BASE_URL, clientRow, clientsReply, detailReply, identity, openClients, tableRows } from "./support/clients-fixture.mjs";
+import {
+  BASE_URL,
+  catalog,
+  catalogObligation,
+  clientRow,
+  clientsReply,
+  detailReply,
+  identity,
+  openClients,
+  regime,
+  tableRows,
+} from "./support/clients-fixture.mjs";
 
 const AMBAR = clientRow(3, "Ámbar Textil", { rfc: "ATE010101AA1", declaration_status: "presentada", email_status: "enviado" });
 const NORTE = clientRow(7, 'Comercial <b>Norte</b> & "Hijos"', { declaration_status: "pendiente", email_status: "sin_correo" });
@@ -172,5 +183,66 @@ test("a long list shows its first rows at once and the rest in the next frames; 
   });
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 200))));
   assert.deepEqual(await tableRows(page, "active-clients-body"), [["Cliente 1199", "AAA01011198", "Pendiente", "No enviado"]]);
+  assertClean();
+});
+
+test("two list requests for the same month answering out of order: the older does not undo a client just saved", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [NORTE] }),
+    setup(b) {
+      b.answer("get_regimenes", catalog([regime("612", "Act. empresariales")]));
+      b.answer("get_obligaciones", catalog([catalogObligation("IVA_MENSUAL", "IVA mensual")]));
+      b.answer("create_client", { protocol_version: 1, data_status: "ready", client: clientRow(40, "Nueva") });
+    },
+  });
+  await page.locator('tr[data-client-id="7"]').waitFor();
+  const lists = bridge.hold("get_clients");
+  await page.click('[data-client-month="3"]');
+  const older = await lists.next();
+  await page.click("#new-client-button");
+  await page.locator("#client-form-message", { hasText: "Los catálogos son de solo consulta" }).waitFor();
+  await page.fill("#client-name", "Nueva");
+  await page.fill("#client-rfc", "ABCD010101AB1");
+  await page.check('input[name="regimenCodes"][value="612"]');
+  await page.click("#save-client-button");
+  const newer = await lists.next();
+  assert.deepEqual([older.args.month, newer.args.month], [3, 3]);
+  newer.answer(clientsReply({ active: [NORTE, clientRow(40, "Nueva")] }));
+  await page.locator("#clients-data-message", { hasText: "Contribuyente guardado correctamente." }).waitFor();
+  older.answer(clientsReply({ active: [NORTE] }));
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  assert.deepEqual((await tableRows(page, "active-clients-body")).map((r) => r[0]), ['Comercial <b>Norte</b> & "Hijos"', "Nueva"]);
+  assert.equal(await page.locator("#clients-data-message").isVisible(), true);
+  assert.equal(await page.locator("#clients-data-message").textContent(), "Contribuyente guardado correctamente.");
+  assertClean();
+});
+
+test("selecting a row while a long list is still filling in leaves that row alone marked", async (t) => {
+  const many = Array.from({ length: 1200 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}`));
+  const { page, assertClean } = await openClients(t, {
+    list: clientsReply({ active: many }),
+    setup: (b) => b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }) })),
+  });
+  await page.waitForFunction(() => document.querySelectorAll("#active-clients-body tr").length === 1200);
+  await page.click('tr[data-client-id="1000"]');
+  await page.locator("#client-detail h2", { hasText: "Cliente 1000" }).waitFor();
+
+  // Frames wait until the test lets them run: the redraw puts its first rows
+  // in, and the row of client 1000 comes only in a later frame.
+  await page.evaluate(() => {
+    window.__heldFrames = [];
+    window.__realFrame = window.requestAnimationFrame;
+    window.requestAnimationFrame = (fn) => window.__heldFrames.push(fn);
+    document.getElementById("client-search").dispatchEvent(new Event("input"));
+  });
+  assert.equal(await page.locator('tr[data-client-id="1000"]').count(), 0);
+  await page.click('tr[data-client-id="5"]');
+  await page.locator("#client-detail h2", { hasText: "Cliente 5" }).waitFor();
+  await page.evaluate(() => {
+    window.requestAnimationFrame = window.__realFrame;
+    for (const fn of window.__heldFrames.splice(0)) window.requestAnimationFrame(fn);
+  });
+  await page.waitForFunction(() => document.querySelectorAll("#active-clients-body tr").length === 1200);
+  assert.deepEqual(await page.locator("tr.is-selected").evaluateAll((rows) => rows.map((r) => r.dataset.clientId)), ["5"]);
   assertClean();
 });

@@ -350,3 +350,110 @@ test("with overlapping answers the month and the client chosen last are the ones
   );
   assertClean();
 });
+
+function settled(page) {
+  return page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+}
+
+function selectedRows(page) {
+  return page.locator("#informative-clients-body tr.is-selected").evaluateAll((trs) => trs.map((tr) => tr.dataset.informativeClientId));
+}
+
+test("a detail or a status toggle answered after the user moved on draws nothing and selects nothing", async (t) => {
+  const { page, bridge, assertClean } = await openInformatives(t);
+  await page.locator("tr[data-informative-client-id]").first().waitFor();
+
+  // A detail asked for in March, answered after the user moved to April.
+  const details = bridge.hold("get_client_detail");
+  const lists = bridge.hold("get_informative_clients");
+  await page.click('tr[data-informative-client-id="7"]');
+  const march = await details.next();
+  await page.click('[data-informative-month="4"]');
+  const april = await lists.next();
+  march.answer(detailFor(march.args));
+  await settled(page);
+  assert.equal(await page.locator("#informative-detail .client-detail-empty").count(), 1, "March's detail is not drawn in April");
+  april.answer(monthReply(april.args));
+  const aprilDetail = await details.next();
+  assert.deepEqual(aprilDetail.args, { url: BASE_URL, clientId: 7, year: 2026, month: 4 });
+  aprilDetail.answer(detailFor(aprilDetail.args));
+  await page.locator("#informative-detail h2").waitFor();
+  bridge.on("get_informative_clients", monthReply);
+  bridge.on("get_client_detail", detailFor);
+
+  // A toggle of client 7 answered after the user chose client 9.
+  const toggles = bridge.hold("update_declaration_status");
+  await page.click('[data-informative-month="3"]');
+  await page.locator('tr[data-informative-client-id="8"]').waitFor();
+  await page.locator("#informative-detail .detail-obligation-status-button").waitFor();
+  await page.click("#informative-detail .detail-obligation-status-button");
+  const toggle = await toggles.next();
+  await openDetail(page, 8);
+  await page.locator("#informative-detail h2", { hasText: "Beta" }).waitFor();
+  const reloads = bridge.named("get_informative_clients").length;
+  toggle.answer({ id: 300, status: "presentada", message: "ok" });
+  await bridge.waitForCall("get_informative_clients", reloads + 1);
+  await settled(page);
+  assert.equal(await page.locator("#informative-detail h2").textContent(), "Beta");
+  assert.deepEqual(await selectedRows(page), ["8"]);
+  assert.equal(await page.locator("#informative-detail-action-message").textContent(), "Las informativas directas se pueden quitar aquí; las derivadas de IEPS se controlan con IEPS Mensual.");
+  assertClean();
+});
+
+test("the informative save touches only its own form, and selects the edited client only while the new month lists it", async (t) => {
+  const { page, bridge, assertClean } = await openInformatives(t, {
+    setup(b) {
+      // June lists only Beta.
+      b.on("get_informative_clients", (args) => (args.month === 6 ? infoReply({ month: 6, active: [infoClient(8, "Beta")] }) : monthReply(args)));
+    },
+  });
+  page.on("dialog", (dialog) => dialog.accept());
+  const saves = bridge.hold("update_informative_obligations");
+  const formState = () =>
+    page.evaluate(() => [
+      !document.getElementById("new-client-panel").hidden,
+      document.getElementById("client-form-title").textContent,
+      document.getElementById("client-form-message").textContent,
+    ]);
+  const saveFromMonth = async (month) => {
+    await page.click("#save-client-button");
+    await page.selectOption("#obligation-period-month", String(month));
+    await page.click("#confirm-obligation-period");
+    return saves.next();
+  };
+  for (const release of [(held) => held.fail("La actualización de informativas respondió con HTTP 409 Conflict"), (held) => held.answer({ message: "Sin cambios." })]) {
+    await openDetail(page, 7);
+    await page.click("#informative-detail .informative-edit-button");
+    await page.locator("#client-form-message", { hasText: "Puedes quitar informativas." }).waitFor();
+    const held = await saveFromMonth(3);
+    // The user closes the form and opens the edit of another client.
+    await page.keyboard.press("Escape");
+    await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+    await openDetail(page, 8);
+    await page.locator("#informative-detail h2", { hasText: "Beta" }).waitFor();
+    await page.click("#informative-detail .informative-edit-button");
+    await page.locator("#client-form-message", { hasText: "Puedes quitar informativas." }).waitFor();
+    release(held);
+    await settled(page);
+    assert.deepEqual(await formState(), [
+      true,
+      "Editar declaraciones informativas",
+      "Puedes quitar informativas. Para registrar una nueva utiliza Contribuyentes.",
+    ]);
+    await page.keyboard.press("Escape");
+    await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+  }
+
+  // Saved from June, which no longer lists the edited client.
+  await openDetail(page, 7);
+  await page.click("#informative-detail .informative-edit-button");
+  await page.locator("#client-form-message", { hasText: "Puedes quitar informativas." }).waitFor();
+  const june = await saveFromMonth(6);
+  june.answer({ message: "Se quitaron 1 declaraciones informativas." });
+  await page.locator("#informative-data-message", { hasText: "Se quitaron 1 declaraciones informativas." }).waitFor();
+  await settled(page);
+  assert.deepEqual(await selectedMonth(page), [["6", 0]]);
+  assert.equal(await page.locator("#informative-detail .client-detail-empty").count(), 1);
+  assert.deepEqual(await selectedRows(page), []);
+  assertClean();
+});

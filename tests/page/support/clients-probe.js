@@ -9,6 +9,8 @@ import { activeBaseUrl } from "../../../src/ui/page/js/helpers.js";
 import { call, provide, provided } from "../../../src/ui/page/js/registry.js";
 import { state } from "../../../src/ui/page/js/state.js";
 import { taskRow, wireTaskRows } from "../../../src/ui/page/js/tasks.js";
+import { askObligationPeriod } from "../../../src/ui/page/js/views/client-detail/client-detail-period-dialog.js";
+import { openInformativeEditForm } from "../../../src/ui/page/js/views/contribuyentes/contribuyentes-form.js";
 
 const calls = [];
 let emailConfiguration = null;
@@ -27,6 +29,11 @@ const STAND_INS = {
     return emailConfiguration;
   },
 };
+
+// Operations of these views that the tests drive directly; the views reach
+// them by import.
+const DIRECT = { askObligationPeriod, openInformativeEditForm };
+for (const [name, fn] of Object.entries(DIRECT)) if (!provided(name)) provide(name, fn);
 
 const standIns = [];
 for (const [name, fn] of Object.entries(STAND_INS)) {

@@ -4,8 +4,11 @@ import { invoke } from "../../bridge.js";
 import { activeBaseUrl, errorText, MONTH_NAMES, settleAll, writeLine } from "../../helpers.js";
 import { call } from "../../registry.js";
 import { state } from "../../state.js";
+import { loadClients, markClientMonth } from "../contribuyentes/contribuyentes-list.js";
+import { loadInformatives } from "../informativas/informativas-list.js";
+import { loadClientDetail, selectionClaim } from "./client-detail.js";
 import { askObligationPeriod } from "./client-detail-period-dialog.js";
-import { CLIENT_DETAIL_MESSAGE_ID } from "./client-detail-status.js";
+import { CLIENT_DETAIL_MESSAGE_ID } from "./client-detail-render.js";
 
 const ACTIONS = {
   generate: {
@@ -42,6 +45,9 @@ export async function runObligationAction(kind, clientId) {
   if (!chosen) return;
   const from = `${MONTH_NAMES[chosen.month - 1]} ${chosen.year}`;
   if (!window.confirm(action.confirm(from, chosen.year))) return;
+  // The outcome belongs to this client's detail: once the user has chosen
+  // another client it is not written, nor this client selected again.
+  const mine = selectionClaim();
   const buttons = actionButtons();
   for (const button of buttons) button.disabled = true;
   writeLine(CLIENT_DETAIL_MESSAGE_ID, action.progress, "info");
@@ -50,13 +56,14 @@ export async function runObligationAction(kind, clientId) {
     const outcome = action.outcome(reply?.message ?? "");
     state.clientPeriod.year = chosen.year;
     state.clientPeriod.month = chosen.month;
-    call("markClientMonth", chosen.month);
+    markClientMonth(chosen.month);
     call("resetDashboardAgenda");
-    await settleAll([() => call("loadClients"), () => call("loadDashboard"), () => call("loadInformatives")]);
-    await settleAll([() => call("loadClientDetail", clientId)]);
-    writeLine(CLIENT_DETAIL_MESSAGE_ID, outcome, "info");
+    await settleAll([loadClients, () => call("loadDashboard"), loadInformatives]);
+    if (!mine.current) return;
+    await settleAll([() => loadClientDetail(clientId)]);
+    if (mine.current) writeLine(CLIENT_DETAIL_MESSAGE_ID, outcome, "info");
   } catch (err) {
-    writeLine(CLIENT_DETAIL_MESSAGE_ID, errorText(err), "error");
+    if (mine.current) writeLine(CLIENT_DETAIL_MESSAGE_ID, errorText(err), "error");
   } finally {
     for (const button of buttons) button.disabled = false;
   }

@@ -5,16 +5,19 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine, settleAll, showToast } from "../../helpers.js";
 import { call } from "../../registry.js";
+import { session } from "../../replies.js";
 import { state } from "../../state.js";
+import { loadClients } from "../contribuyentes/contribuyentes-list.js";
 import { previousMonthLabel, trimmedText } from "./client-detail-format.js";
 
 export const DEFAULT_MESSAGE_TEMPLATE = 'Muy buen día\nEnvío declaración correspondiente a "{{periodo}}"\nSaludos.';
 const RECIPIENT = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
+// Each opening is a session of its own: a late configuration fills, and a
+// send's outcome reaches, only the dialog it was asked for.
+const composeSession = session();
+
 const compose = {
-  // Bumped at every opening, so that a late configuration fills only the
-  // dialog it was asked for.
-  session: 0,
   clientId: null,
   period: null,
   // What the page itself put in the fields; a field that no longer holds it
@@ -77,7 +80,7 @@ function drawFileOptions(obligations) {
 export async function openEmailCompose(client, obligations) {
   const dialog = els.emailComposeDialog;
   if (!dialog) return;
-  const session = ++compose.session;
+  const mine = composeSession.open();
   compose.clientId = Number(client?.id);
   compose.period = { year: state.clientPeriod.year, month: state.clientPeriod.month };
   compose.filled = { subject: null, body: null };
@@ -99,12 +102,13 @@ export async function openEmailCompose(client, obligations) {
   } catch {
     // The e-mail tab shows its own failure; the dialog keeps its defaults.
   }
-  if (session !== compose.session || !dialog.open) return;
+  if (!mine.current) return;
   const arrived = currentConfiguration() ?? (loaded && typeof loaded === "object" ? loaded : null);
   if (arrived) fillFromConfiguration(arrived);
 }
 
 function closeCompose() {
+  composeSession.close();
   els.emailComposeDialog?.close();
 }
 
@@ -129,6 +133,7 @@ async function sendEmail(event) {
   const attachmentIds = [...(els.emailComposeFileOptions?.querySelectorAll('input[name="email-file"]:checked') ?? [])].map((box) =>
     Number(box.value),
   );
+  const mine = composeSession.claim();
   const submit = els.emailComposeSubmit;
   if (submit) submit.disabled = true;
   setResultLine(errorLine, "", "error");
@@ -144,15 +149,16 @@ async function sendEmail(event) {
       attachmentIds,
     };
     const reply = await invoke("send_email", { url: activeBaseUrl(), input });
-    const outcome = trimmedText(reply?.message) ? reply.message : "Correo enviado correctamente.";
+    settleAll([loadClients, () => call("loadDashboard"), () => call("loadEmailLog")]);
+    if (!mine.current) return;
     closeCompose();
-    showToast(outcome);
-    settleAll([() => call("loadClients"), () => call("loadDashboard"), () => call("loadEmailLog")]);
+    showToast(trimmedText(reply?.message) ? reply.message : "Correo enviado correctamente.");
   } catch (err) {
+    if (!mine.current) return;
     setResultLine(resultLine, "", "info");
     setResultLine(errorLine, errorText(err), "error");
   } finally {
-    if (submit) submit.disabled = false;
+    if (submit && mine.current) submit.disabled = false;
   }
 }
 
@@ -160,4 +166,9 @@ export function attachEmailComposeDialog() {
   els.emailComposeForm?.addEventListener("submit", sendEmail);
   els.cancelEmailCompose?.addEventListener("click", closeCompose);
   els.closeEmailComposeDialog?.addEventListener("click", closeCompose);
+  // Escape closes it without passing here; the event comes a task later, when
+  // the dialog may be open again for another client.
+  els.emailComposeDialog?.addEventListener("close", () => {
+    if (!els.emailComposeDialog.open) composeSession.close();
+  });
 }

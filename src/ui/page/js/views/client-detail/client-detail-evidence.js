@@ -5,6 +5,8 @@ export const SIPARE_CODE = "IMSS_SIPARE_MENSUAL";
 const ISN_CODES = new Set(["ISN_ESTATAL_MENSUAL", "ISN_ESTATAL_TRIMESTRAL"]);
 const TYPE_ORDER = { normal: 0, complementaria: 1, desconocida: 2 };
 const LOCALE = "es-MX";
+// Made once: a comparison given options builds a new collator on every call.
+const NUMERIC_ORDER = new Intl.Collator(LOCALE, { numeric: true });
 
 export function isSipare(code) {
   return code === SIPARE_CODE;
@@ -32,11 +34,11 @@ function compareGroups(a, b) {
   const byType = TYPE_ORDER[a.declarationType] - TYPE_ORDER[b.declarationType];
   if (byType) return byType;
   if (a.operationNumber && b.operationNumber) {
-    const byNumber = a.operationNumber.localeCompare(b.operationNumber, LOCALE, { numeric: true });
+    const byNumber = NUMERIC_ORDER.compare(a.operationNumber, b.operationNumber);
     if (byNumber) return byNumber;
   }
   if (a.presentationDate !== b.presentationDate) return a.presentationDate < b.presentationDate ? -1 : 1;
-  return String(a.primary.id).localeCompare(String(b.primary.id), LOCALE, { numeric: true });
+  return NUMERIC_ORDER.compare(String(a.primary.id), String(b.primary.id));
 }
 
 // Files sharing an operation number (any case), or a type and a date, are one

@@ -3,6 +3,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { errorText, escapeHtml, setResultLine } from "../../helpers.js";
+import { session } from "../../replies.js";
 import { describeDeclaration } from "./client-detail-declaration.js";
 
 function contentMarkup(view) {
@@ -26,15 +27,20 @@ function contentMarkup(view) {
   );
 }
 
+// Each declaration shown is a session: an opening that ends after the dialog
+// moved on to another declaration, or closed, reports nowhere.
+const fileSession = session();
+
 async function runAction(button, action) {
   const line = els.declarationFileActionMessage;
+  const mine = fileSession.claim();
   button.disabled = true;
   setResultLine(line, "Abriendo documento…", "info");
   try {
     await invoke(action.location ? "open_local_location" : "open_local_file", { path: String(action.file.path ?? "") });
-    setResultLine(line, action.location ? "Ubicación abierta en el explorador de archivos." : `${action.label} abierto.`, "info");
+    if (mine.current) setResultLine(line, action.location ? "Ubicación abierta en el explorador de archivos." : `${action.label} abierto.`, "info");
   } catch (err) {
-    setResultLine(line, errorText(err), "error");
+    if (mine.current) setResultLine(line, errorText(err), "error");
   } finally {
     button.disabled = false;
   }
@@ -45,6 +51,7 @@ export function openDeclarationFile(client, obligation, group) {
   const dialog = els.declarationFileDialog;
   const content = els.declarationFileContent;
   if (!dialog || !content) return;
+  fileSession.open();
   const view = describeDeclaration(client, obligation, group);
   if (els.declarationFileTitle) els.declarationFileTitle.textContent = view.title;
   content.innerHTML = contentMarkup(view);
@@ -55,6 +62,14 @@ export function openDeclarationFile(client, obligation, group) {
   if (!dialog.open) dialog.showModal();
 }
 
+function closeDeclarationFile() {
+  fileSession.close();
+  els.declarationFileDialog?.close();
+}
+
 export function attachDeclarationFileDialog() {
-  els.closeDeclarationFileDialog?.addEventListener("click", () => els.declarationFileDialog?.close());
+  els.closeDeclarationFileDialog?.addEventListener("click", closeDeclarationFile);
+  els.declarationFileDialog?.addEventListener("close", () => {
+    if (!els.declarationFileDialog.open) fileSession.close();
+  });
 }

@@ -2,6 +2,7 @@
 // informative ones in the Informativas view): evidence links, due dates,
 // period labels and the status toggle.
 import { escapeHtml } from "../../helpers.js";
+import { fillRows } from "../../progressive.js";
 import { statusBadge, statusLabel } from "../contribuyentes/contribuyentes-badge.js";
 import { evidenceLinks } from "./client-detail-evidence.js";
 import { openDeclarationFile } from "./client-detail-file-dialog.js";
@@ -51,29 +52,33 @@ function rowMarkup(obligation, index) {
   );
 }
 
-// Markup of the list; emptyMarkup when there is no obligation.
-export function obligationListMarkup(obligations, emptyMarkup) {
-  if (!obligations?.length) return emptyMarkup;
-  return `<div class="detail-obligation-list">${obligations.map(rowMarkup).join("")}</div>`;
+// Draws the list into the container (emptyMarkup when there is no
+// obligation); a long one shows its first rows at once and the rest in the
+// following frames.
+export function fillObligationList(container, obligations, emptyMarkup) {
+  if (!container) return;
+  if (!obligations?.length) {
+    container.innerHTML = emptyMarkup;
+    return;
+  }
+  container.innerHTML = `<div class="detail-obligation-list"></div>`;
+  fillRows(container.firstElementChild, obligations.map(rowMarkup));
 }
 
-// Wires the evidence links and status buttons drawn by obligationListMarkup.
-// messageLineId names the result line of the detail that owns the list.
-export function wireObligationList(container, { client, obligations, messageLineId }) {
-  if (!container) return;
-  for (const link of container.querySelectorAll(".declaration-evidence-link")) {
-    link.addEventListener("click", () => {
+// Wires the evidence links and status buttons drawn by fillObligationList,
+// the rows still to come included. owner: the detail that owns the list (see
+// setDeclarationStatus).
+export function wireObligationList(container, { client, obligations, owner }) {
+  container?.addEventListener("click", (event) => {
+    const link = event.target.closest?.(".declaration-evidence-link");
+    if (link) {
       const obligation = obligations[Number(link.dataset.obligationIndex)];
       const group = evidenceLinks(obligation)[Number(link.dataset.groupIndex)]?.group;
       if (group) openDeclarationFile(client, obligation, group);
-    });
-  }
-  for (const button of container.querySelectorAll(".detail-obligation-status-button")) {
-    button.addEventListener("click", () =>
-      setDeclarationStatus(Number(client?.id), Number(button.dataset.declarationId), button.dataset.declarationStatus, {
-        button,
-        messageLineId,
-      }),
-    );
-  }
+      return;
+    }
+    const button = event.target.closest?.(".detail-obligation-status-button");
+    if (!button) return;
+    setDeclarationStatus(Number(client?.id), Number(button.dataset.declarationId), button.dataset.declarationStatus, { button, owner });
+  });
 }

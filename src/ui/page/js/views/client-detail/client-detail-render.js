@@ -3,7 +3,8 @@ import { escapeHtml } from "../../helpers.js";
 import { taskRow } from "../../tasks.js";
 import { credentialButtonsMarkup } from "./client-detail-credentials.js";
 import { fielExpirationText, valueOrPlaceholder } from "./client-detail-format.js";
-import { obligationListMarkup } from "./client-detail-obligations.js";
+
+export const CLIENT_DETAIL_MESSAGE_ID = "client-detail-action-message";
 
 export const EMPTY_DETAIL_MARKUP =
   `<div class="client-detail-empty"><span class="client-detail-empty-icon" aria-hidden="true">◎</span>` +
@@ -51,12 +52,14 @@ function footerMarkup(client) {
   );
 }
 
+export const EMPTY_GENERAL_OBLIGATIONS =
+  `<div class="client-detail-note"><strong>Sin obligaciones generales</strong>` +
+  `<p>Este periodo todavía no tiene obligaciones generadas.</p></div>`;
+
+// The obligation list is drawn into `client-detail-obligations` afterwards.
 export function detailMarkup(detail) {
   const client = detail?.client ?? {};
   const tasks = Array.isArray(detail?.pending_tasks) ? detail.pending_tasks : [];
-  const emptyObligations =
-    `<div class="client-detail-note"><strong>Sin obligaciones generales</strong>` +
-    `<p>Este periodo todavía no tiene obligaciones generadas.</p></div>`;
   return (
     `<header class="client-detail-heading">` +
     `<div class="client-detail-title"><h2>${escapeHtml(client.client_name)}</h2>` +
@@ -68,13 +71,13 @@ export function detailMarkup(detail) {
     `</header>` +
     identityMarkup(client) +
     `<section class="client-detail-section"><h3>Obligaciones generales</h3>` +
-    `<div id="client-detail-obligations">${obligationListMarkup(generalObligations(detail), emptyObligations)}</div></section>` +
+    `<div id="client-detail-obligations"></div></section>` +
     `<section class="client-detail-section"><h3>Pendientes del contribuyente</h3>` +
     `<div id="client-detail-tasks" class="client-detail-tasks">${tasksMarkup(tasks)}</div></section>` +
     `<section class="client-email-card"><div><p class="eyebrow">Documentación del periodo</p>` +
     `<h3>Enviar correo al contribuyente</h3><p>Abre el formulario con sus datos, obligaciones y PDF enlazados.</p></div>` +
     `<button id="send-email-button" type="button" class="button-secondary">Enviar correo</button></section>` +
     footerMarkup(client) +
-    `<p id="client-detail-action-message" class="result" data-state="info" role="status">${SCAN_NOTE}</p>`
+    `<p id="${CLIENT_DETAIL_MESSAGE_ID}" class="result" data-state="info" role="status">${SCAN_NOTE}</p>`
   );
 }

@@ -1,32 +1,32 @@
 // The declaration status toggle of the client detail and of the informative
-// detail. Its outcome goes to the result line of the detail that owns the
-// button, looked up again after the reloads have redrawn it.
+// detail. The detail that owns the button says where its outcome goes and
+// what else reloads; the outcome is written only while that detail still
+// shows the toggled client, looked up again after the reloads redrew it.
 import { invoke } from "../../bridge.js";
 import { activeBaseUrl, errorText, settleAll, writeLine } from "../../helpers.js";
 import { call } from "../../registry.js";
 import { state } from "../../state.js";
 import { statusLabel } from "../contribuyentes/contribuyentes-badge.js";
+import { loadClients } from "../contribuyentes/contribuyentes-list.js";
 
-export const CLIENT_DETAIL_MESSAGE_ID = "client-detail-action-message";
-
-export async function setDeclarationStatus(clientId, declarationId, target, options = {}) {
-  const { button = null, messageLineId = CLIENT_DETAIL_MESSAGE_ID } = options;
+// owner: { messageLineId, claim() (holds while the detail shows the client),
+// reloads (beside the client list and the dashboard), reloadDetail() (after
+// them, or null) }.
+export async function setDeclarationStatus(clientId, declarationId, target, { button = null, owner }) {
   if (!state.activeConnection || !Number.isInteger(declarationId)) return false;
   if (target !== "pendiente" && target !== "presentada") return false;
+  const mine = owner.claim();
   if (button) button.disabled = true;
   try {
     await invoke("update_declaration_status", { url: activeBaseUrl(), declarationId, status: target });
   } catch (err) {
-    writeLine(messageLineId, errorText(err), "error");
+    if (mine.current) writeLine(owner.messageLineId, errorText(err), "error");
     return false;
   } finally {
     if (button) button.disabled = false;
   }
-  const inInformatives = state.currentView === "informativas";
-  const reloads = [() => call("loadClients"), () => call("loadDashboard")];
-  if (inInformatives) reloads.push(() => call("loadInformatives"));
-  await settleAll(reloads);
-  if (inInformatives) await settleAll([() => call("loadInformativeDetail", clientId)]);
-  writeLine(messageLineId, `Declaración marcada como ${statusLabel(target)}.`, "info");
+  await settleAll([loadClients, () => call("loadDashboard"), ...(owner.reloads ?? [])]);
+  if (owner.reloadDetail && mine.current) await settleAll([() => owner.reloadDetail(clientId)]);
+  if (mine.current) writeLine(owner.messageLineId, `Declaración marcada como ${statusLabel(target)}.`, "info");
   return true;
 }

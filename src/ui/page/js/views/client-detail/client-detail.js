@@ -3,20 +3,28 @@
 import { els } from "../../elements.js";
 import { errorText, settleAll } from "../../helpers.js";
 import { call } from "../../registry.js";
+import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { wireTaskRows } from "../../tasks.js";
-import { clientsView } from "../contribuyentes/contribuyentes-state.js";
+import { openClientEditForm } from "../contribuyentes/contribuyentes-form.js";
+import { loadClients } from "../contribuyentes/contribuyentes-list.js";
+import { selectClient, selectedClient } from "../contribuyentes/contribuyentes-state.js";
 import { runObligationAction } from "./client-detail-actions.js";
 import { wireCredentialButtons } from "./client-detail-credentials.js";
 import { openEmailCompose } from "./client-detail-email-dialog.js";
-import { wireObligationList } from "./client-detail-obligations.js";
-import { detailMarkup, EMPTY_DETAIL_MARKUP, generalObligations } from "./client-detail-render.js";
+import { fillObligationList, wireObligationList } from "./client-detail-obligations.js";
+import {
+  CLIENT_DETAIL_MESSAGE_ID,
+  detailMarkup,
+  EMPTY_DETAIL_MARKUP,
+  EMPTY_GENERAL_OBLIGATIONS,
+  generalObligations,
+} from "./client-detail-render.js";
 import { requestClientDetail } from "./client-detail-request.js";
-import { CLIENT_DETAIL_MESSAGE_ID } from "./client-detail-status.js";
 
-// Only the latest detail request may draw: a slow answer for a client the
-// user has left must not replace the one now selected.
-let detailRequest = 0;
+// Only the newest detail request draws, and none for a period the user has
+// left since: a slow answer must not replace the client now selected.
+const detailLoad = newest();
 
 function showListMessage(text) {
   const area = els.clientsDataMessage;
@@ -27,15 +35,32 @@ function showListMessage(text) {
 }
 
 export function resetClientDetail() {
-  detailRequest++;
-  clientsView.selectedClientId = null;
+  detailLoad.drop();
+  selectClient(null);
   if (els.clientDetail) els.clientDetail.innerHTML = EMPTY_DETAIL_MARKUP;
 }
 
+// The id of the client whose detail is shown, or null.
+export function selectedClientId() {
+  return selectedClient();
+}
+
+// Holds while the selected client stays the one selected now; what an action
+// of a client's detail does when it ends belongs to that client's detail.
+export function selectionClaim() {
+  return unchanged(selectedClient);
+}
+
+// The status toggles of this detail report here while it shows their client.
+const DETAIL_OWNER = { messageLineId: CLIENT_DETAIL_MESSAGE_ID, claim: selectionClaim, reloads: [], reloadDetail: null };
+
+// Touches only the rows marked before and the client's own: the tables may
+// hold thousands of rows.
 function markSelected(clientId) {
-  for (const element of document.querySelectorAll("[data-client-id]")) {
-    element.classList.toggle("is-selected", Number(element.dataset.clientId) === clientId);
+  for (const element of document.querySelectorAll("[data-client-id].is-selected")) {
+    if (Number(element.dataset.clientId) !== clientId) element.classList.remove("is-selected");
   }
+  for (const element of document.querySelectorAll(`[data-client-id="${clientId}"]`)) element.classList.add("is-selected");
 }
 
 function byId(id) {
@@ -50,14 +75,21 @@ function drawClientDetail(detail) {
   const clientId = Number(client.id);
   const obligations = generalObligations(detail);
   wireCredentialButtons(aside, client, CLIENT_DETAIL_MESSAGE_ID);
-  byId("edit-client-button")?.addEventListener("click", () => call("openClientEditForm", clientId));
+  byId("edit-client-button")?.addEventListener("click", () => openClientEditForm(clientId));
   byId("send-email-button")?.addEventListener("click", () => openEmailCompose(client, obligations));
   byId("scan-client-button")?.addEventListener("click", () => call("runClientScan", clientId));
   byId("generate-obligations-button")?.addEventListener("click", () => runObligationAction("generate", clientId));
   byId("update-obligations-button")?.addEventListener("click", () => runObligationAction("update", clientId));
-  wireObligationList(byId("client-detail-obligations"), { client, obligations, messageLineId: CLIENT_DETAIL_MESSAGE_ID });
+  const list = byId("client-detail-obligations");
+  fillObligationList(list, obligations, EMPTY_GENERAL_OBLIGATIONS);
+  wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
+  const selection = selectionClaim();
   wireTaskRows(byId("client-detail-tasks"), () =>
-    settleAll([() => loadClientDetail(clientId), () => call("loadDashboard"), () => call("loadClients")]),
+    settleAll([
+      () => (selection.current ? loadClientDetail(clientId) : false),
+      () => call("loadDashboard"),
+      loadClients,
+    ]),
   );
 }
 
@@ -66,16 +98,16 @@ function drawClientDetail(detail) {
 export async function loadClientDetail(clientId) {
   if (!state.activeConnection) return false;
   const id = Number(clientId);
-  clientsView.selectedClientId = id;
-  const request = ++detailRequest;
+  selectClient(id);
+  const claim = detailLoad.begin(unchanged(() => state.clientPeriod));
   let detail;
   try {
     detail = await requestClientDetail(id, state.clientPeriod);
   } catch (err) {
-    if (request === detailRequest) showListMessage(errorText(err));
+    if (claim.current) showListMessage(errorText(err));
     return false;
   }
-  if (request !== detailRequest) return false;
+  if (!claim.current) return false;
   markSelected(id);
   drawClientDetail(detail);
   return true;

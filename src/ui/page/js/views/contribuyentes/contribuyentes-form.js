@@ -4,6 +4,7 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
 import { call } from "../../registry.js";
+import { newest, session } from "../../replies.js";
 import { state } from "../../state.js";
 import {
   applyResicoRule,
@@ -19,9 +20,10 @@ import {
   syncPeriodicitySelects,
 } from "./contribuyentes-catalogs.js";
 import { setClientsMessage, loadClients } from "./contribuyentes-list.js";
-import { clientsView } from "./contribuyentes-state.js";
-import { loadClientDetail, resetClientDetail } from "../client-detail/client-detail.js";
+import { loadClientDetail, resetClientDetail, selectedClientId, selectionClaim } from "../client-detail/client-detail.js";
 import { requestClientDetail } from "../client-detail/client-detail-request.js";
+import { loadInformatives } from "../informativas/informativas-list.js";
+import { saveInformativeChange } from "../informativas/informativas-save.js";
 
 const form = {
   mode: "new",
@@ -31,11 +33,17 @@ const form = {
   obligationCatalog: [],
   // The edited client's periodicity per regime code.
   storedPeriodicities: new Map(),
-  // Bumped at every opening and closing; a load that finds it changed
-  // belongs to a form that is gone and draws nothing.
-  session: 0,
-  obligationRequest: 0,
+  // The codes the opening selects: until its obligation list is drawn there
+  // are no ticked boxes to read them from.
+  openingCodes: [],
+  obligationsDrawn: false,
 };
+
+// Every opening is a session of its own: a load or a save that ends after
+// the form was closed, or opened again, leaves the form alone.
+const formSession = session();
+// Of the obligation catalogs asked for one form, only the newest draws.
+const obligationsLoad = newest();
 
 const TEXTS = {
   new: {
@@ -68,15 +76,14 @@ function setMessage(text, tone) {
   setResultLine(els.clientFormMessage, text, tone);
 }
 
-function isCurrent(session) {
-  return session === form.session;
-}
-
 function resetFields() {
   els.clientForm?.reset();
   form.storedPeriodicities = new Map();
   form.regimeCatalog = [];
   form.obligationCatalog = [];
+  form.openingCodes = [];
+  form.obligationsDrawn = false;
+  obligationsLoad.drop();
   if (els.clientRegimeOptions) els.clientRegimeOptions.innerHTML = "";
   if (els.clientObligationOptions) els.clientObligationOptions.innerHTML = "";
   if (els.clientObligationHelp) els.clientObligationHelp.textContent = "Selecciona un régimen para mostrar las obligaciones relacionadas.";
@@ -95,8 +102,9 @@ function showForm(shown) {
   if (section) section.hidden = shown ? false : state.currentView !== "contribuyentes";
 }
 
+// Opens the form and answers the claim of its session.
 function prepareForm(mode, scope, clientId) {
-  form.session++;
+  const mine = formSession.open();
   form.mode = mode;
   form.scope = scope;
   form.editedClientId = clientId;
@@ -118,9 +126,12 @@ function prepareForm(mode, scope, clientId) {
   }
   for (const key of IDENTITY_FIELDS) if (els[key]) els[key].readOnly = scope === "informative";
   if (els.clientPersonType) els.clientPersonType.disabled = scope === "informative";
+  // A save or delete of an earlier session may still be running; its button
+  // state is not this form's.
+  for (const button of [els.saveClientButton, els.deleteClientButton]) if (button) button.disabled = false;
   showForm(true);
   setMessage(texts.loading, "info");
-  return form.session;
+  return mine;
 }
 
 function textOrEmpty(value) {
@@ -154,24 +165,39 @@ async function fetchObligations(regimes, selected) {
 
 function drawGeneral(items, selected) {
   form.obligationCatalog = items;
+  form.obligationsDrawn = true;
   drawGeneralObligations(items, selected);
   applyResicoRule(form.scope);
 }
 
+// The selected codes of the next catalog request: what is ticked, or the
+// opening's own before its list is drawn.
+function selectedObligationCodes() {
+  return form.obligationsDrawn ? checkedObligationCodes() : form.openingCodes;
+}
+
+// The opening's catalog of one scope: drawn unless a newer request (a regime
+// ticked meanwhile) has taken its place; the opening goes on either way.
+async function openingObligations(mine, regimes, selected, draw) {
+  form.openingCodes = selected;
+  const claim = obligationsLoad.begin(mine);
+  const items = await fetchObligations(regimes, selected);
+  if (claim.current) draw(items, selected);
+  return mine.current;
+}
+
 export async function openNewClientForm() {
   if (!state.activeConnection) return;
-  const session = prepareForm("new", "general", null);
+  const mine = prepareForm("new", "general", null);
   try {
     const regimes = await fetchRegimes();
-    if (!isCurrent(session)) return;
+    if (!mine.current) return;
     form.regimeCatalog = regimes;
     drawRegimeList(regimes);
-    const items = await fetchObligations([], []);
-    if (!isCurrent(session)) return;
-    drawGeneral(items, []);
+    if (!(await openingObligations(mine, [], [], drawGeneral))) return;
     setMessage("Los catálogos son de solo consulta; aquí solo se asignan al contribuyente.", "info");
   } catch (err) {
-    if (isCurrent(session)) setMessage(errorText(err), "error");
+    if (mine.current) setMessage(errorText(err), "error");
   }
 }
 
@@ -182,10 +208,10 @@ function unique(codes) {
 export async function openClientEditForm(clientId) {
   if (!state.activeConnection) return;
   const id = Number(clientId);
-  const session = prepareForm("edit", "general", id);
+  const mine = prepareForm("edit", "general", id);
   try {
     const detail = await requestClientDetail(id, state.clientPeriod);
-    if (!isCurrent(session)) return;
+    if (!mine.current) return;
     const client = detail?.client ?? {};
     fillIdentity(client);
     if (els.clientActive) els.clientActive.checked = client.active !== false;
@@ -194,42 +220,42 @@ export async function openClientEditForm(clientId) {
     const clientRegimes = Array.isArray(client.regimes) ? client.regimes : [];
     form.storedPeriodicities = new Map(clientRegimes.map((regime) => [String(regime?.code ?? ""), textOrEmpty(regime?.periodicity).trim()]));
     const regimes = await fetchRegimes();
-    if (!isCurrent(session)) return;
+    if (!mine.current) return;
     form.regimeCatalog = regimes;
     drawRegimeList(regimes, { checked: new Set(form.storedPeriodicities.keys()), stored: form.storedPeriodicities });
     const selected = unique([
       ...(Array.isArray(detail?.assigned_obligations) ? detail.assigned_obligations : []),
       ...(Array.isArray(detail?.obligations) ? detail.obligations : []).map((obligation) => obligation?.code),
     ]);
-    const items = await fetchObligations(checkedRegimeCodes(), selected);
-    if (!isCurrent(session)) return;
-    drawGeneral(items, selected);
+    if (!(await openingObligations(mine, checkedRegimeCodes(), selected, drawGeneral))) return;
     setMessage("Modifica los datos necesarios y guarda los cambios.", "info");
   } catch (err) {
-    if (isCurrent(session)) setMessage(errorText(err), "error");
+    if (mine.current) setMessage(errorText(err), "error");
   }
 }
 
 export async function openInformativeEditForm(clientId) {
   if (!state.activeConnection) return;
   const id = Number(clientId);
-  const session = prepareForm("edit", "informative", id);
+  const mine = prepareForm("edit", "informative", id);
   try {
     const detail = await requestClientDetail(id, state.informativePeriod);
-    if (!isCurrent(session)) return;
+    if (!mine.current) return;
     fillIdentity(detail?.client ?? {});
     const codes = Array.isArray(detail?.informative_obligation_codes)
       ? detail.informative_obligation_codes
       : (Array.isArray(detail?.informative_obligations) ? detail.informative_obligations : []).map((obligation) => obligation?.code);
     const selected = unique(codes);
-    const items = await fetchObligations([], selected);
-    if (!isCurrent(session)) return;
-    form.obligationCatalog = items;
-    drawInformativeObligations(items, selected);
-    applyResicoRule(form.scope);
+    const drawInformative = (items) => {
+      form.obligationCatalog = items;
+      form.obligationsDrawn = true;
+      drawInformativeObligations(items, selected);
+      applyResicoRule(form.scope);
+    };
+    if (!(await openingObligations(mine, [], selected, drawInformative))) return;
     setMessage("Puedes quitar informativas. Para registrar una nueva utiliza Contribuyentes.", "info");
   } catch (err) {
-    if (isCurrent(session)) setMessage(errorText(err), "error");
+    if (mine.current) setMessage(errorText(err), "error");
   }
 }
 
@@ -238,7 +264,7 @@ export function isClientFormOpen() {
 }
 
 export function closeClientForm() {
-  form.session++;
+  formSession.close();
   showForm(false);
   form.scope = "general";
   resetFields();
@@ -251,18 +277,17 @@ export function closeClientForm() {
 }
 
 // After a regime or person-type change: the catalog for the checked regimes,
-// keeping what is checked now. Only the latest request draws.
+// keeping what is selected now.
 async function refreshObligations() {
   if (!state.activeConnection) return;
-  const session = form.session;
-  const request = ++form.obligationRequest;
-  const selected = checkedObligationCodes();
+  const claim = obligationsLoad.begin(formSession.claim());
+  const selected = selectedObligationCodes();
   try {
     const items = await fetchObligations(checkedRegimeCodes(), selected);
-    if (!isCurrent(session) || request !== form.obligationRequest) return;
+    if (!claim.current) return;
     drawGeneral(items, selected);
   } catch (err) {
-    if (!isCurrent(session) || request !== form.obligationRequest) return;
+    if (!claim.current) return;
     if (els.clientObligationOptions) {
       els.clientObligationOptions.innerHTML = "";
       const line = document.createElement("p");
@@ -298,8 +323,9 @@ function clientInput(regimes) {
 
 async function saveClient(event) {
   event.preventDefault();
+  const mine = formSession.claim();
   if (form.scope === "informative") {
-    call("saveInformativeChange", form.editedClientId);
+    saveInformativeChange(form.editedClientId, mine);
     return;
   }
   const regimes = regimeSelections();
@@ -310,6 +336,7 @@ async function saveClient(event) {
   // Captured now: closing the form below clears them.
   const mode = form.mode;
   const clientId = form.editedClientId;
+  const selection = selectionClaim();
   const button = els.saveClientButton;
   if (button) button.disabled = true;
   setMessage("Guardando contribuyente…", "info");
@@ -318,15 +345,19 @@ async function saveClient(event) {
     if (mode === "edit") await invoke("update_client", { url: activeBaseUrl(), clientId, input });
     else await invoke("create_client", { url: activeBaseUrl(), input });
   } catch (err) {
-    setMessage(errorText(err), "error");
+    if (mine.current) setMessage(errorText(err), "error");
     return;
   } finally {
-    if (button) button.disabled = false;
+    if (button && mine.current) button.disabled = false;
   }
-  closeClientForm();
-  const [listed] = await settleAll([loadClients, () => call("loadDashboard"), () => call("loadInformatives")]);
+  if (mine.current) closeClientForm();
+  // The edited client's detail comes back, even when the new list leaves it
+  // out, unless the user has chosen another client since.
+  const showEdited = mode === "edit" && clientId !== null && selection.current;
+  const [listed] = await settleAll([loadClients, () => call("loadDashboard"), loadInformatives]);
   if (listed) setClientsMessage(mode === "edit" ? "Contribuyente actualizado correctamente." : "Contribuyente guardado correctamente.");
-  if (mode === "edit" && clientId !== null) await loadClientDetail(clientId);
+  const selected = selectedClientId();
+  if (showEdited && (selected === clientId || selected === null)) await loadClientDetail(clientId);
 }
 
 async function deleteClient() {
@@ -334,6 +365,7 @@ async function deleteClient() {
   const name = String(els.clientName?.value ?? "").trim() || "este contribuyente";
   const question = `Se eliminará ${name}, sus obligaciones asignadas y todas sus obligaciones calculadas. Esta acción no se puede deshacer. ¿Deseas continuar?`;
   if (!window.confirm(question)) return;
+  const mine = formSession.claim();
   const clientId = form.editedClientId;
   const button = els.deleteClientButton;
   if (button) button.disabled = true;
@@ -342,15 +374,15 @@ async function deleteClient() {
   try {
     reply = await invoke("delete_client", { url: activeBaseUrl(), clientId });
   } catch (err) {
-    setMessage(errorText(err), "error");
+    if (mine.current) setMessage(errorText(err), "error");
     return;
   } finally {
-    if (button) button.disabled = false;
+    if (button && mine.current) button.disabled = false;
   }
-  closeClientForm();
-  clientsView.selectedClientId = null;
-  resetClientDetail();
-  const [listed] = await settleAll([loadClients, () => call("loadDashboard"), () => call("loadInformatives")]);
+  if (mine.current) closeClientForm();
+  // The client is gone whoever is selected now; its detail must not stay.
+  if (selectedClientId() === clientId) resetClientDetail();
+  const [listed] = await settleAll([loadClients, () => call("loadDashboard"), loadInformatives]);
   if (listed) setClientsMessage(reply?.message ?? "");
 }
 

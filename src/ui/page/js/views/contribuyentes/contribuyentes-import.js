@@ -4,6 +4,9 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, saveBytesAsFile, setResultLine, settleAll, showToast } from "../../helpers.js";
 import { call } from "../../registry.js";
+import { newest } from "../../replies.js";
+import { loadInformatives } from "../informativas/informativas-list.js";
+import { loadClients } from "./contribuyentes-list.js";
 
 export const TEMPLATE_FILE_NAME = "plantilla-contribuyentes.xlsx";
 const XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
@@ -27,14 +30,18 @@ export function importSummary(reply) {
   return text;
 }
 
+// The import's lines report the newest run of either action.
+const importRuns = newest();
+
 async function downloadTemplate() {
+  const mine = importRuns.begin();
   setResultLine(els.clientImportError, "", "error");
   try {
     const bytes = await invoke("download_client_template", { url: activeBaseUrl() });
     saveBytesAsFile(bytes, TEMPLATE_FILE_NAME, XLSX_TYPE);
     showToast("Plantilla Excel descargada.");
   } catch (err) {
-    setResultLine(els.clientImportError, errorText(err), "error");
+    if (mine.current) setResultLine(els.clientImportError, errorText(err), "error");
   }
 }
 
@@ -56,20 +63,23 @@ function chooseFile() {
 async function importClients() {
   const file = chosenFile;
   if (!file) return;
+  const mine = importRuns.begin();
   if (els.importClients) els.importClients.disabled = true;
   setResultLine(els.clientImportResult, "Validando y registrando contribuyentes…", "info");
   setResultLine(els.clientImportError, "", "error");
   try {
     const content = Array.from(new Uint8Array(await file.arrayBuffer()));
     const reply = await invoke("import_clients", { url: activeBaseUrl(), fileName: file.name, content });
-    setResultLine(els.clientImportResult, importSummary(reply), "info");
-    await settleAll([() => call("loadClients"), () => call("loadDashboard"), () => call("loadInformatives")]);
+    if (mine.current) setResultLine(els.clientImportResult, importSummary(reply), "info");
+    await settleAll([loadClients, () => call("loadDashboard"), loadInformatives]);
     showToast("Carga masiva terminada.");
   } catch (err) {
+    if (!mine.current) return;
     setResultLine(els.clientImportResult, "", "info");
     setResultLine(els.clientImportError, errorText(err), "error");
   } finally {
-    forgetChosenFile();
+    // A file chosen for the next run meanwhile stays chosen.
+    if (mine.current) forgetChosenFile();
   }
 }
 

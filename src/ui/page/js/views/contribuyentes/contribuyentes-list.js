@@ -5,6 +5,7 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { state } from "../../state.js";
 import { fillRows, stopFilling } from "../../progressive.js";
+import { newest, unchanged } from "../../replies.js";
 import { statusBadge } from "./contribuyentes-badge.js";
 import { clientPasses, clientQuery } from "./contribuyentes-filters.js";
 import { clientsView } from "./contribuyentes-state.js";
@@ -51,13 +52,23 @@ function drawTable(body, chip, rows, query, hidePresented, group) {
   }
   if (chip) chip.textContent = String(parts.length);
   if (body) {
-    if (parts.length) fillRows(body, parts);
+    if (parts.length) fillRows(body, parts, (from, to) => markSelectedRows(body.rows, from, to));
     else {
       stopFilling(body);
       body.innerHTML = `<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;
     }
   }
   return found;
+}
+
+// Rows added after the first frame were drawn with the selection of their
+// draw; the selection may have moved since.
+function markSelectedRows(rows, from, to) {
+  const selectedId = clientsView.selectedClientId;
+  for (let index = from; index < to && index < rows.length; index++) {
+    const row = rows[index];
+    row.classList.toggle("is-selected", selectedId !== null && Number(row.dataset.clientId) === selectedId);
+  }
 }
 
 function listRows(list, key) {
@@ -86,28 +97,32 @@ function isListed(list, clientId) {
   return [...listRows(list, "active"), ...listRows(list, "inactive")].some((client) => Number(client.id) === clientId);
 }
 
-function isCurrentPeriod(period) {
-  return state.clientPeriod.year === period.year && state.clientPeriod.month === period.month;
+const clientsLoad = newest();
+
+// After a sign-in nothing asked before it may draw.
+export function dropClientLoads() {
+  clientsLoad.drop();
 }
 
 // Fetches the list for the client period and redraws; answers whether it drew
-// a reply. A reply for a period the user has left since is dropped, so that a
-// slow answer cannot move the view back to its month.
+// a reply. Only the newest request draws, and none for a period the user has
+// left since, so that a slow answer cannot move the view back to its month.
 export async function loadClients() {
   if (!state.activeConnection) return false;
-  const period = { year: state.clientPeriod.year, month: state.clientPeriod.month };
+  const { year, month } = state.clientPeriod;
+  const claim = clientsLoad.begin(unchanged(() => state.clientPeriod));
   let reply;
   try {
-    reply = await invoke("get_clients", { url: activeBaseUrl(), year: period.year, month: period.month });
+    reply = await invoke("get_clients", { url: activeBaseUrl(), year, month });
   } catch (err) {
-    if (!isCurrentPeriod(period)) return false;
+    if (!claim.current) return false;
     clientsView.list = null;
     setClientsMessage(errorText(err), "error");
     drawClientTables();
     resetClientDetail();
     return false;
   }
-  if (!isCurrentPeriod(period)) return false;
+  if (!claim.current) return false;
   clientsView.list = reply ?? null;
   if (els.clientExerciseLabel) els.clientExerciseLabel.textContent = String(reply?.year ?? "");
   if (Number.isInteger(reply?.month)) {

@@ -12,3 +12,11 @@ export function resetClientsView() {
   clientsView.selectedClientId = null;
 }
 
+// The selected client, for the client detail that shows it.
+export function selectedClient() {
+  return clientsView.selectedClientId;
+}
+
+export function selectClient(clientId) {
+  clientsView.selectedClientId = clientId;
+}

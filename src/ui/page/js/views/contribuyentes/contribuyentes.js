@@ -4,37 +4,28 @@ import "../../../styles/clients.css";
 import { els } from "../../elements.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { state } from "../../state.js";
-import { askObligationPeriod, attachObligationPeriodDialog } from "../client-detail/client-detail-period-dialog.js";
-import { attachDeclarationFileDialog, openDeclarationFile } from "../client-detail/client-detail-file-dialog.js";
-import { attachEmailComposeDialog, openEmailCompose } from "../client-detail/client-detail-email-dialog.js";
-import { setDeclarationStatus } from "../client-detail/client-detail-status.js";
+import { attachObligationPeriodDialog } from "../client-detail/client-detail-period-dialog.js";
+import { attachDeclarationFileDialog } from "../client-detail/client-detail-file-dialog.js";
+import { attachEmailComposeDialog } from "../client-detail/client-detail-email-dialog.js";
 import { installDetailWheel } from "../client-detail/client-detail-wheel.js";
 import { loadClientDetail, resetClientDetail } from "../client-detail/client-detail.js";
-import {
-  attachFormHandlers,
-  closeClientForm,
-  editedClientId,
-  openClientEditForm,
-  openInformativeEditForm,
-  openNewClientForm,
-} from "./contribuyentes-form.js";
+import { attachFormHandlers } from "./contribuyentes-form.js";
 import { attachImportHandlers } from "./contribuyentes-import.js";
-import { attachListHandlers, drawClientTables, loadClients, markClientMonth, setClientsMessage } from "./contribuyentes-list.js";
+import {
+  attachListHandlers,
+  drawClientTables,
+  dropClientLoads,
+  loadClients,
+  markClientMonth,
+  setClientsMessage,
+} from "./contribuyentes-list.js";
 import { resetClientsView } from "./contribuyentes-state.js";
 
+// What the shell and the other views ask of this one by name.
 provide("loadClients", loadClients);
 provide("markClientMonth", markClientMonth);
 provide("loadClientDetail", loadClientDetail);
 provide("resetClientDetail", resetClientDetail);
-provide("openNewClientForm", openNewClientForm);
-provide("openClientEditForm", openClientEditForm);
-provide("openInformativeEditForm", openInformativeEditForm);
-provide("closeClientForm", closeClientForm);
-provide("editedClientId", editedClientId);
-provide("askObligationPeriod", askObligationPeriod);
-provide("setDeclarationStatus", setDeclarationStatus);
-provide("openDeclarationFile", openDeclarationFile);
-provide("openEmailCompose", openEmailCompose);
 
 onReady(() => {
   // A modal dialog inside a hidden section is not rendered, and these serve
@@ -56,6 +47,7 @@ onReady(() => {
 });
 
 onShellReset(() => {
+  dropClientLoads();
   resetClientsView();
   setClientsMessage("");
   drawClientTables();

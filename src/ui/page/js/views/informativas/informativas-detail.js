@@ -3,13 +3,15 @@
 // client detail and the way into the informative edit.
 import { els } from "../../elements.js";
 import { errorText, escapeHtml } from "../../helpers.js";
-import { call } from "../../registry.js";
+import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { credentialButtonsMarkup, wireCredentialButtons } from "../client-detail/client-detail-credentials.js";
 import { fielExpirationText } from "../client-detail/client-detail-format.js";
-import { obligationListMarkup, wireObligationList } from "../client-detail/client-detail-obligations.js";
+import { fillObligationList, wireObligationList } from "../client-detail/client-detail-obligations.js";
 import { identityMarkup } from "../client-detail/client-detail-render.js";
 import { requestClientDetail } from "../client-detail/client-detail-request.js";
+import { openInformativeEditForm } from "../contribuyentes/contribuyentes-form.js";
+import { loadInformatives } from "./informativas-list.js";
 import { informativesView } from "./informativas-state.js";
 
 export const INFORMATIVE_MESSAGE_ID = "informative-detail-action-message";
@@ -21,9 +23,25 @@ export const EMPTY_INFORMATIVE_DETAIL =
 
 const DETAIL_NOTE = "Las informativas directas se pueden quitar aquí; las derivadas de IEPS se controlan con IEPS Mensual.";
 
-// Only the latest detail request may draw, and none after a reset: a slow
-// answer for a client the user has left must not come back.
-let detailRequest = 0;
+const EMPTY_INFORMATIVE_OBLIGATIONS = `<p class="client-detail-note">Sin obligaciones informativas</p>`;
+
+// Only the newest detail request draws, none after a reset and none for a
+// period the user has left: a slow answer must not bring back what was left.
+const detailLoad = newest();
+
+// Holds while the selected informative client stays the one selected now.
+export function informativeSelectionClaim() {
+  return unchanged(() => informativesView.selectedClientId);
+}
+
+// The status toggles of this detail reload the view, then this detail while
+// it still shows their client, and report here.
+const DETAIL_OWNER = {
+  messageLineId: INFORMATIVE_MESSAGE_ID,
+  claim: informativeSelectionClaim,
+  reloads: [() => loadInformatives()],
+  reloadDetail: (clientId) => loadInformativeDetail(clientId),
+};
 
 export function setInformativeDataMessage(text, tone = "info") {
   const area = els.informativeDataMessage;
@@ -40,7 +58,7 @@ export function markSelectedRow(clientId) {
 }
 
 export function resetInformativeDetail() {
-  detailRequest++;
+  detailLoad.drop();
   informativesView.selectedClientId = null;
   markSelectedRow(null);
   if (els.informativeDetail) els.informativeDetail.innerHTML = EMPTY_INFORMATIVE_DETAIL;
@@ -52,7 +70,6 @@ export function informativeObligations(detail) {
 
 export function informativeDetailMarkup(detail) {
   const client = detail?.client ?? {};
-  const empty = `<p class="client-detail-note">Sin obligaciones informativas</p>`;
   return (
     `<header class="client-detail-heading">` +
     `<div class="client-detail-title"><h2>${escapeHtml(client.client_name)}</h2>` +
@@ -65,7 +82,7 @@ export function informativeDetailMarkup(detail) {
     `</header>` +
     identityMarkup(client) +
     `<section class="client-detail-section"><h3>Declaraciones informativas del periodo</h3>` +
-    `<div class="informative-detail-obligations">${obligationListMarkup(informativeObligations(detail), empty)}</div></section>` +
+    `<div class="informative-detail-obligations"></div></section>` +
     `<p id="${INFORMATIVE_MESSAGE_ID}" class="result" data-state="info" role="status">${DETAIL_NOTE}</p>`
   );
 }
@@ -78,12 +95,11 @@ function drawInformativeDetail(clientId, detail) {
   // The status toggle reloads this detail by the id that was asked for.
   if (client.id === null || client.id === undefined) client.id = clientId;
   wireCredentialButtons(aside, client, INFORMATIVE_MESSAGE_ID);
-  aside.querySelector(".informative-edit-button")?.addEventListener("click", () => call("openInformativeEditForm", clientId));
-  wireObligationList(aside.querySelector(".informative-detail-obligations"), {
-    client,
-    obligations: informativeObligations(detail),
-    messageLineId: INFORMATIVE_MESSAGE_ID,
-  });
+  aside.querySelector(".informative-edit-button")?.addEventListener("click", () => openInformativeEditForm(clientId));
+  const list = aside.querySelector(".informative-detail-obligations");
+  const obligations = informativeObligations(detail);
+  fillObligationList(list, obligations, EMPTY_INFORMATIVE_OBLIGATIONS);
+  wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
 }
 
 // Makes the client the selected one and draws its informative detail for the
@@ -93,15 +109,15 @@ export async function loadInformativeDetail(clientId) {
   const id = Number(clientId);
   informativesView.selectedClientId = id;
   markSelectedRow(id);
-  const request = ++detailRequest;
+  const claim = detailLoad.begin(unchanged(() => state.informativePeriod));
   let detail;
   try {
     detail = await requestClientDetail(id, state.informativePeriod);
   } catch (err) {
-    if (request === detailRequest) setInformativeDataMessage(errorText(err), "error");
+    if (claim.current) setInformativeDataMessage(errorText(err), "error");
     return false;
   }
-  if (request !== detailRequest) return false;
+  if (!claim.current) return false;
   drawInformativeDetail(id, detail);
   return true;
 }

@@ -3,6 +3,8 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
+import { fillRows, stopFilling } from "../../progressive.js";
+import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { statusBadge } from "../contribuyentes/contribuyentes-badge.js";
 import { informativePasses, informativeQuery } from "./informativas-filters.js";
@@ -67,8 +69,19 @@ function drawGroups(response, query, hidePresented) {
       parts.push(clientRow(client, selectedId));
     }
   }
-  if (els.informativeClientsBody) els.informativeClientsBody.innerHTML = parts.join("");
+  const body = els.informativeClientsBody;
+  if (body) fillRows(body, parts, (from, to) => markSelectedRows(body.rows, from, to));
   return found;
+}
+
+// Rows added after the first frame were drawn with the selection of their
+// draw; the selection may have moved since.
+function markSelectedRows(rows, from, to) {
+  const selectedId = informativesView.selectedClientId;
+  for (let index = from; index < to && index < rows.length; index++) {
+    const id = rows[index].dataset.informativeClientId;
+    if (id !== undefined) rows[index].classList.toggle("is-selected", selectedId !== null && Number(id) === selectedId);
+  }
 }
 
 export function drawInformativeLists() {
@@ -82,28 +95,36 @@ function isListed(response, clientId) {
   return [...rowsOf(response, "active"), ...rowsOf(response, "inactive")].some((client) => Number(client?.id) === clientId);
 }
 
-// Only the latest request draws: with month clicks in quick succession the
-// month chosen last is the one shown, whatever order the replies come in. An
-// overtaken load answers with the outcome of the newest one.
-let loadSequence = 0;
-let latestLoad = Promise.resolve(false);
+// Only the newest request draws, and none for a month the user has left:
+// with month clicks in quick succession the month chosen last is the one
+// shown, whatever order the replies come in.
+const informativesLoad = newest();
 
-async function fetchAndDraw(sequence) {
+// After a sign-in nothing asked before it may draw.
+export function dropInformativeLoads() {
+  informativesLoad.drop();
+}
+
+// Answers whether it drew a reply.
+export async function loadInformatives() {
+  if (!state.activeConnection) return false;
   const { year, month } = state.informativePeriod;
+  const claim = informativesLoad.begin(unchanged(() => state.informativePeriod));
   let reply;
   try {
     reply = await invoke("get_informative_clients", { url: activeBaseUrl(), year, month });
   } catch (err) {
-    if (sequence !== loadSequence) return latestLoad;
+    if (!claim.current) return false;
     informativesView.response = null;
     setInformativeDataMessage(errorText(err), "error");
     if (els.informativeClientsBody) {
+      stopFilling(els.informativeClientsBody);
       els.informativeClientsBody.innerHTML = wideRow("No fue posible cargar las declaraciones informativas.", "empty-row");
     }
     resetInformativeDetail();
     return false;
   }
-  if (sequence !== loadSequence) return latestLoad;
+  if (!claim.current) return false;
   informativesView.response = reply ?? null;
   if (els.informativeExerciseLabel) els.informativeExerciseLabel.textContent = String(reply?.year ?? "");
   if (Number.isInteger(reply?.month)) setInformativeMonth(reply.month);
@@ -112,13 +133,6 @@ async function fetchAndDraw(sequence) {
   const selected = informativesView.selectedClientId;
   if (selected !== null && isListed(reply, selected)) await loadInformativeDetail(selected);
   return true;
-}
-
-// Answers whether it drew a reply.
-export function loadInformatives() {
-  if (!state.activeConnection) return Promise.resolve(false);
-  latestLoad = fetchAndDraw(++loadSequence);
-  return latestLoad;
 }
 
 function selectRow(row) {

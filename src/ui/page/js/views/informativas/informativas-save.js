@@ -4,9 +4,10 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, MONTH_NAMES, setResultLine } from "../../helpers.js";
-import { call } from "../../registry.js";
 import { state } from "../../state.js";
-import { loadInformativeDetail, setInformativeDataMessage } from "./informativas-detail.js";
+import { askObligationPeriod } from "../client-detail/client-detail-period-dialog.js";
+import { closeClientForm } from "../contribuyentes/contribuyentes-form.js";
+import { setInformativeDataMessage } from "./informativas-detail.js";
 import { loadInformatives, setInformativeMonth } from "./informativas-list.js";
 
 const PERIOD_TITLE = "Desde qué mes aplicar el cambio";
@@ -26,25 +27,22 @@ function tickedCodes() {
   return [...(els.clientForm?.querySelectorAll('input[name="obligationCodes"]:checked') ?? [])].map((box) => box.value);
 }
 
-function setFormMessage(text, tone) {
-  setResultLine(els.clientFormMessage, text, tone);
-}
-
-let saving = false;
-
-// clientId: the client open in the client form.
-export async function saveInformativeChange(clientId = call("editedClientId")) {
-  if (saving || clientId === null || clientId === undefined) return;
+// clientId: the client open in the client form; form: the claim of that
+// form's session, so that the save closes or writes into that form alone.
+export async function saveInformativeChange(clientId, form) {
+  if (clientId === null || clientId === undefined) return;
   const id = Number(clientId);
   const codes = tickedCodes();
   const { year, month } = state.informativePeriod;
-  const chosen = await call("askObligationPeriod", year, month, PERIOD_TITLE, PERIOD_MESSAGE);
-  if (!chosen) return;
+  const chosen = await askObligationPeriod(year, month, PERIOD_TITLE, PERIOD_MESSAGE);
+  if (!chosen || !form.current) return;
   if (!window.confirm(confirmationText(chosen.year, chosen.month))) return;
-  saving = true;
   const button = els.saveClientButton;
+  const formMessage = (text, tone) => {
+    if (form.current) setResultLine(els.clientFormMessage, text, tone);
+  };
   if (button) button.disabled = true;
-  setFormMessage("Actualizando declaraciones informativas…", "info");
+  formMessage("Actualizando declaraciones informativas…", "info");
   let reply;
   try {
     reply = await invoke("update_informative_obligations", {
@@ -53,15 +51,15 @@ export async function saveInformativeChange(clientId = call("editedClientId")) {
       input: { year: chosen.year, month: chosen.month, obligationCodes: codes },
     });
   } catch (err) {
-    setFormMessage(errorText(err), "error");
+    formMessage(errorText(err), "error");
     return;
   } finally {
-    saving = false;
-    if (button) button.disabled = false;
+    if (button && form.current) button.disabled = false;
   }
   state.informativePeriod.year = chosen.year;
   setInformativeMonth(chosen.month);
-  call("closeClientForm");
+  if (form.current) closeClientForm();
+  // The load draws the edited client's detail again while that client is
+  // selected and the new month lists it, and resets the detail when not.
   if (await loadInformatives()) setInformativeDataMessage(reply?.message ?? "", "info");
-  await loadInformativeDetail(id);
 }

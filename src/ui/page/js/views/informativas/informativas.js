@@ -5,16 +5,14 @@ import "../../../styles/informativas.css";
 import { els } from "../../elements.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { state } from "../../state.js";
-import { loadInformativeDetail, resetInformativeDetail } from "./informativas-detail.js";
-import { attachListHandlers, loadInformatives, setInformativeMonth } from "./informativas-list.js";
-import { saveInformativeChange } from "./informativas-save.js";
+import { resetInformativeDetail } from "./informativas-detail.js";
+import { attachListHandlers, dropInformativeLoads, loadInformatives, setInformativeMonth } from "./informativas-list.js";
 import { resetInformativesView } from "./informativas-state.js";
 
+// What the shell and the other views ask of this one by name.
 provide("loadInformatives", loadInformatives);
 provide("setInformativeMonth", setInformativeMonth);
 provide("resetInformativeDetail", resetInformativeDetail);
-provide("loadInformativeDetail", loadInformativeDetail);
-provide("saveInformativeChange", saveInformativeChange);
 
 onReady(() => {
   attachListHandlers();
@@ -23,6 +21,7 @@ onReady(() => {
 });
 
 onShellReset(() => {
+  dropInformativeLoads();
   resetInformativesView();
   if (els.informativeExerciseLabel) els.informativeExerciseLabel.textContent = String(state.informativePeriod.year);
 });
