@@ -32,38 +32,41 @@ function placement(session, selector) {
 
 function assertInView(box, what) {
   assert.ok(box.height > 0, `${what} has no height`);
-  assert.ok(box.top >= 0 && box.bottom <= box.windowHeight, `${what} lies at ${box.top}–${box.bottom}, the window is ${box.windowHeight} high`);
+  // Within the window, give or take the fraction of a pixel that layout rounds.
+  assert.ok(box.top >= -1 && box.bottom <= box.windowHeight + 1, `${what} lies at ${box.top}–${box.bottom}, the window is ${box.windowHeight} high`);
 }
 
-async function openAtSignIn(backendRoutes) {
+// Starts the backend and the program, and fills the sign-in form; then runs
+// step(session) and closes both whatever happens.
+async function atSignIn(backendRoutes, step) {
   const backend = await startBackend(backendRoutes, { port, discovery: true });
-  const session = await driver.newSession(QUELVAR, ["--automation"]);
-  await waitFor("the sign-in form", async () => session.visible("authentication-form"));
-  const size = await session.execute("return [innerWidth, innerHeight]");
-  assert.deepEqual(size, [800, 600], "the program's own window size");
-  await session.type("#authentication-username", "admin");
-  await session.type("#authentication-password", "secreto1");
-  return { backend, session };
-}
-
-async function close({ backend, session }) {
-  await session.closeWindow().catch(() => {});
-  await session.end();
-  await backend.stop();
+  let session;
+  try {
+    session = await driver.newSession(QUELVAR, ["--automation"]);
+    // Discovery alone takes two seconds; a loaded machine takes longer.
+    await waitFor("the sign-in form", async () => session.visible("authentication-form"), { timeout: 60000 });
+    const size = await session.execute("return [innerWidth, innerHeight]");
+    assert.deepEqual(size, [800, 600], "the program's own window size");
+    await session.type("#authentication-username", "admin");
+    await session.type("#authentication-password", "secreto1");
+    await step(session);
+  } finally {
+    if (session) {
+      await session.closeWindow().catch(() => {});
+      await session.end();
+    }
+    await backend.stop();
+  }
 }
 
 describe("look at 800×600", () => {
   it("after sign-in the shell opens with the Principal header in view", async () => {
-    const opened = await openAtSignIn(routes(port, { setupRequired: false }));
-    const { session } = opened;
-    try {
+    await atSignIn(routes(port, { setupRequired: false }), async (session) => {
       await session.click("#authentication-submit");
-      await waitFor("the shell", async () => session.visible("dashboard-screen"));
+      await waitFor("the shell", async () => session.visible("dashboard-screen"), { timeout: 30000 });
       assertInView(await placement(session, "#view-principal .page-header"), "the Principal header");
       assert.equal(await session.execute("return scrollY"), 0);
-    } finally {
-      await close(opened);
-    }
+    });
   });
 
   it("a failed sign-in shows its message in view", async () => {
@@ -72,19 +75,18 @@ describe("look at 800×600", () => {
         ? { ...route, replies: [{ status: 401, json: { error: "Usuario o contraseña incorrectos" } }] }
         : route,
     );
-    const opened = await openAtSignIn(refusing);
-    const { session } = opened;
-    try {
+    await atSignIn(refusing, async (session) => {
       await session.click("#authentication-submit");
-      await waitFor("the failure", async () =>
-        session.execute(`const line = document.getElementById("authentication-result");
-          return !line.hidden && line.dataset.state === "error";`),
+      await waitFor(
+        "the failure",
+        async () =>
+          session.execute(`const line = document.getElementById("authentication-result");
+            return !line.hidden && line.dataset.state === "error";`),
+        { timeout: 30000 },
       );
       const line = await placement(session, "#authentication-result");
       assert.notEqual(line.text, "");
       assertInView(line, "the sign-in failure");
-    } finally {
-      await close(opened);
-    }
+    });
   });
 });

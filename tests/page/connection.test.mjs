@@ -658,7 +658,8 @@ test("at 800×600 a failed sign-in or registration brings its message into view"
         return { text: el.textContent, top: box.top, bottom: box.bottom, height: innerHeight };
       });
       assert.notEqual(line.text, "");
-      assert.ok(line.top >= 0 && line.bottom <= line.height, `the message lies at ${line.top}–${line.bottom} of ${line.height}`);
+      // Within the window, give or take the fraction of a pixel that layout rounds.
+      assert.ok(line.top >= -1 && line.bottom <= line.height + 1, `the message lies at ${line.top}–${line.bottom} of ${line.height}`);
       assertClean();
     });
   }
