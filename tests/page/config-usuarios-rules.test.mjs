@@ -40,3 +40,12 @@ test("users, their clients and the exercise texts", () => {
     "¿Deseas habilitar el ejercicio 2025? Puede requerir revisar nuevamente los archivos del ejercicio anterior.",
   );
 });
+
+test("a long client list is in exactly the es-MX collation's order", () => {
+  const stems = ["Ábaco", "abaco", "Zeta", "Ñandú", "Nube", "Nuñez", "Café & Té", "Cafe", "Ómnibus", "Oso", "José Pérez", "Jose Perez", "1 Uno", "_Raro", "Éxito"];
+  const rows = Array.from({ length: 3000 }, (_, i) => ({ id: i, client_name: `${stems[(i * 7) % stems.length]} ${(i * 7919) % 3000}` }));
+  const collator = new Intl.Collator("es-MX");
+  const expected = [...rows].sort((a, b) => collator.compare(a.client_name, b.client_name)).map((c) => c.id);
+  const half = rows.length / 2;
+  assert.deepEqual(assignableClients({ active: rows.slice(0, half), inactive: rows.slice(half) }).map((c) => c.id), expected);
+});

@@ -5,7 +5,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll, showToast } from "../../helpers.js";
-import { call, start } from "../../registry.js";
+import { call } from "../../registry.js";
 import { session, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { clientsView } from "../contribuyentes/contribuyentes-state.js";
@@ -222,7 +222,10 @@ export async function pollScanStatus() {
     const ended = showManualScanOutcome(status, outcome.changed);
     const clientScan = clientScanEnd(status);
     // A client scan's own end reloads the views itself, its detail last.
-    if ((outcome.changed || ended) && !clientScan?.reloads) await reloadAfterChange(status);
+    // The start-up review reloads as soon as the data changed; any other scan
+    // once it has finished.
+    const finished = status?.scanScope === "pendientes_inicio" || scanState(status) !== "running";
+    if (((outcome.changed && finished) || ended) && !clientScan?.reloads) await reloadAfterChange(status);
     if (clientScan) await completeClientScan(status, clientScan);
     syncClientScanButton();
   } finally {
@@ -233,8 +236,9 @@ export async function pollScanStatus() {
 export function startScanPoll() {
   if (poll.timer !== null) clearInterval(poll.timer);
   resetScanChangeState();
-  start("pollScanStatus");
-  poll.timer = setInterval(() => start("pollScanStatus"), POLL_INTERVAL_MS);
+  const tick = () => pollScanStatus().catch((err) => console.error("pollScanStatus:", err));
+  tick();
+  poll.timer = setInterval(tick, POLL_INTERVAL_MS);
 }
 
 // The client detail's "Escanear contribuyente". Its button comes back only
