@@ -2,7 +2,7 @@
 // Every view of the page with a large office, in headless Chromium with the
 // fake bridge of the page tests, reached through the menu as a user does.
 //
-//   node bench/page_views.mjs [--view NAME]... [--rounds N] [--page-root DIR] [--profile]
+//   node bench/page_views.mjs [--view NAME]... [--rounds N] [--page-root DIR] [--profile] [--json FILE]
 //
 // Per view and round:
 //   answer → painted: from the last answer the view waits for reaching the
@@ -21,7 +21,8 @@
 // --page-root builds the page of another checkout (default: this one), so
 // that an older commit can be measured with the same benchmark. --profile
 // traces the timeline too and prints what the drawing time went to (the
-// trace's own overhead makes those rounds slower).
+// trace's own overhead makes those rounds slower). --json writes every
+// round's figures to FILE.
 // Wall times grow with the machine's load, which is printed alongside.
 import { writeFile } from "node:fs/promises";
 import os from "node:os";
@@ -56,13 +57,14 @@ const TASK_TARGET_MS = 100;
 const CLIENTS = 5000;
 
 function options(argv) {
-  const result = { views: [], rounds: 7, pageRoot: REPO_ROOT, profile: false };
+  const result = { views: [], rounds: 7, pageRoot: REPO_ROOT, profile: false, json: null };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === "--view") result.views.push(argv[++i]);
     else if (arg === "--rounds") result.rounds = Number(argv[++i]);
     else if (arg === "--page-root") result.pageRoot = path.resolve(argv[++i]);
     else if (arg === "--profile") result.profile = true;
+    else if (arg === "--json") result.json = path.resolve(argv[++i]);
     else throw new Error(`unknown argument ${arg}`);
   }
   if (!Number.isInteger(result.rounds) || result.rounds < 1) throw new Error("--rounds takes a whole number of at least 1");
@@ -433,6 +435,10 @@ async function main() {
   }
   console.log(`page: ${opts.pageRoot}, rounds: ${opts.rounds} (after one warm-up round)${opts.profile ? ", with timeline trace" : ""}`);
   const ok = printTable(results);
+  if (opts.json) {
+    const rounds = results.map(({ key, title, figures, notes }) => ({ key, title, notes, figures }));
+    await writeFile(opts.json, JSON.stringify({ pageRoot: opts.pageRoot, load, rounds }, null, 1));
+  }
   for (const r of results) for (const note of r.notes) console.log(`note (${r.key}): ${note}`);
   printProfiles(results);
   console.log(`machine: ${os.cpus().length} CPUs, load average ${load.map((l) => l.toFixed(1)).join(" → ")}`);
