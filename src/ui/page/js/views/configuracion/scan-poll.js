@@ -8,7 +8,7 @@ import { activeBaseUrl, errorText, setResultLine, settleAll, showToast } from ".
 import { call } from "../../registry.js";
 import { session, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
-import { clientsView } from "../contribuyentes/contribuyentes-state.js";
+import { selectedClientId } from "../client-detail/client-detail.js";
 import { showWorkingFolderNote } from "./config-datos-common.js";
 import {
   bannerText,
@@ -72,7 +72,7 @@ export function forgetManualScanOutcome() {
 }
 
 function openDetailClientId() {
-  return document.getElementById(CLIENT_SCAN_BUTTON_ID) ? clientsView.selectedClientId : null;
+  return document.getElementById(CLIENT_SCAN_BUTTON_ID) ? selectedClientId() : null;
 }
 
 function writeDetailMessage(text, tone = "info") {
