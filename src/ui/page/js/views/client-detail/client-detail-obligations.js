@@ -62,7 +62,13 @@ export function fillObligationList(container, obligations, emptyMarkup) {
     return;
   }
   container.innerHTML = `<div class="detail-obligation-list"></div>`;
-  fillRows(container.firstElementChild, obligations.map(rowMarkup));
+  // Each row's markup is made when its batch goes in (fillRows reads only
+  // `length` and `slice`), so the first rows do not wait for all of them.
+  const rows = {
+    length: obligations.length,
+    slice: (from, to) => obligations.slice(from, to).map((obligation, offset) => rowMarkup(obligation, from + offset)),
+  };
+  fillRows(container.firstElementChild, rows);
 }
 
 // Wires the evidence links and status buttons drawn by fillObligationList,

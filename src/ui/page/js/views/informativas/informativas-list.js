@@ -27,18 +27,18 @@ export function setInformativeMonth(month) {
 }
 
 function wideRow(text, className) {
-  return `<tr class="${className}"><td colspan="4">${text}</td></tr>`;
+  return `<tr role="row" class="${className}"><td role="cell" colspan="4">${text}</td></tr>`;
 }
 
 function clientRow(client, selectedId) {
   const selected = selectedId !== null && Number(client.id) === selectedId;
   const count = Array.isArray(client.obligations) ? client.obligations.length : 0;
   return (
-    `<tr data-informative-client-id="${escapeHtml(client.id)}" tabindex="0"${selected ? ' class="is-selected"' : ""}>` +
-    `<td class="client-name">${escapeHtml(client.client_name)}</td>` +
-    `<td class="identifier">${client.rfc ? escapeHtml(client.rfc) : "—"}</td>` +
-    `<td>${count}</td>` +
-    `<td>${statusBadge(client.status)}</td></tr>`
+    `<tr role="row" data-informative-client-id="${escapeHtml(client.id)}" tabindex="0"${selected ? ' class="is-selected"' : ""}>` +
+    `<td role="cell" class="client-name">${escapeHtml(client.client_name)}</td>` +
+    `<td role="cell" class="identifier">${client.rfc ? escapeHtml(client.rfc) : "—"}</td>` +
+    `<td role="cell">${count}</td>` +
+    `<td role="cell">${statusBadge(client.status)}</td></tr>`
   );
 }
 
