@@ -102,11 +102,6 @@ test("the load draws the open tasks in two groups, the archive behind its switch
   );
   assert.deepEqual(await counts(page), ["3", "1"]);
   assert.deepEqual(await archiveSwitch(page), ["Mostrar archivadas", "false", false, true]);
-  assert.deepEqual(
-    await page.locator("#dashboard-task-list .pending-task-toggle").evaluateAll((boxes) => boxes.map((b) => b.dataset.pendingTaskId)),
-    ["1", "3"],
-    "the Principal task list follows",
-  );
 
   await page.click("#toggle-pending-archived");
   assert.deepEqual(await archiveSwitch(page), ["Ocultar archivadas", "true", false, false]);
@@ -135,22 +130,62 @@ test("the load draws the open tasks in two groups, the archive behind its switch
   assertClean();
 });
 
-test("a failed load says so in the form and the open list; counts and archive stay; a good load clears it", async (t) => {
+test("a failed load says so in the form; failed tasks replace the open list, failed clients leave the lists drawn", async (t) => {
   const { page, bridge, assertClean } = await openPendientes(t);
   await page.locator("#pending-active-list .pending-task-row").first().waitFor();
-  bridge.fail("get_clients", "El endpoint de <b>contribuyentes</b> respondió con HTTP 500 Internal Server Error");
-  assert.equal(await callOperation(page, "loadPendingTasks"), false);
-  const failure = "El endpoint de <b>contribuyentes</b> respondió con HTTP 500 Internal Server Error";
-  assert.deepEqual(await message(page), [failure, "error"]);
-  assert.deepEqual(await page.locator("#pending-active-list > * > *").allTextContents(), ["No se pudieron cargar los pendientes", failure]);
-  assert.equal(await page.locator("#pending-active-list b").count(), 0);
-  assert.deepEqual(await counts(page), ["3", "1"]);
-  assert.equal(await page.locator("#pending-archived-list .pending-task-row").count(), 1);
+  const cases = [
+    // [command that fails, its text, the open list after it]
+    ["get_clients", "El endpoint de <b>contribuyentes</b> respondió con HTTP 500 Internal Server Error", ["Sin completar", 1, 3, "Completadas", 2]],
+    ["get_pending_tasks", "Los <b>pendientes</b> respondieron con HTTP 500 Internal Server Error", ["No se pudieron cargar los pendientesLos <b>pendientes</b> respondieron con HTTP 500 Internal Server Error"]],
+  ];
+  for (const [command, failure, list] of cases) {
+    bridge.fail(command, failure);
+    assert.equal(await callOperation(page, "loadPendingTasks"), false, command);
+    assert.deepEqual(await message(page), [failure, "error"], command);
+    assert.deepEqual(await activeList(page), list, command);
+    assert.equal(await page.locator("#pending-active-list b").count(), 0);
+    assert.deepEqual(await counts(page), ["3", "1"]);
+    assert.equal(await page.locator("#pending-archived-list .pending-task-row").count(), 1);
 
-  bridge.answer("get_clients", CLIENTS);
-  assert.equal(await callOperation(page, "loadPendingTasks"), true);
-  assert.deepEqual(await message(page), [null, "info"]);
-  assert.deepEqual(await activeList(page), ["Sin completar", 1, 3, "Completadas", 2]);
+    bridge.answer("get_clients", CLIENTS);
+    answerTasks(bridge);
+    assert.equal(await callOperation(page, "loadPendingTasks"), true);
+    assert.deepEqual(await message(page), [null, "info"]);
+    assert.deepEqual(await activeList(page), ["Sin completar", 1, 3, "Completadas", 2]);
+  }
+  assertClean();
+});
+
+test("the tasks show before the clients come, and the hidden Principal list is drawn only when it is shown", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    view: "principal",
+    list: CLIENTS,
+    setup: (b) => answerTasks(b),
+  });
+  const principalTasks = () =>
+    page.locator("#dashboard-task-list .pending-task-toggle").evaluateAll((boxes) => boxes.map((b) => b.dataset.pendingTaskId));
+  await page.locator('#dashboard-task-list [data-pending-task-id="3"]').waitFor();
+  assert.deepEqual(await principalTasks(), ["1", "3"]);
+
+  answerTasks(bridge, [...OPEN, task(7, { description: "Nueva" })], []);
+  const clients = bridge.hold("get_clients");
+  await page.click('[data-dashboard-view="pendientes"]');
+  const held = await clients.next();
+  await page.locator('#pending-active-list [data-pending-task-id="7"]').waitFor();
+  assert.deepEqual(await activeList(page), ["Sin completar", 1, 3, 7, "Completadas", 2]);
+  assert.deepEqual(await principalTasks(), ["1", "3"], "the hidden view keeps what it drew");
+
+  await page.click("#pending-task-client");
+  await page.keyboard.type("ámbar textil");
+  assert.deepEqual(await suggestions(page), [], "no suggestion before the clients come");
+  assert.equal((await combo(page)).clientId, "");
+  held.answer(CLIENTS);
+  await page.waitForFunction(() => document.getElementById("pending-task-client-id").value === "3");
+  await page.fill("#pending-task-client", "ámbar");
+  assert.deepEqual((await suggestions(page)).map((s) => s[0]), ["pending-client-option-3"]);
+
+  await page.click('[data-dashboard-view="principal"]');
+  assert.deepEqual(await principalTasks(), ["1", "3", "7"], "drawn when shown");
   assertClean();
 });
 
@@ -275,5 +310,63 @@ test("task actions here reload the lists, the dashboard and the client list", as
   await page.uncheck('#pending-active-list [data-pending-task-id="2"].pending-task-toggle');
   assert.deepEqual((await bridge.waitForCall("update_pending_task_status")).args, { url: BASE_URL, taskId: 2, completed: false });
   await page.locator("#toast", { hasText: "Pendiente reabierto." }).waitFor();
+  assertClean();
+});
+
+test("choosing a suggestion keeps its client; a name two clients share selects neither until one is chosen", async (t) => {
+  const twins = clientsReply({
+    active: [clientRow(3, "Ámbar Textil", { rfc: "ATE010101AA1" })],
+    inactive: [clientRow(41, "Ámbar Textil", { rfc: "ATE020202BB2", active: false })],
+  });
+  const { page, bridge, assertClean } = await openClients(t, { view: "pendientes", list: twins, setup: (b) => answerTasks(b) });
+  await page.locator("#pending-active-list .pending-task-row").first().waitFor();
+  bridge.answer("create_pending_task", task(30));
+
+  await page.fill("#pending-task-description", "Pedir estados");
+  await page.fill("#pending-task-client", "ámbar textil");
+  assert.equal((await combo(page)).clientId, "", "a shared name resolves to no client");
+  await page.click("#pending-task-submit");
+  assert.deepEqual(await message(page), ["Selecciona un contribuyente de las sugerencias.", "error"]);
+  assert.equal(bridge.named("create_pending_task").length, 0);
+
+  const cases = [
+    // [suggestion chosen, client id sent]
+    ["#pending-client-option-3", 3],
+    ["#pending-client-option-41", 41],
+  ];
+  for (const [option, clientId] of cases) {
+    await page.fill("#pending-task-description", "Pedir estados");
+    await page.fill("#pending-task-client", "ámbar");
+    await page.click(option);
+    assert.equal((await combo(page)).clientId, String(clientId));
+    // A reload while the form is being filled keeps the choice.
+    assert.equal(await callOperation(page, "loadPendingTasks"), true);
+    assert.equal((await combo(page)).clientId, String(clientId));
+    const sent = bridge.named("create_pending_task").length;
+    await page.click("#pending-task-submit");
+    assert.equal((await bridge.waitForCall("create_pending_task", sent + 1)).args.input.clientId, clientId);
+    await page.locator("#pending-task-form-message", { hasText: "Pendiente registrado correctamente." }).waitFor();
+  }
+  assertClean();
+});
+
+test("a failed completion or reopening sets the box back to the task's state", async (t) => {
+  const { page, bridge, assertClean } = await openPendientes(t);
+  await page.locator("#pending-active-list .pending-task-row").first().waitFor();
+  bridge.fail("update_pending_task_status", "El estado del pendiente respondió con HTTP 409 Conflict");
+  const cases = [
+    // [task, checked before]
+    ["1", false],
+    ["2", true],
+  ];
+  for (const [id, checked] of cases) {
+    const box = page.locator(`#pending-active-list .pending-task-toggle[data-pending-task-id="${id}"]`);
+    const loads = bridge.named("get_pending_tasks").length;
+    await box.click();
+    await page.locator("#toast", { hasText: "HTTP 409 Conflict" }).waitFor();
+    await page.waitForFunction((selector) => !document.querySelector(selector).disabled, `#pending-active-list .pending-task-toggle[data-pending-task-id="${id}"]`);
+    assert.equal(await box.isChecked(), checked, `task ${id}`);
+    assert.equal(bridge.named("get_pending_tasks").length, loads, "no reload after a failure");
+  }
   assertClean();
 });

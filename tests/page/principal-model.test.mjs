@@ -8,10 +8,10 @@ import {
   dashboardTaskEntries,
   dayAgenda,
   dayCounts,
+  exerciseYears,
   monthLayout,
   pendingClientCount,
 } from "../../src/ui/page/js/views/principal/principal-model.js";
-import { exerciseYears } from "../../src/ui/page/js/views/principal/principal-exercises.js";
 import { clientIndex, matchingClients, moveHighlight, resolveName } from "../../src/ui/page/js/views/pendientes/pendientes-suggestions.js";
 
 function entry(date, kind, status, clientId = "1", clientName = `Cliente ${clientId}`, description = "") {
@@ -153,7 +153,7 @@ test("exercise years: whole numbers, without repeats, ascending", () => {
   assert.deepEqual(exerciseYears(undefined), []);
 });
 
-test("client suggestions: name order, exact names resolve, at most eight matches, highlight wraps", () => {
+test("client suggestions: name order, only a name one client alone bears resolves, at most eight matches, highlight wraps", () => {
   const client = (id, name, extra = {}) => ({ id, client_name: name, rfc: null, active: true, ...extra });
   const reply = {
     active: [client(3, "Zeta"), client(1, "ámbar textil"), client(5, "Ámbar Textil")],
@@ -162,7 +162,7 @@ test("client suggestions: name order, exact names resolve, at most eight matches
   const { clients, byName } = clientIndex(reply);
   assert.deepEqual(clients.map((c) => c.id), [1, 5, 2, 3]);
   const resolutions = [
-    ["  ÁMBAR TEXTIL ", "5"], // the later of two equal names wins
+    ["  ÁMBAR TEXTIL ", ""], // a name two clients bear selects neither
     ["beta", "2"],
     ["bet", ""],
     ["", ""],
@@ -172,9 +172,9 @@ test("client suggestions: name order, exact names resolve, at most eight matches
   assert.equal(resolveName(clientIndex({ active: [client(4, "")] }).byName, " "), "", "a nameless client is never chosen by an empty field");
 
   const many = clientIndex({ active: Array.from({ length: 12 }, (_, i) => client(i + 1, `Cliente ${String(i + 1).padStart(2, "0")}`)) });
-  assert.deepEqual(matchingClients(many.clients, " CLIENTE ").map((c) => c.id), [1, 2, 3, 4, 5, 6, 7, 8]);
-  assert.deepEqual(matchingClients(many.clients, "te 1").map((c) => c.id), [10, 11, 12]);
-  assert.deepEqual(matchingClients(many.clients, " "), []);
+  assert.deepEqual(matchingClients(many, " CLIENTE ").map((c) => c.id), [1, 2, 3, 4, 5, 6, 7, 8]);
+  assert.deepEqual(matchingClients(many, "te 1").map((c) => c.id), [10, 11, 12]);
+  assert.deepEqual(matchingClients(many, " "), []);
 
   const moves = [
     // [current, count, delta, expected]

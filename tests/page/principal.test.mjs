@@ -343,7 +343,7 @@ test("the task list: loading, empty, completing a task and a failed completion",
   await page.check('#dashboard-task-list [data-pending-task-id="9"]');
   await page.locator("#toast", { hasText: "El estado del pendiente respondió con HTTP 409 Conflict" }).waitFor();
   const box = page.locator('#dashboard-task-list [data-pending-task-id="9"]');
-  assert.equal(await box.isChecked(), true, "the box keeps the user's click");
+  assert.equal(await box.isChecked(), false, "the box shows the task's real state again");
   assert.equal(await box.isDisabled(), false);
   assert.equal(bridge.named("get_dashboard").length, loads + 1, "no reload after a failure");
   assertClean();
@@ -432,4 +432,94 @@ test("exercises: the latest year when the current one is not listed, the client 
   assert.equal(await page.locator("#previous-exercise").isDisabled(), true);
   assert.equal(await page.locator("#next-exercise").isDisabled(), true);
   assertClean();
+});
+
+test("after a month or exercise change the figures read \"Sin datos\" until the new month's arrive, also when its load fails", async (t) => {
+  const { page, bridge, assertClean } = await openPrincipal(t, (b) => b.answer("get_exercises", exercises([2025, 2026])));
+  await waitForDashboard(page);
+  await page.locator("#previous-exercise:not([disabled])").waitFor();
+  assert.deepEqual(await counters(page), ["0", "3", "Sin datos", "2"]);
+  const steps = [
+    // [control, the load's outcome]
+    ["#next-month", "held"],
+    ["#previous-month", "failed"],
+    ["#previous-exercise", "failed"],
+  ];
+  for (const [control, outcome] of steps) {
+    bridge.answer("get_dashboard", MARCH);
+    await callOperation(page, "loadDashboard");
+    assert.deepEqual(await counters(page), ["0", "3", "Sin datos", "2"], `${control}: the figures before`);
+    const held = bridge.hold("get_dashboard");
+    await page.click(control);
+    const call = await held.next();
+    assert.deepEqual(await counters(page), ["Sin datos", "Sin datos", "Sin datos", "Sin datos"], `${control}: while it loads`);
+    if (outcome === "failed") {
+      call.fail("El endpoint del dashboard respondió con HTTP 500 Internal Server Error");
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+      assert.deepEqual(await counters(page), ["Sin datos", "Sin datos", "Sin datos", "Sin datos"], `${control}: after the failure`);
+    } else {
+      call.answer(dashboard({ month: call.args.month, metrics: { presented: 4, pending: 0, fiel_expiring: 1 } }));
+      await page.locator("#metric-presented", { hasText: "4" }).waitFor();
+      assert.deepEqual(await counters(page), ["4", "0", "1", "0"]);
+    }
+  }
+  assertClean();
+});
+
+test("a completed task leaves the list even when the dashboard reload after it fails", async (t) => {
+  const { page, bridge, assertClean } = await openPrincipal(t);
+  await waitForDashboard(page);
+  const cases = [
+    // [task, the open tasks the reload answers (null: it fails too)]
+    ["5", OPEN_TASKS.map((x) => (x.id === 5 ? { ...x, status: "completada" } : x))],
+    ["9", null],
+  ];
+  for (const [id, reloadTasks] of cases) {
+    bridge.answer("update_pending_task_status", task(Number(id), { status: "completada" }));
+    bridge.fail("get_dashboard", "El endpoint del dashboard respondió con HTTP 500 Internal Server Error");
+    if (reloadTasks) bridge.answer("get_pending_tasks", reloadTasks);
+    else bridge.fail("get_pending_tasks", "Los pendientes respondieron con HTTP 500 Internal Server Error");
+    const loads = bridge.named("get_dashboard").length;
+    await page.click(`#dashboard-task-list [data-pending-task-id="${id}"]`);
+    await bridge.waitForCall("get_dashboard", loads + 1);
+    await page.locator(`#dashboard-task-list [data-pending-task-id="${id}"]`).waitFor({ state: "detached" });
+  }
+  assert.equal(await page.locator("#task-count").textContent(), "0");
+  assertClean();
+});
+
+test("an older exercise answer neither undoes an exercise just enabled nor moves the shown exercise back", async (t) => {
+  const options = [{ year: 2027, kind: "siguiente", requires_rescan: false }];
+  const { page, bridge, assertClean } = await openPrincipal(t, (b) => b.answer("get_exercises", { ...exercises([2025, 2026]), options }));
+  await waitForDashboard(page);
+  page.on("dialog", (dialog) => dialog.accept());
+  const held = bridge.hold("get_exercises");
+  await page.click('[data-dashboard-view="configuracion"]');
+  await page.click('[data-configuration-tab="sistema-panel"]');
+  const older = await held.next();
+  bridge.answer("enable_exercise", { ...exercises([2025, 2026, 2027]), message: "Ejercicio 2027 habilitado." });
+  await page.click("#enable-exercise-button");
+  await page.locator("#exercise-enabled-years", { hasText: "2027" }).waitFor();
+  await page.click('[data-dashboard-view="principal"]');
+  bridge.on("get_dashboard", (args) => dashboard({ year: args.year, month: args.month }));
+  await page.click("#next-exercise");
+  await page.locator("#calendar-title", { hasText: "Marzo 2027" }).waitFor();
+
+  older.answer({ ...exercises([2025, 2026]), options });
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  assert.deepEqual(await callOperation(page, "exerciseList"), [2025, 2026, 2027]);
+  assert.equal(await page.locator("#dashboard-year").textContent(), "2027");
+  assert.equal(await page.locator("#calendar-title").textContent(), "Marzo 2027");
+  assert.deepEqual(bridge.named("get_dashboard").map((c) => c.args.year).slice(-1), [2027], "no load of 2026 again");
+  assertClean();
+});
+
+test("the counters' titles fit their cards in narrow windows", async (t) => {
+  for (const viewport of [{ width: 1024, height: 768 }, { width: 800, height: 600 }]) {
+    const { page } = await openClients(t, { view: "principal", viewport });
+    const overflowing = await page.locator(".metric-card").evaluateAll((cards) =>
+      cards.filter((card) => card.scrollWidth > card.clientWidth).map((card) => card.querySelector(".metric-title").textContent),
+    );
+    assert.deepEqual(overflowing, [], `${viewport.width}×${viewport.height}`);
+  }
 });

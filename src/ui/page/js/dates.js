@@ -5,10 +5,22 @@ import { formatDate } from "./formats.js";
 
 const LONG_DATE = { day: "2-digit", month: "long", year: "numeric" };
 
+// Long lists repeat a few dates many times.
+const longDates = new Map();
+
 // "2026-03-05" -> "05 de marzo de 2026". A text that does not split into
 // three non-zero numbers at "-" is shown as it came.
 export function longDate(text) {
   const raw = text === null || text === undefined ? "" : String(text);
+  let shown = longDates.get(raw);
+  if (shown === undefined) {
+    shown = formatLongDate(raw);
+    longDates.set(raw, shown);
+  }
+  return shown;
+}
+
+function formatLongDate(raw) {
   const parts = raw.split("-");
   if (parts.length !== 3) return raw;
   const [year, month, day] = parts.map(Number);

@@ -4,6 +4,7 @@
 import { invoke } from "./bridge.js";
 import { longDate } from "./dates.js";
 import { activeBaseUrl, errorText, escapeHtml, pick, showToast } from "./helpers.js";
+import { noteTaskStatus } from "./open-tasks.js";
 
 // Tasks may come with camelCase or snake_case keys.
 export function isCompletedTask(task) {
@@ -40,7 +41,9 @@ export function taskRow(task, archived = false) {
   );
 }
 
-async function runAction(control, work, reload) {
+// Runs one row action: its control disabled meanwhile, the outcome as a
+// toast, the reload after a success and undo() after a failure.
+async function runAction(control, work, reload, undo) {
   control.disabled = true;
   try {
     showToast(await work());
@@ -50,6 +53,7 @@ async function runAction(control, work, reload) {
       // Each reload shows its own failure where it draws.
     }
   } catch (err) {
+    undo?.();
     showToast(errorText(err));
   } finally {
     control.disabled = false;
@@ -60,48 +64,74 @@ function taskIdOf(element) {
   return Number(element.dataset.pendingTaskId);
 }
 
-// Attaches the task actions to the rows inside container; each successful
-// action is followed by reload().
+// The reload of each wired container. Rows are handled by one listener per
+// container, so rows drawn later (long lists fill in over several frames)
+// and redraws need no wiring of their own.
+const reloads = new WeakMap();
+
+function setStatus(toggle, reload) {
+  const completed = toggle.checked;
+  const taskId = taskIdOf(toggle);
+  runAction(
+    toggle,
+    async () => {
+      await invoke("update_pending_task_status", { url: activeBaseUrl(), taskId, completed });
+      noteTaskStatus(taskId, completed);
+      return completed ? "Pendiente completado." : "Pendiente reabierto.";
+    },
+    reload,
+    // The box shows the task's real state, which the failure left unchanged.
+    () => {
+      toggle.checked = !completed;
+    },
+  );
+}
+
+function archive(button, reload) {
+  runAction(
+    button,
+    async () => {
+      await invoke("archive_pending_task", { url: activeBaseUrl(), taskId: taskIdOf(button) });
+      return "Pendiente archivado.";
+    },
+    reload,
+  );
+}
+
+function deleteArchived(button, reload) {
+  const row = button.closest(".pending-task-row");
+  const description = row?.querySelector(".pending-task-description")?.textContent ?? "";
+  if (!window.confirm(`¿Eliminar definitivamente ${description || "esta tarea"}?`)) return;
+  runAction(
+    button,
+    async () => {
+      await invoke("delete_archived_pending_task", { url: activeBaseUrl(), taskId: taskIdOf(button) });
+      return "Pendiente eliminado.";
+    },
+    reload,
+  );
+}
+
+function onChange(event) {
+  const toggle = event.target.closest?.(".pending-task-toggle");
+  if (toggle) setStatus(toggle, reloads.get(event.currentTarget));
+}
+
+function onClick(event) {
+  const reload = reloads.get(event.currentTarget);
+  const archiveButton = event.target.closest?.(".pending-task-archive");
+  if (archiveButton) archive(archiveButton, reload);
+  const deleteButton = event.target.closest?.(".pending-task-delete");
+  if (deleteButton) deleteArchived(deleteButton, reload);
+}
+
+// Attaches the task actions to the rows inside container, now and drawn
+// later; each successful action is followed by reload().
 export function wireTaskRows(container, reload) {
   if (!container) return;
-  for (const toggle of container.querySelectorAll(".pending-task-toggle")) {
-    toggle.addEventListener("change", () => {
-      const completed = toggle.checked;
-      runAction(
-        toggle,
-        async () => {
-          await invoke("update_pending_task_status", { url: activeBaseUrl(), taskId: taskIdOf(toggle), completed });
-          return completed ? "Pendiente completado." : "Pendiente reabierto.";
-        },
-        reload,
-      );
-    });
+  if (!reloads.has(container)) {
+    container.addEventListener("change", onChange);
+    container.addEventListener("click", onClick);
   }
-  for (const button of container.querySelectorAll(".pending-task-archive")) {
-    button.addEventListener("click", () => {
-      runAction(
-        button,
-        async () => {
-          await invoke("archive_pending_task", { url: activeBaseUrl(), taskId: taskIdOf(button) });
-          return "Pendiente archivado.";
-        },
-        reload,
-      );
-    });
-  }
-  for (const button of container.querySelectorAll(".pending-task-delete")) {
-    button.addEventListener("click", () => {
-      const row = button.closest(".pending-task-row");
-      const description = row?.querySelector(".pending-task-description")?.textContent ?? "";
-      if (!window.confirm(`¿Eliminar definitivamente ${description || "esta tarea"}?`)) return;
-      runAction(
-        button,
-        async () => {
-          await invoke("delete_archived_pending_task", { url: activeBaseUrl(), taskId: taskIdOf(button) });
-          return "Pendiente eliminado.";
-        },
-        reload,
-      );
-    });
-  }
+  reloads.set(container, reload);
 }

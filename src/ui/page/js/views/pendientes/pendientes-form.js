@@ -2,9 +2,9 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, settleAll } from "../../helpers.js";
-import { call } from "../../registry.js";
-import { setFormMessage } from "./pendientes-load.js";
-import { closeSuggestions, resolveClientField } from "./pendientes-suggestions.js";
+import { loadDashboard } from "../principal/principal-load.js";
+import { loadPendingTasks, setFormMessage } from "./pendientes-load.js";
+import { closeSuggestions, forgetChosenClient, resolveClientField } from "./pendientes-suggestions.js";
 
 function refuse(text, field) {
   setFormMessage(text, "error");
@@ -15,6 +15,7 @@ function clearForm() {
   els.pendingTaskForm?.reset();
   // A hidden field keeps its value across a form reset.
   if (els.pendingTaskClientId) els.pendingTaskClientId.value = "";
+  forgetChosenClient();
   closeSuggestions();
 }
 
@@ -51,7 +52,7 @@ export async function saveTask(event) {
   }
   clearForm();
   setFormMessage("Pendiente registrado correctamente.", "success");
-  await settleAll([() => call("loadPendingTasks"), () => call("loadDashboard")]);
+  await settleAll([loadPendingTasks, () => loadDashboard()]);
   return true;
 }
 

@@ -1,19 +1,23 @@
 // The open and archived task lists of the Pendientes view.
 import { els } from "../../elements.js";
 import { emptyState, settleAll } from "../../helpers.js";
-import { call } from "../../registry.js";
+import { fillRows } from "../../progressive.js";
 import { isCompletedTask, taskRow, wireTaskRows } from "../../tasks.js";
+import { loadClients } from "../contribuyentes/contribuyentes-list.js";
+import { loadDashboard } from "../principal/principal-load.js";
+import { loadPendingTasks } from "./pendientes-load.js";
 import { tasksView } from "./pendientes-state.js";
 
+// The parts of one group: its label, then its rows; nothing when empty.
 function group(label, tasks) {
-  if (tasks.length === 0) return "";
-  return `<p class="pending-group-label">${label}</p>${tasks.map((task) => taskRow(task)).join("")}`;
+  if (tasks.length === 0) return [];
+  return [`<p class="pending-group-label">${label}</p>`, ...tasks.map((task) => taskRow(task))];
 }
 
 // A task action here reloads, each failure ignored, this view, the
 // dashboard and the client list.
 function reloadAfterTaskAction() {
-  return settleAll([() => call("loadPendingTasks"), () => call("loadDashboard"), () => call("loadClients")]);
+  return settleAll([loadPendingTasks, () => loadDashboard(), loadClients]);
 }
 
 export function drawArchivedToggle() {
@@ -26,33 +30,38 @@ export function drawArchivedToggle() {
   button.disabled = tasksView.archivedTasks.length === 0;
 }
 
-export function drawPendingLists() {
-  const open = tasksView.openTasks;
+function drawList(list, parts, emptyTitle, emptyDetail) {
+  if (!list) return;
+  fillRows(list, parts.length ? parts : [emptyState("pending-empty", emptyTitle, emptyDetail)]);
+  wireTaskRows(list, reloadAfterTaskAction);
+}
+
+export function drawPendingLists(open) {
   const archived = tasksView.archivedTasks;
   if (els.pendingActiveCount) els.pendingActiveCount.textContent = String(open.length);
   if (els.pendingArchivedCount) els.pendingArchivedCount.textContent = String(archived.length);
-  const activeList = els.pendingActiveList;
-  if (activeList) {
-    activeList.innerHTML = open.length
-      ? group("Sin completar", open.filter((task) => !isCompletedTask(task))) +
-        group("Completadas", open.filter(isCompletedTask))
-      : emptyState("pending-empty", "Sin pendientes activos", "Registra una tarea para comenzar el seguimiento.");
-    wireTaskRows(activeList, reloadAfterTaskAction);
-  }
-  const archivedList = els.pendingArchivedList;
-  if (archivedList) {
-    archivedList.innerHTML = archived.length
-      ? archived.map((task) => taskRow(task, true)).join("")
-      : emptyState("pending-empty", "Sin pendientes archivados", "Las tareas completadas pueden archivarse para retirarlas de la operación.");
-    wireTaskRows(archivedList, reloadAfterTaskAction);
-  }
+  const pending = [];
+  const completed = [];
+  for (const task of open) (isCompletedTask(task) ? completed : pending).push(task);
+  drawList(
+    els.pendingActiveList,
+    [...group("Sin completar", pending), ...group("Completadas", completed)],
+    "Sin pendientes activos",
+    "Registra una tarea para comenzar el seguimiento.",
+  );
+  drawList(
+    els.pendingArchivedList,
+    archived.map((task) => taskRow(task, true)),
+    "Sin pendientes archivados",
+    "Las tareas completadas pueden archivarse para retirarlas de la operación.",
+  );
   drawArchivedToggle();
 }
 
 // A failed load replaces only the open list; counts and archive stay.
 export function drawLoadFailure(message) {
   if (els.pendingActiveList) {
-    els.pendingActiveList.innerHTML = emptyState("pending-empty pending-error", "No se pudieron cargar los pendientes", message);
+    fillRows(els.pendingActiveList, [emptyState("pending-empty pending-error", "No se pudieron cargar los pendientes", message)]);
   }
 }
 

@@ -1,18 +1,16 @@
-// The Pendientes load: open tasks, archived tasks and the clients for the
-// suggestions, all three or nothing.
+// The Pendientes load: open and archived tasks, drawn as soon as both have
+// come, and the clients for the suggestions, taken whenever they come.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
-import { errorText, serverBaseUrl } from "../../helpers.js";
-import { call } from "../../registry.js";
+import { activeBaseUrl, errorText } from "../../helpers.js";
+import { beginOpenTasks, keepOpenTasks, openTasks } from "../../open-tasks.js";
+import { newest } from "../../replies.js";
 import { state } from "../../state.js";
-import { dashboardView } from "../principal/principal-state.js";
 import { drawLoadFailure, drawPendingLists } from "./pendientes-lists.js";
-import { keepOpenTasks, openTasksTicket, tasksView } from "./pendientes-state.js";
+import { tasksView } from "./pendientes-state.js";
 import { setSuggestionClients } from "./pendientes-suggestions.js";
 
-// Loads are numbered; an answer never replaces what a later load has drawn.
-let lastLoad = 0;
-let lastDrawn = 0;
+const loads = newest();
 // Whether the message line holds a load failure, which a later good load clears.
 let failureShown = false;
 
@@ -25,37 +23,54 @@ export function setFormMessage(text, tone = "info") {
   line.hidden = !text;
 }
 
+function showLoadFailure(err) {
+  setFormMessage(errorText(err), "error");
+  failureShown = true;
+}
+
+// A new sign-in: no load of the previous one may draw.
+export function dropPendingLoads() {
+  loads.drop();
+}
+
+// Answers whether the tasks and the clients both loaded.
 export async function loadPendingTasks() {
-  const connection = state.activeConnection;
-  if (!connection) return false;
-  const url = serverBaseUrl(connection);
-  const load = ++lastLoad;
-  const ticket = openTasksTicket();
+  if (!state.activeConnection) return false;
+  const url = activeBaseUrl();
+  const claim = loads.begin();
+  const openClaim = beginOpenTasks();
+  const clients = invoke("get_clients", { url, year: state.clientPeriod.year, month: state.clientPeriod.month }).then(
+    (reply) => {
+      if (claim.current) setSuggestionClients(reply);
+      return true;
+    },
+    (err) => ({ err }),
+  );
   let replies;
   try {
     replies = await Promise.all([
       invoke("get_pending_tasks", { url, archived: false }),
       invoke("get_pending_tasks", { url, archived: true }),
-      invoke("get_clients", { url, year: state.clientPeriod.year, month: state.clientPeriod.month }),
     ]);
   } catch (err) {
-    if (state.activeConnection !== connection || load < lastDrawn) return false;
-    lastDrawn = load;
-    const message = errorText(err);
-    setFormMessage(message, "error");
-    failureShown = true;
-    drawLoadFailure(message);
+    await clients;
+    if (!claim.current) return false;
+    showLoadFailure(err);
+    drawLoadFailure(errorText(err));
     return false;
   }
-  if (state.activeConnection !== connection || load < lastDrawn) return false;
-  lastDrawn = load;
-  const [open, archived, clients] = replies;
-  keepOpenTasks(ticket, open);
-  dashboardView.tasksLoading = false;
+  if (!claim.current) return false;
+  const [open, archived] = replies;
+  keepOpenTasks(openClaim, open);
   tasksView.archivedTasks = Array.isArray(archived) ? archived : [];
-  setSuggestionClients(clients);
+  drawPendingLists(openTasks());
+  // The clients only feed the suggestions: the lists do not wait for them.
+  const clientsOutcome = await clients;
+  if (!claim.current) return false;
+  if (clientsOutcome !== true) {
+    showLoadFailure(clientsOutcome.err);
+    return false;
+  }
   if (failureShown) setFormMessage("");
-  drawPendingLists();
-  call("drawDashboardTasks");
   return true;
 }

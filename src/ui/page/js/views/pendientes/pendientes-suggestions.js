@@ -7,6 +7,10 @@ import { escapeHtml, LOCALE, text } from "../../helpers.js";
 export const MAX_SUGGESTIONS = 8;
 const CLOSE_DELAY_MS = 120;
 
+// One collator for every comparison of names: making one per comparison
+// costs far more than the comparison itself.
+const collator = new Intl.Collator(LOCALE);
+
 export function nameKey(name) {
   return text(name).trim().toLocaleLowerCase(LOCALE);
 }
@@ -15,29 +19,42 @@ function rows(reply, key) {
   return Array.isArray(reply?.[key]) ? reply[key] : [];
 }
 
-// The clients of a get_clients reply in name order, and name -> id (as
-// text); of two clients with one name, the later one wins.
+// The clients of a get_clients reply in name order, each name's clients
+// (ids as text), and each client's name key.
 export function clientIndex(reply) {
   const clients = [...rows(reply, "active"), ...rows(reply, "inactive")].sort((a, b) =>
-    text(a?.client_name).localeCompare(text(b?.client_name), LOCALE),
+    collator.compare(text(a?.client_name), text(b?.client_name)),
   );
   const byName = new Map();
-  for (const client of clients) byName.set(nameKey(client?.client_name), text(client?.id));
-  return { clients, byName };
+  const keyOf = new Map();
+  const keys = [];
+  for (const client of clients) {
+    const key = nameKey(client?.client_name);
+    const id = text(client?.id);
+    keys.push(text(client?.client_name).toLocaleLowerCase(LOCALE));
+    keyOf.set(id, key);
+    const ids = byName.get(key);
+    if (ids) ids.push(id);
+    else byName.set(key, [id]);
+  }
+  return { clients, byName, keyOf, keys };
 }
 
+// The client of a typed name: only a name that one client alone bears
+// selects it; one shared by several must be chosen among the suggestions.
 export function resolveName(byName, typed) {
   const key = nameKey(typed);
-  return key === "" ? "" : (byName.get(key) ?? "");
+  if (key === "") return "";
+  const ids = byName.get(key);
+  return ids?.length === 1 ? ids[0] : "";
 }
 
-export function matchingClients(clients, typed) {
+export function matchingClients(index, typed) {
   const key = nameKey(typed);
   if (key === "") return [];
   const found = [];
-  for (const client of clients) {
-    if (text(client?.client_name).toLocaleLowerCase(LOCALE).includes(key)) found.push(client);
-    if (found.length === MAX_SUGGESTIONS) break;
+  for (let i = 0; i < index.clients.length && found.length < MAX_SUGGESTIONS; i++) {
+    if (index.keys[i].includes(key)) found.push(index.clients[i]);
   }
   return found;
 }
@@ -55,12 +72,25 @@ const combo = {
   shown: [],
   active: null,
   closeTimer: null,
+  // The id of the suggestion chosen last, kept while the field holds its
+  // name and the client is still listed.
+  chosen: null,
 };
 
+function chosenId(typed) {
+  const id = combo.chosen;
+  return id !== null && combo.index.keyOf.get(id) === nameKey(typed) ? id : "";
+}
+
 export function resolveClientField() {
-  const id = resolveName(combo.index.byName, els.pendingTaskClient?.value);
+  const typed = els.pendingTaskClient?.value;
+  const id = chosenId(typed) || resolveName(combo.index.byName, typed);
   if (els.pendingTaskClientId) els.pendingTaskClientId.value = id;
   return id;
+}
+
+export function forgetChosenClient() {
+  combo.chosen = null;
 }
 
 export function setSuggestionClients(reply) {
@@ -99,7 +129,7 @@ export function closeSuggestions() {
 
 function showSuggestions() {
   combo.active = null;
-  const matches = matchingClients(combo.index.clients, els.pendingTaskClient?.value);
+  const matches = matchingClients(combo.index, els.pendingTaskClient?.value);
   if (matches.length === 0) {
     closeSuggestions();
     return;
@@ -129,6 +159,7 @@ function highlight(index) {
 function choose(client) {
   if (!client || !els.pendingTaskClient) return;
   els.pendingTaskClient.value = text(client.client_name);
+  combo.chosen = text(client.id);
   resolveClientField();
   closeSuggestions();
 }

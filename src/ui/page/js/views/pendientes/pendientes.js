@@ -4,7 +4,8 @@ import "../../../styles/pending.css";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { attachFormHandlers } from "./pendientes-form.js";
 import { attachListHandlers, drawPendingLists } from "./pendientes-lists.js";
-import { loadPendingTasks } from "./pendientes-load.js";
+import { openTasks } from "../../open-tasks.js";
+import { dropPendingLoads, loadPendingTasks } from "./pendientes-load.js";
 import { resetTasksView } from "./pendientes-state.js";
 import { attachSuggestionHandlers } from "./pendientes-suggestions.js";
 
@@ -14,8 +15,11 @@ onReady(() => {
   attachSuggestionHandlers();
   attachFormHandlers();
   attachListHandlers();
-  drawPendingLists();
+  drawPendingLists(openTasks());
 });
 
 // The lists are drawn again at the next entry into the view.
-onShellReset(resetTasksView);
+onShellReset(() => {
+  dropPendingLoads();
+  resetTasksView();
+});

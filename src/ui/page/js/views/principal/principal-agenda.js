@@ -3,10 +3,11 @@
 import { longDate } from "../../dates.js";
 import { els } from "../../elements.js";
 import { emptyState, escapeHtml } from "../../helpers.js";
-import { call } from "../../registry.js";
 import { showView } from "../../shell.js";
 import { state } from "../../state.js";
+import { loadClientDetail } from "../client-detail/client-detail.js";
 import { statusBadge } from "../contribuyentes/contribuyentes-badge.js";
+import { markClientMonth } from "../contribuyentes/contribuyentes-list.js";
 import { dayAgenda } from "./principal-model.js";
 import { dashboardView } from "./principal-state.js";
 
@@ -90,9 +91,9 @@ export function openClientFromDashboard(clientId) {
   if (!Number.isSafeInteger(id) || id < 0) return;
   state.clientPeriod.year = state.dashboardPeriod.year;
   state.clientPeriod.month = state.dashboardPeriod.month;
-  call("markClientMonth", state.clientPeriod.month);
+  markClientMonth(state.clientPeriod.month);
   showView("contribuyentes");
-  call("loadClientDetail", id);
+  loadClientDetail(id);
 }
 
 export function attachAgendaHandlers() {

@@ -2,19 +2,19 @@
 // tab, and the year that every period of the page follows.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
-import { errorText, serverBaseUrl, setResultLine, settleAll } from "../../helpers.js";
-import { call } from "../../registry.js";
+import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
+import { newest } from "../../replies.js";
 import { state } from "../../state.js";
-import { drawAgenda } from "./principal-agenda.js";
-import { drawCalendar } from "./principal-calendar.js";
-import { loadDashboard } from "./principal-load.js";
+import { drawExerciseOptions } from "../configuracion/config-sistema.js";
+import { loadClients } from "../contribuyentes/contribuyentes-list.js";
+import { loadInformatives } from "../informativas/informativas-list.js";
+import { drawMonth, loadDashboard } from "./principal-load.js";
+import { exerciseYears } from "./principal-model.js";
 import { dashboardView, forgetDashboardData } from "./principal-state.js";
 
-// Distinct whole years, ascending.
-export function exerciseYears(available) {
-  const years = (Array.isArray(available) ? available : []).filter((year) => Number.isInteger(year));
-  return [...new Set(years)].sort((a, b) => a - b);
-}
+// Every reply that sets the exercise state (a load here, an enabling in the
+// Sistema tab) outdates the loads still awaited.
+const exerciseReplies = newest();
 
 export function drawExerciseButtons() {
   const list = dashboardView.exerciseList;
@@ -23,17 +23,28 @@ export function drawExerciseButtons() {
   if (els.nextExercise) els.nextExercise.disabled = index < 0 || index === list.length - 1;
 }
 
-// Takes a get_exercises or enable_exercise reply as the shared exercise state.
-export function takeExerciseReply(reply) {
+function applyExerciseReply(reply) {
   dashboardView.exerciseList = exerciseYears(reply?.available);
   dashboardView.exerciseOptions = Array.isArray(reply?.options) ? reply.options : [];
-  call("drawExerciseOptions");
+  drawExerciseOptions();
   drawExerciseButtons();
+}
+
+// Takes the reply of an enabling as the shared exercise state.
+export function takeExerciseReply(reply) {
+  exerciseReplies.begin();
+  applyExerciseReply(reply);
+}
+
+// A new sign-in: no load of the previous one may set the state.
+export function dropExerciseLoads() {
+  exerciseReplies.drop();
 }
 
 export function setExerciseYear(year) {
   if (!Number.isInteger(year) || year < 1) return;
   for (const period of [state.dashboardPeriod, state.clientPeriod, state.informativePeriod]) period.year = year;
+  // The new exercise shows nothing of the old one until its figures arrive.
   forgetDashboardData();
   for (const label of [els.dashboardYear, els.clientExerciseLabel, els.informativeExerciseLabel]) {
     if (label) label.textContent = String(year);
@@ -43,34 +54,33 @@ export function setExerciseYear(year) {
 
 function viewReloads() {
   const reloads = [];
-  if (state.currentView === "contribuyentes") reloads.push(() => call("loadClients"));
-  if (state.currentView === "informativas") reloads.push(() => call("loadInformatives"));
+  if (state.currentView === "contribuyentes") reloads.push(loadClients);
+  if (state.currentView === "informativas") reloads.push(loadInformatives);
   return reloads;
 }
 
 export async function loadExercises() {
-  const connection = state.activeConnection;
-  if (!connection) return false;
+  if (!state.activeConnection) return false;
+  const claim = exerciseReplies.begin();
   let reply;
   try {
-    reply = await invoke("get_exercises", { url: serverBaseUrl(connection) });
+    reply = await invoke("get_exercises", { url: activeBaseUrl() });
   } catch (err) {
-    if (state.activeConnection !== connection) return false;
+    if (!claim.current) return false;
     dashboardView.exerciseList = [state.dashboardPeriod.year];
     dashboardView.exerciseOptions = [];
-    call("drawExerciseOptions");
+    drawExerciseOptions();
     drawExerciseButtons();
     setResultLine(els.exerciseConfigurationMessage, errorText(err), "error");
     return false;
   }
-  if (state.activeConnection !== connection) return false;
-  takeExerciseReply(reply);
+  if (!claim.current) return false;
+  applyExerciseReply(reply);
   const list = dashboardView.exerciseList;
   if (list.includes(state.dashboardPeriod.year)) return true;
   const target = list.includes(reply?.current_year) ? reply.current_year : list.at(-1);
   if (target !== undefined) setExerciseYear(target);
-  drawCalendar();
-  drawAgenda();
+  drawMonth();
   await settleAll([() => loadDashboard()]);
   await settleAll(viewReloads());
   return true;
@@ -81,7 +91,6 @@ export function stepExercise(delta) {
   const index = list.indexOf(state.dashboardPeriod.year);
   if (index < 0 || index + delta < 0 || index + delta >= list.length) return;
   setExerciseYear(list[index + delta]);
-  drawCalendar();
-  drawAgenda();
+  drawMonth();
   return settleAll([() => loadDashboard(), ...viewReloads()]);
 }

@@ -1,63 +1,79 @@
 // The dashboard load: the month's dashboard together with the open tasks,
-// drawn only while it still belongs to the connection and period in view.
+// drawn only while it is the newest load and its month is still the one
+// shown.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
-import { serverBaseUrl } from "../../helpers.js";
+import { activeBaseUrl } from "../../helpers.js";
+import { beginOpenTasks, keepOpenTasks } from "../../open-tasks.js";
+import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { drawAgenda } from "./principal-agenda.js";
 import { drawCalendar } from "./principal-calendar.js";
 import { chooseSelectedDay, completePending, pendingClientCount } from "./principal-model.js";
+import { drawWhenShown } from "./principal-shown.js";
 import { dashboardView, forgetDashboardData, todayIso } from "./principal-state.js";
 import { drawDashboardTasks } from "./principal-tasks.js";
-import { keepOpenTasks, openTasksTicket } from "../pendientes/pendientes-state.js";
 
-// Loads are numbered; an answer never replaces what a later load has drawn.
-let lastLoad = 0;
-let lastDrawn = 0;
+const loads = newest();
 
 function counterText(value) {
   return value === null || value === undefined ? "Sin datos" : String(value);
 }
 
-export function drawDashboard(data) {
-  dashboardView.data = data;
-  dashboardView.selectedDay = chooseSelectedDay(dashboardView.selectedDay, data, todayIso());
-  if (els.dashboardYear) els.dashboardYear.textContent = String(data.year);
-  drawCalendar();
-  const metrics = data.metrics ?? {};
+// The counters and the calendar chip; without data (a month still loading
+// or whose load failed) they read "Sin datos".
+function drawFigures() {
+  const data = dashboardView.data;
+  const metrics = data?.metrics ?? {};
   if (els.metricPresented) els.metricPresented.textContent = counterText(metrics.presented);
   if (els.metricPending) els.metricPending.textContent = counterText(metrics.pending);
   if (els.metricFiel) els.metricFiel.textContent = counterText(metrics.fiel_expiring);
-  drawDashboardTasks();
   if (els.calendarCount) {
-    els.calendarCount.textContent = data.data_status === "ready" ? String(pendingClientCount(data)) : "Sin datos";
+    els.calendarCount.textContent = data?.data_status === "ready" ? String(pendingClientCount(data)) : "Sin datos";
   }
+}
+
+// The whole view from its state.
+export function drawPrincipal() {
+  drawCalendar();
+  drawFigures();
+  drawDashboardTasks();
   drawAgenda();
 }
 
-function samePeriod(a, b) {
-  return a.year === b.year && a.month === b.month;
+// The month's calendar, figures and agenda from the state.
+export function drawMonth() {
+  drawWhenShown(() => {
+    drawCalendar();
+    drawFigures();
+    drawAgenda();
+  });
+}
+
+function takeDashboard(data) {
+  dashboardView.data = data;
+  dashboardView.selectedDay = chooseSelectedDay(dashboardView.selectedDay, data, todayIso());
+  if (els.dashboardYear) els.dashboardYear.textContent = String(data.year);
+  drawWhenShown(drawPrincipal);
+}
+
+// A new sign-in: no load of the previous one may draw.
+export function dropDashboardLoads() {
+  loads.drop();
 }
 
 // Answers whether it drew. Defaults to the dashboard period.
 export async function loadDashboard(year = state.dashboardPeriod.year, month = state.dashboardPeriod.month) {
-  const connection = state.activeConnection;
-  if (!connection) return false;
-  const url = serverBaseUrl(connection);
-  const period = { ...state.dashboardPeriod };
-  const load = ++lastLoad;
-  const ticket = openTasksTicket();
+  if (!state.activeConnection) return false;
+  const url = activeBaseUrl();
+  const claim = loads.begin(unchanged(() => state.dashboardPeriod));
+  const tasksClaim = beginOpenTasks();
+  // A failure leaves the open tasks as they were and completes nothing.
   const openTasks = invoke("get_pending_tasks", { url, archived: false }).then(
     (reply) => {
-      const tasks = Array.isArray(reply) ? reply : [];
-      if (state.activeConnection === connection) {
-        keepOpenTasks(ticket, tasks);
-        dashboardView.tasksLoading = false;
-        drawDashboardTasks();
-      }
-      return tasks;
+      keepOpenTasks(tasksClaim, reply);
+      return Array.isArray(reply) ? reply : [];
     },
-    // A failure leaves the open tasks as they were and completes nothing.
     () => [],
   );
   let reply;
@@ -66,22 +82,15 @@ export async function loadDashboard(year = state.dashboardPeriod.year, month = s
   } catch {
     // No message: the figures already shown stay.
     await openTasks;
-    if (state.activeConnection !== connection) return false;
+    if (!claim.current) return false;
     dashboardView.tasksLoading = false;
-    drawDashboardTasks();
+    drawWhenShown(drawDashboardTasks);
     return false;
   }
   const tasks = await openTasks;
-  if (state.activeConnection !== connection) return false;
+  if (!claim.current || !reply || typeof reply !== "object") return false;
   dashboardView.tasksLoading = false;
-  // A month or exercise left meanwhile, or a newer answer already drawn,
-  // must not be overwritten by this one.
-  if (!samePeriod(period, state.dashboardPeriod) || load < lastDrawn || !reply || typeof reply !== "object") {
-    drawDashboardTasks();
-    return false;
-  }
-  lastDrawn = load;
-  drawDashboard({ ...reply, pending: completePending(reply.pending, tasks) });
+  takeDashboard({ ...reply, pending: completePending(reply.pending, tasks) });
   return true;
 }
 
@@ -91,8 +100,8 @@ export function stepMonth(delta) {
   const month = state.dashboardPeriod.month + delta;
   if (month < 1 || month > 12) return;
   state.dashboardPeriod.month = month;
+  // The new month shows nothing of the old one until its figures arrive.
   forgetDashboardData();
-  drawCalendar();
-  drawAgenda();
+  drawMonth();
   loadDashboard();
 }

@@ -4,6 +4,7 @@ import { LOCALE, pick, text } from "../../helpers.js";
 import { isoDate } from "./principal-state.js";
 
 const TASK_KIND = "tarea";
+const collator = new Intl.Collator(LOCALE);
 
 // The entries that the calendar, the day agenda and the choice of the
 // selected day look at.
@@ -103,7 +104,7 @@ export function dayAgenda(data, day) {
     else clients.set(id, { clientId: id, clientName: text(entry.client_name), status: "fiel", fielDue: true });
   }
   const items = [...clients.values()].sort(
-    (a, b) => statusRank(a.status) - statusRank(b.status) || a.clientName.localeCompare(b.clientName, LOCALE),
+    (a, b) => statusRank(a.status) - statusRank(b.status) || collator.compare(a.clientName, b.clientName),
   );
   return { tasks, items, empty: tasks.length === 0 && fiel.length === 0 && obligations.length === 0 };
 }
@@ -144,7 +145,9 @@ export function completePending(pending, tasks) {
 }
 
 // The Principal task list: the data's "tarea" entries, each replaced in
-// place by the open task of the same id, then the other open tasks.
+// place by the open task of the same id, then the other open tasks. A task
+// the open-task list holds as completed or archived is left out, even when
+// the data still lists it.
 export function dashboardTaskEntries(data, openTasks) {
   const entries = new Map();
   for (const entry of Array.isArray(data?.pending) ? data.pending : []) {
@@ -152,6 +155,13 @@ export function dashboardTaskEntries(data, openTasks) {
   }
   for (const task of Array.isArray(openTasks) ? openTasks : []) {
     if (isOpenTask(task)) entries.set(text(task.id), taskEntry(task));
+    else entries.delete(text(task?.id));
   }
   return [...entries.values()];
+}
+
+// Distinct whole years, ascending.
+export function exerciseYears(available) {
+  const years = (Array.isArray(available) ? available : []).filter((year) => Number.isInteger(year));
+  return [...new Set(years)].sort((a, b) => a - b);
 }

@@ -1,5 +1,6 @@
 // State of the Principal view; the dashboard period itself is page-wide
-// (../state.js) and the open tasks belong to the Pendientes state.
+// (../state.js) and the open tasks are the page's shared list
+// (../open-tasks.js).
 export const dashboardView = {
   // The last DashboardResponse, its pending list completed by open tasks, or null.
   data: null,

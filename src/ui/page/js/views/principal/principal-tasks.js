@@ -3,11 +3,12 @@
 import { longDate } from "../../dates.js";
 import { els } from "../../elements.js";
 import { escapeHtml } from "../../helpers.js";
-import { call } from "../../registry.js";
+import { openTasks, openTasksAnswered } from "../../open-tasks.js";
+import { fillRows } from "../../progressive.js";
 import { wireTaskRows } from "../../tasks.js";
+import { loadDashboard } from "./principal-load.js";
 import { dashboardTaskEntries } from "./principal-model.js";
 import { dashboardView } from "./principal-state.js";
-import { tasksView } from "../pendientes/pendientes-state.js";
 
 function taskRow(entry) {
   const description = escapeHtml(entry.description);
@@ -32,15 +33,11 @@ function emptyList(loading) {
 }
 
 export function drawDashboardTasks() {
-  const entries = dashboardTaskEntries(dashboardView.data, tasksView.openTasks);
-  const loading = dashboardView.tasksLoading;
+  const entries = dashboardTaskEntries(dashboardView.data, openTasks());
+  const loading = dashboardView.tasksLoading && !openTasksAnswered();
   if (els.taskCount) els.taskCount.textContent = loading && entries.length === 0 ? "…" : String(entries.length);
   const list = els.dashboardTaskList;
   if (!list) return;
-  if (entries.length === 0) {
-    list.innerHTML = emptyList(loading);
-    return;
-  }
-  list.innerHTML = entries.map(taskRow).join("");
-  wireTaskRows(list, () => call("loadDashboard"));
+  fillRows(list, entries.length ? entries.map(taskRow) : [emptyList(loading)]);
+  wireTaskRows(list, () => loadDashboard());
 }

@@ -2,17 +2,20 @@
 // selected day, open tasks and the exercise selector.
 import "../../../styles/dashboard.css";
 import { els } from "../../elements.js";
+import { watchOpenTasks } from "../../open-tasks.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { attachAgendaHandlers, drawAgenda, openClientFromDashboard } from "./principal-agenda.js";
 import { drawCalendar } from "./principal-calendar.js";
 import {
   drawExerciseButtons,
+  dropExerciseLoads,
   loadExercises,
   setExerciseYear,
   stepExercise,
   takeExerciseReply,
 } from "./principal-exercises.js";
-import { loadDashboard, stepMonth } from "./principal-load.js";
+import { drawPrincipal, dropDashboardLoads, loadDashboard, stepMonth } from "./principal-load.js";
+import { drawWhenShown, watchShowing } from "./principal-shown.js";
 import { dashboardView, resetDashboardView } from "./principal-state.js";
 import { drawDashboardTasks } from "./principal-tasks.js";
 
@@ -35,6 +38,9 @@ provide("resetDashboardAgenda", () => {
   dashboardView.selectedDay = null;
 });
 
+// Every view that fetches the open tasks changes this list.
+watchOpenTasks(() => drawWhenShown(drawDashboardTasks));
+
 function selectDay(event) {
   const cell = event.target.closest?.("button[data-date]");
   if (!cell) return;
@@ -51,10 +57,13 @@ onReady(() => {
   els.previousExercise?.addEventListener("click", () => stepExercise(-1));
   els.nextExercise?.addEventListener("click", () => stepExercise(1));
   attachAgendaHandlers();
+  watchShowing(els.viewPrincipal, drawPrincipal);
   drawAgenda();
 });
 
 onShellReset(() => {
+  dropDashboardLoads();
+  dropExerciseLoads();
   resetDashboardView();
   drawAgenda();
 });

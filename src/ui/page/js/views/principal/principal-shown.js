@@ -1,0 +1,29 @@
+// The Principal view draws while it shows. What changes while another view
+// shows (a load started from there, the shared open tasks) is drawn once,
+// when the view is shown again, not in the other view's time.
+let section = null;
+let stale = false;
+let redraw = () => {};
+
+function isShown() {
+  return !section || !section.hidden;
+}
+
+// draw() now when the view shows; else the whole view when it is shown.
+export function drawWhenShown(draw) {
+  if (isShown()) draw();
+  else stale = true;
+}
+
+// Called once the document has loaded; redrawAll() draws the whole view
+// from its state.
+export function watchShowing(element, redrawAll) {
+  section = element ?? null;
+  redraw = redrawAll;
+  if (!section) return;
+  new MutationObserver(() => {
+    if (!stale || !isShown()) return;
+    stale = false;
+    redraw();
+  }).observe(section, { attributes: true, attributeFilter: ["hidden"] });
+}

@@ -1,0 +1,40 @@
+// The task rows of the client detail: a failed completion or reopening
+// shows the task's real state again.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { clientRow, clientsReply, detailReply, openClients } from "./support/clients-fixture.mjs";
+
+function task(id, fields = {}) {
+  return {
+    id, description: `Tarea ${id}`, status: "pendiente", archived: false, createdAt: "2026-03-01T10:00:00Z",
+    scheduledDate: null, clientId: 7, clientName: "Comercial Norte", completedAt: null, ...fields,
+  };
+}
+
+test("a failed completion or reopening in the client detail sets the box back to the task's state", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      b.answer("get_client_detail", detailReply({ tasks: [task(5), task(6, { status: "completada" })] }));
+      b.fail("update_pending_task_status", "El estado del pendiente respondió con HTTP 409 Conflict");
+    },
+  });
+  await page.click('tr[data-client-id="7"]');
+  await page.locator('#client-detail-tasks [data-pending-task-id="6"]').first().waitFor();
+  const cases = [
+    // [task, checked before]
+    ["5", false],
+    ["6", true],
+  ];
+  for (const [id, checked] of cases) {
+    const selector = `#client-detail-tasks .pending-task-toggle[data-pending-task-id="${id}"]`;
+    const details = bridge.named("get_client_detail").length;
+    await page.click(selector);
+    await bridge.waitForCall("update_pending_task_status", cases.findIndex(([i]) => i === id) + 1);
+    await page.locator("#toast", { hasText: "HTTP 409 Conflict" }).waitFor();
+    await page.waitForFunction((s) => !document.querySelector(s).disabled, selector);
+    assert.equal(await page.locator(selector).isChecked(), checked, `task ${id}`);
+    assert.equal(bridge.named("get_client_detail").length, details, "no reload after a failure");
+  }
+  assertClean();
+});
