@@ -1,10 +1,11 @@
-import { trimmedText } from "./client-detail-format.js";
 // Declaration files of one obligation, grouped into declarations, and the
 // evidence links that open them. DOM-free, so it can be checked on its own.
+import { LOCALE } from "../../helpers.js";
+import { trimmedText } from "./client-detail-format.js";
+
 export const SIPARE_CODE = "IMSS_SIPARE_MENSUAL";
 const ISN_CODES = new Set(["ISN_ESTATAL_MENSUAL", "ISN_ESTATAL_TRIMESTRAL"]);
 const TYPE_ORDER = { normal: 0, complementaria: 1, desconocida: 2 };
-const LOCALE = "es-MX";
 // Made once: a comparison given options builds a new collator on every call.
 const NUMERIC_ORDER = new Intl.Collator(LOCALE, { numeric: true });
 
