@@ -11,6 +11,9 @@ namespace quelvar::backend {
 namespace {
 
 constexpr std::string_view kTask = "QuelvarBackendUser";
+// A failed status is reported by its number alone: its body is never read.
+constexpr InlineTexts kTexts{.failed = "El backend respondió con HTTP {}",
+                             .invalid = "La respuesta del backend no es válida: {}"};
 
 std::string ascii_lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -48,6 +51,7 @@ Result<BackendHealth> check_backend_health(const std::string& url) {
     http::Request request;
     request.url = server->base + "/api/health";
     request.timeout = std::chrono::seconds(5);
+    request.read = inline_bodies(kTexts);
 
     auto response = http::send(request);
     if (!response) {
@@ -72,9 +76,8 @@ Result<BackendHealth> check_backend_health(const std::string& url) {
         }
     }
 
-    // A failed status is reported as such, without a start and without its body.
-    auto health = decode_inline<BackendHealth>(*response, {.failed = "El backend respondió con HTTP {}",
-                                                           .invalid = "La respuesta del backend no es válida: {}"});
+    // A failed status is reported as such, without a start.
+    auto health = decode_inline<BackendHealth>(*response, kTexts);
     if (!health) return health;
     if (health->status != "ok") return fail("El backend no reportó un estado válido");
     return health;

@@ -23,7 +23,7 @@ std::string endpoint_url(const ServerUrl& server, const Call& call) {
 
 bool is_success(int status) { return status >= 200 && status <= 299; }
 
-Result<http::Response> exchange(const Call& call) {
+Result<http::Response> exchange(const Call& call, http::BodyUse read) {
     auto server = parse_server_url(call.url);
     if (!server) return fail(std::move(server).error());
     if (call.month) {
@@ -33,15 +33,16 @@ Result<http::Response> exchange(const Call& call) {
     http::Request request;
     request.method = call.method;
     request.url = endpoint_url(*server, call);
-    request.read_body = call.read_body;
+    request.read = read;
     if (call.limit) request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(*call.limit);
     if (call.bearer) {
         if (call.token) add_bearer(request, *call.token);
         else with_session_token(request);
     }
-    if (call.body) {
+    if (call.body || call.body_source) {
         request.headers.emplace_back("Content-Type", "application/json");
-        request.body = *call.body;
+        if (call.body) request.body = *call.body;
+        request.body_source = call.body_source;
     }
     auto response = http::send(request);
     if (!response) {
@@ -85,12 +86,8 @@ std::string describe_response_error(const http::Response& response, std::string_
     return out;
 }
 
-Result<Unit> inline_request_no_reply(const Call& description, const InlineTexts& texts) {
-    // A success is not read at all; only a failure whose "error" member counts
-    // needs its body.
-    Call call = description;
-    call.read_body = texts.error_body;
-    auto response = exchange(call);
+Result<Unit> inline_request_no_reply(const Call& call, const InlineTexts& texts) {
+    auto response = exchange(call, inline_bodies(texts, false));
     if (!response) return fail(std::move(response).error());
     if (!is_success(response->status)) {
         if (texts.error_body && !response->body_error) {

@@ -23,9 +23,9 @@ struct Call {
     std::string path;      // begins with "/api/"
     Query query{};         // appended form-encoded, in this order
     std::optional<std::string> body{};  // JSON text; sent with Content-Type application/json
+    http::BodySource* body_source = nullptr;  // JSON written while it is sent, instead of `body`
     std::optional<std::chrono::seconds> limit{};  // total deadline; none waits as long as the connection lasts
     bool bearer = true;
-    bool read_body = true;  // false: a reply is judged by its head alone
     // When set, the request carries this token instead of the slot's current one.
     const std::optional<std::string>* token = nullptr;
     // When set, checked (1-12) after the address and before anything is sent.
@@ -41,8 +41,15 @@ struct InlineTexts {
 };
 
 // The shared front of both roads: address check, request, send. Gives the
-// response, whatever its status, or the error text.
-Result<http::Response> exchange(const Call& call);
+// response, whatever its status, or the error text. Bodies that `read` does
+// not ask for are left unread: the answer comes once the head is in.
+Result<http::Response> exchange(const Call& call, http::BodyUse read = {});
+
+// What each style reads of a reply.
+inline constexpr http::BodyUse kLabeledBodies{.success = true, .failure = true};
+constexpr http::BodyUse inline_bodies(const InlineTexts& texts, bool reads_reply = true) {
+    return {.success = reads_reply, .failure = texts.error_body};
+}
 
 bool is_success(int status);
 
@@ -89,7 +96,7 @@ Result<Reply> decode_labeled(const http::Response& response, std::string_view la
 // Inline style: the command's own texts; the reply is decoded from its bytes.
 template <class Reply>
 Result<Reply> inline_request(const Call& call, const InlineTexts& texts) {
-    auto response = exchange(call);
+    auto response = exchange(call, inline_bodies(texts));
     if (!response) return fail(std::move(response).error());
     return decode_inline<Reply>(*response, texts);
 }
@@ -101,7 +108,7 @@ Result<Unit> inline_request_no_reply(const Call& call, const InlineTexts& texts)
 // decoded from its text.
 template <class Reply>
 Result<Reply> labeled_request(const Call& call, std::string_view label) {
-    auto response = exchange(call);
+    auto response = exchange(call, kLabeledBodies);
     if (!response) return fail(std::move(response).error());
     return decode_labeled<Reply>(*response, label);
 }

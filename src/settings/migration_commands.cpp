@@ -1,17 +1,12 @@
 #include "settings/migration_commands.hpp"
 
+#include "backend/http/byte_array_body.hpp"
 #include "backend/road.hpp"
 
 namespace quelvar::settings {
 namespace {
 
 constexpr std::string_view kPath = "/api/configuracion/respaldo";
-
-struct RestoreBody {
-    json::Bytes content;
-    static constexpr std::string_view json_name = "RestoreBody";
-    static auto json_fields() { return json::fields(json::field("content", &RestoreBody::content)); }
-};
 
 }  // namespace
 
@@ -20,12 +15,13 @@ Result<json::Bytes> download_backup(const std::string& url) {
 }
 
 Result<json::Value> restore_backup(const std::string& url, json::Bytes content) {
-    // The same request as post_json, but the body is written straight from
-    // the bytes rather than through one JSON value per byte.
+    // The same request as post_json, but the body {"content":[...]} is written
+    // from the bytes while it is sent: the file is never held again as text.
+    http::ByteArrayBody body("content", content);
     return backend::labeled_request<json::Value>({.url = url,
                                                   .method = http::Method::Post,
                                                   .path = std::string(kPath),
-                                                  .body = json::to_json(RestoreBody{std::move(content)}),
+                                                  .body_source = &body,
                                                   .limit = std::chrono::seconds(60)},
                                                  "La restauración");
 }

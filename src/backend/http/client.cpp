@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -14,8 +16,8 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 
-// Test hook: every deadline is cut to at most this many milliseconds (-1: no cap).
-std::atomic<long long> g_deadline_cap_ms{-1};
+// Test hook: every deadline runs this many times as long.
+std::atomic<double> g_deadline_scale{1.0};
 
 void global_init_once() {
     static std::once_flag once;
@@ -35,7 +37,7 @@ struct Transfer {
     int status = 0;             // of the response whose head is being read
     bool has_location = false;  // that response carries a Location header
     bool final_head = false;    // the head of the response that ends the exchange is complete
-    bool stop_after_head = false;
+    BodyUse read;
     bool stopped_after_head = false;
 };
 
@@ -73,7 +75,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         const bool interim = t->status >= 100 && t->status < 200;
         if (!interim && !will_be_followed(t->status, t->has_location)) {
             t->final_head = true;
-            if (t->stop_after_head) {
+            if (!t->read.wanted(t->status)) {
                 t->stopped_after_head = true;
                 return 0;  // aborts the transfer; the body stays unread
             }
@@ -88,6 +90,17 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     t->body.append(data, size * count);
     return size * count;
+}
+
+size_t on_read(char* out, size_t size, size_t count, void* user) {
+    return static_cast<BodySource*>(user)->read(out, size * count);
+}
+
+int on_seek(void* user, curl_off_t offset, int origin) {
+    // Only a fresh start is ever asked for: a redirection sends the body again.
+    if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
+    static_cast<BodySource*>(user)->restart();
+    return CURL_SEEKFUNC_OK;
 }
 
 bool is_token_char(unsigned char c) {
@@ -142,17 +155,14 @@ Error client_error() { return {ErrorKind::Client, "builder error"}; }
 
 std::optional<std::chrono::milliseconds> effective_deadline(const Request& req) {
     if (!req.timeout) return std::nullopt;
-    auto deadline = *req.timeout;
-    long long cap = g_deadline_cap_ms.load();
-    if (cap >= 0 && deadline.count() > cap) deadline = std::chrono::milliseconds(cap);
-    return deadline;
+    const double scale = g_deadline_scale.load();
+    if (scale == 1.0) return *req.timeout;
+    return std::chrono::milliseconds(std::llround(double(req.timeout->count()) * scale));
 }
 
 }  // namespace
 
-void set_deadline_cap_for_tests(std::optional<std::chrono::milliseconds> cap) {
-    g_deadline_cap_ms.store(cap ? cap->count() : -1);
-}
+void set_deadline_scale_for_tests(double factor) { g_deadline_scale.store(factor); }
 
 Result<Response, Error> send(const Request& req) {
     for (const auto& [name, value] : req.headers)
@@ -177,12 +187,12 @@ Result<Response, Error> send(const Request& req) {
     if (!has_header(req, "accept")) ok = ok && add("Accept: */*");
     ok = ok && add("Expect:");
     // POST and PUT always carry a length, even for an empty body; curl's form type stays out.
-    const bool sends_body = req.body || req.method == Method::Post || req.method == Method::Put;
+    const bool sends_body = req.body || req.body_source || req.method == Method::Post || req.method == Method::Put;
     if (sends_body && !has_header(req, "content-type")) ok = ok && add("Content-Type:");
     if (!ok) return fail(client_error());
 
     Transfer transfer;
-    transfer.stop_after_head = !req.read_body;
+    transfer.read = req.read;
 
     CURLcode setup = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
@@ -216,12 +226,21 @@ Result<Response, Error> send(const Request& req) {
 
     const char* custom_method = nullptr;
     switch (req.method) {
-        case Method::Get: if (req.body) custom_method = "GET"; break;
+        case Method::Get: if (req.body || req.body_source) custom_method = "GET"; break;
         case Method::Post: set(CURLOPT_POST, 1L); break;
         case Method::Put: custom_method = "PUT"; break;
         case Method::Delete: custom_method = "DELETE"; break;
     }
-    if (sends_body) {
+    if (req.body_source) {
+        // Streamed from its source; curl asks for the next piece as it sends.
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_READFUNCTION, &on_read);
+        set(CURLOPT_READDATA, req.body_source);
+        set(CURLOPT_SEEKFUNCTION, &on_seek);
+        set(CURLOPT_SEEKDATA, req.body_source);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body_source->size()));
+        req.body_source->restart();
+    } else if (sends_body) {
         static const char kEmpty[] = "";
         set(CURLOPT_POSTFIELDS, req.body ? req.body->data() : kEmpty);
         set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body ? req.body->size() : 0));

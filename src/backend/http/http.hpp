@@ -7,6 +7,8 @@
 // proxy environment variables as curl reads them, and HTTPS verified against the
 // root certificates built into the program (never the system store).
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,13 +20,34 @@ namespace quelvar::http {
 
 enum class Method { Get, Post, Put, Delete };
 
+// A request body written while it is sent, so that a large upload is never
+// held a second time as text. Used by one request at a time.
+class BodySource {
+public:
+    virtual ~BodySource() = default;
+    virtual std::uint64_t size() const = 0;  // exactly the bytes read() gives in all
+    virtual void restart() = 0;              // back to the first byte (a redirection sends it again)
+    // Fills `out` with the next bytes, at most `room`; 0 once all are out.
+    virtual std::size_t read(char* out, std::size_t room) = 0;
+};
+
+// Which reply bodies the caller reads, by the status of the final reply. A
+// body nobody reads is left alone: the exchange ends once the head is in, so
+// a body that stalls never holds up the answer.
+struct BodyUse {
+    bool success = true;  // 200-299
+    bool failure = true;  // any other status
+    bool wanted(int status) const { return status >= 200 && status <= 299 ? success : failure; }
+};
+
 struct Request {
     Method method = Method::Get;
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::string> body;                   // sent as is; the caller adds Content-Type
+    BodySource* body_source = nullptr;                 // instead of `body`; must outlive send()
     std::optional<std::chrono::milliseconds> timeout;  // one total deadline incl. the body; nullopt = none
-    bool read_body = true;                             // false: stop after the response head, body left unread
+    BodyUse read;
 };
 
 enum class ErrorKind {
@@ -50,7 +73,7 @@ struct Response {
 };
 
 // Sends one request and waits for the whole response (or only its head when
-// read_body is false). A failure before the response head is an Error; a failure
+// its body is not wanted: Response::body is then empty). A failure before the response head is an Error; a failure
 // while reading the body is a Response with body_error. Safe to call from many
 // threads at once.
 Result<Response, Error> send(const Request& req);
@@ -62,7 +85,9 @@ std::string status_text(int status);
 // connection failure, or "Error de comunicación con el backend: {description}".
 std::string describe_request_error(const Error& e);
 
-// Tests shorten every deadline to at most `cap` (requests without a deadline keep none).
-void set_deadline_cap_for_tests(std::optional<std::chrono::milliseconds> cap);
+// Tests run every deadline `factor` times as long (0.01: a 5 s limit lasts
+// 50 ms), so each command's own limit stays checked; requests without a
+// deadline keep none. 1 outside tests.
+void set_deadline_scale_for_tests(double factor);
 
 }  // namespace quelvar::http
