@@ -83,10 +83,13 @@ Answer to_answer(Result<R>&& r) {
 }
 
 template <auto Fn>
-void invoke(const CommandSpec& spec, const Args& args, Responder respond) {
+void invoke(const CommandSpec& spec, Args& args, Responder respond) {
     using Traits = FnTraits<decltype(Fn)>;
-    using Args = typename Traits::Args;
-    auto decoded = decode_args<Args>(spec, args, std::make_index_sequence<std::tuple_size_v<Args>>{});
+    using Values = typename Traits::Args;
+    auto decoded = decode_args<Values>(spec, args, std::make_index_sequence<std::tuple_size_v<Values>>{});
+    // Only the decoded values serve from here on: an uploaded file is not held
+    // twice while it is sent.
+    args.release();
     if (!decoded) {
         respond({false, std::move(decoded).error()});
         return;

@@ -24,19 +24,24 @@ struct ArgSpec {
 
 // A call's argument object, kept as the members' raw JSON text: an argument is
 // decoded straight from its text, so an uploaded file never becomes a tree.
-// Members point into `text`: an Args is built in place and never moved.
-struct Args {
-    explicit Args(std::string_view json);
+// Members point into the text: an Args is built in place and never moved.
+class Args {
+public:
+    explicit Args(std::string json);
     Args(const Args&) = delete;
     Args& operator=(const Args&) = delete;
     std::optional<std::string_view> find(std::string_view key) const;
+    // Lets go of the text once the arguments are decoded; find() sees none after.
+    void release();
 
-    const std::string text;
-    json::RawMembers members;
+private:
+    std::string text_;
+    json::RawMembers members_;
 };
 
 struct CommandSpec;
-using Handler = void (*)(const CommandSpec&, const Args& args, Responder respond);
+// Runs a command: decodes its arguments (then may release them) and answers.
+using Handler = void (*)(const CommandSpec&, Args& args, Responder respond);
 // The argument types a handler decodes, in order (keys left empty); lets a
 // test prove that every bound function matches its declared arguments.
 using Signature = std::vector<ArgSpec> (*)();

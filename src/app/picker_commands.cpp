@@ -13,11 +13,11 @@ void pick(const std::string& title, Responder respond) {
 
 }  // namespace
 
-void pick_working_folder(const CommandSpec&, const Args&, Responder respond) {
+void pick_working_folder(const CommandSpec&, Args&, Responder respond) {
     pick("Seleccionar carpeta de trabajo", std::move(respond));
 }
 
-void pick_backup_folder(const CommandSpec&, const Args&, Responder respond) {
+void pick_backup_folder(const CommandSpec&, Args&, Responder respond) {
     pick("Seleccionar carpeta para respaldos automatizados", std::move(respond));
 }
 

@@ -5,7 +5,7 @@
 
 namespace quelvar::app {
 
-void pick_working_folder(const CommandSpec&, const Args&, Responder respond);
-void pick_backup_folder(const CommandSpec&, const Args&, Responder respond);
+void pick_working_folder(const CommandSpec&, Args&, Responder respond);
+void pick_backup_folder(const CommandSpec&, Args&, Responder respond);
 
 }  // namespace quelvar::app

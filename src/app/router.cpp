@@ -18,33 +18,42 @@ const CommandSpec* find_command(std::string_view name) {
 
 }  // namespace
 
-Args::Args(std::string_view json) : text(json) {
+Args::Args(std::string json) : text_(std::move(json)) {
     // A call without an argument object behaves like one with an empty object.
-    if (auto members = json::object_members(text)) this->members = std::move(*members);
+    if (auto members = json::object_members(text_)) members_ = std::move(*members);
 }
 
 std::optional<std::string_view> Args::find(std::string_view key) const {
-    for (const auto& [name, raw] : members) {
+    for (const auto& [name, raw] : members_) {
         if (name == key) return raw;
     }
     return std::nullopt;
 }
 
-bool dispatch_command(std::string_view name, std::string_view args_json, Responder respond) {
+void Args::release() {
+    json::RawMembers().swap(members_);
+    std::string().swap(text_);
+}
+
+bool dispatch_command(std::string_view name, std::string args_json, Responder respond) {
     const CommandSpec* spec = find_command(name);
     if (!spec || !spec->handler) return false;
-    auto args = std::make_shared<const Args>(args_json);
     if (spec->mode == Mode::Sync) {
-        spec->handler(*spec, *args, std::move(respond));
+        Args args(std::move(args_json));
+        spec->handler(*spec, args, std::move(respond));
         return true;
     }
     // Calls run side by side without limit, so a long scan never holds up a
-    // status poll, whatever the number of cores.
+    // status poll, whatever the number of cores. The argument text is only
+    // handed over: splitting and decoding it is the worker's, so a large
+    // upload never holds the caller's thread.
+    auto text = std::make_shared<std::string>(std::move(args_json));
     try {
-        run_task([spec, args = std::move(args), respond]() mutable {
+        run_task([spec, text, respond]() mutable {
+            Args args(std::move(*text));
             // Answering is a command's last act: its worker is free for the
             // next call from then on.
-            spec->handler(*spec, *args, [respond = std::move(respond)](Answer answer) {
+            spec->handler(*spec, args, [respond = std::move(respond)](Answer answer) {
                 task_finishing();
                 respond(std::move(answer));
             });

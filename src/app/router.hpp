@@ -16,8 +16,10 @@ struct Answer {
 using Responder = std::function<void(Answer)>;
 
 // False when `name` is not a command (or not one this build carries); the
-// caller then answers "Command {name} not found" itself.
-bool dispatch_command(std::string_view name, std::string_view args_json, Responder respond);
+// caller then answers "Command {name} not found" itself. `name` is compared
+// whole, every byte counting (a NUL too). The argument text is taken over:
+// a caller that moves it in hands over a large upload without a copy.
+bool dispatch_command(std::string_view name, std::string args_json, Responder respond);
 
 // The table as JSON, for tools and the page's test bridge.
 std::string command_table_json();

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "app/command_spec.hpp"
 #include "fixtures/app_call.hpp"
+#include "fixtures/fake_backend.hpp"
 
 namespace quelvar::app {
 namespace {
@@ -35,8 +43,12 @@ TEST(CommandTable, EveryBoundFunctionDecodesTheDeclaredArguments) {
 }
 
 TEST(Router, NamesMatchExactBytes) {
-    for (std::string_view name : {"Login", "login ", " login", "", "LOGIN", "get_system_version\n", "no_such_command"}) {
-        EXPECT_FALSE(dispatch_command(name, "{}", [](Answer) { ADD_FAILURE() << "answered"; })) << "[" << name << "]";
+    using namespace std::string_view_literals;
+    for (std::string_view name : {"Login"sv, "login "sv, " login"sv, ""sv, "LOGIN"sv, "get_system_version\n"sv,
+                                  "no_such_command"sv, "get_system_version\0x"sv, "get_system_version\0"sv,
+                                  "login\0"sv}) {
+        EXPECT_FALSE(dispatch_command(name, "{}", [](Answer) { ADD_FAILURE() << "answered"; }))
+            << "[" << name << "] of " << name.size() << " bytes";
     }
 }
 
@@ -67,6 +79,61 @@ TEST(Router, ArgumentsAreDecodedInTableOrderWithTheBridgeTexts) {
              "elements")},
     };
     for (const auto& c : cases) EXPECT_EQ(call("login", c.args), c.reply) << c.args;
+}
+
+// A byte array of `count` elements, the last one `last`.
+std::string byte_array(std::size_t count, std::string_view last = "7") {
+    std::string out = "[";
+    out.reserve(count * 4 + 2);
+    for (std::size_t i = 1; i < count; ++i) out += "255,";
+    return out.append(last) += "]";
+}
+
+std::chrono::nanoseconds thread_cpu_time() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// An asynchronous command's arguments are split and decoded on its own
+// worker: handing over 60 MB of argument text costs the caller's thread next
+// to no work (a copy or a split of it would cost tens of milliseconds of CPU
+// time, whatever the machine's load), and the texts of a bad argument are the
+// same as ever.
+TEST(Router, AsynchronousCommandsDecodeTheirArgumentsOnTheirWorker) {
+    fake::FakeBackend backend;
+    backend.on("POST", "/api/configuracion/respaldo", fake::Reply::json(R"({"restored":true})"));
+    const std::string url = test::str(backend.base_url());
+    struct Case {
+        std::string content_last;
+        test::Reply answer;
+    } cases[] = {
+        {"7", test::ok(R"({"restored":true})")},
+        {"256", test::err("invalid args `content` for command `restore_backup`: invalid value: integer `256`, "
+                          "expected u8")},
+        {"-1", test::err("invalid args `content` for command `restore_backup`: invalid value: integer `-1`, "
+                         "expected u8")},
+    };
+    for (const auto& c : cases) {
+        std::string args = "{\"content\":" + byte_array(15'000'000, c.content_last) + ",\"url\":" + url + "}";
+        std::mutex m;
+        std::condition_variable cv;
+        std::optional<test::Reply> answer;
+        const auto before = thread_cpu_time();
+        ASSERT_TRUE(dispatch_command("restore_backup", std::move(args), [&](Answer a) {
+            std::lock_guard lock(m);
+            answer = test::Reply{a.ok, std::move(a.text)};
+            cv.notify_all();
+        }));
+        const auto spent = thread_cpu_time() - before;
+        EXPECT_LT(spent, std::chrono::milliseconds(10)) << c.content_last;
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.answer);
+    }
+    // Only the good call reached the backend, with the whole file.
+    ASSERT_EQ(backend.request_count(), 1u);
+    EXPECT_EQ(backend.last_request()->body, "{\"content\":" + byte_array(15'000'000) + "}");
 }
 
 TEST(Router, CommandsWithoutArgumentsTakeAnyArgumentObject) {

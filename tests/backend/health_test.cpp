@@ -152,8 +152,9 @@ TEST_F(LocalStartTest, BackendComingUpAfterTheStartIsAnswered) {
     std::unique_ptr<fake::FakeBackend> late;
     std::thread up([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        late = std::make_unique<fake::FakeBackend>("127.0.0.1", port);
-        late->on("GET", "/api/health", Reply::json(kHealth));
+        // Its route exists before it listens, so no attempt can meet a backend without it.
+        late = std::make_unique<fake::FakeBackend>(
+            "127.0.0.1", port, [](fake::FakeBackend& b) { b.on("GET", "/api/health", Reply::json(kHealth)); });
     });
     auto answer = check("http://127.0.0.1:" + std::to_string(port));
     up.join();

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "backend/http/byte_array_body.hpp"
 #include "backend/http/http.hpp"
+#include "backend/json/json.hpp"
 #include "fixtures/fake_backend.hpp"
 #include "backend/http/root_store.hpp"
 #include "fixtures/tls_server.hpp"
@@ -145,30 +147,99 @@ TEST_F(HttpClient, ABodyBrokenOffIsABodyError) {
     EXPECT_EQ(response->body_error->description, "error decoding response body");
 }
 
-TEST_F(HttpClient, WithoutReadingTheBodyTheHeadIsEnough) {
-    backend.on("DELETE", "/api/x", Reply::json(R"({"ok":true})").stall_after_bytes(2));
-    Request r = get("/api/x", 10s);
-    r.method = Method::Delete;
-    r.read_body = false;
-    const auto start = std::chrono::steady_clock::now();
+// A body nobody reads is left alone: the exchange ends with the head, so a
+// body that stalls never holds up the answer. Which bodies count is decided
+// by the final status.
+TEST_F(HttpClient, OnlyTheBodiesAskedForAreRead) {
+    struct Case {
+        int status;
+        BodyUse read;
+        bool body_read;
+    } cases[] = {
+        {200, {.success = false, .failure = true}, false},
+        {299, {.success = false, .failure = true}, false},
+        {503, {.success = true, .failure = false}, false},
+        {404, {.success = true, .failure = false}, false},
+        {200, {.success = true, .failure = false}, true},
+        {503, {.success = false, .failure = true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        backend.on("DELETE", "/api/x", Reply::json(R"({"error":"no"})", c.status).stall_after_bytes(2));
+        // A read body stalls until the deadline; an unread one never waits for it.
+        Request r = get("/api/x", c.body_read ? 300ms : 3600s);
+        r.method = Method::Delete;
+        r.read = c.read;
+        auto response = send(r);
+        ASSERT_TRUE(response.ok()) << response.error().description;
+        EXPECT_EQ(response->status, c.status);
+        if (c.body_read) {
+            EXPECT_EQ(response->body, R"({")");
+            ASSERT_TRUE(response->body_error);
+        } else {
+            EXPECT_EQ(response->body, "");
+            EXPECT_FALSE(response->body_error);
+        }
+    }
+    // A redirection's own status decides nothing: the final reply's does.
+    backend.on("GET", "/api/r", Reply::redirect(backend.url("/api/x"), 302));
+    backend.on("GET", "/api/x", Reply::json("{}", 500).stall_after_bytes(1));
+    Request r = get("/api/r", 3600s);
+    r.read = {.success = true, .failure = false};
     auto response = send(r);
     ASSERT_TRUE(response.ok()) << response.error().description;
-    EXPECT_EQ(response->status, 200);
-    EXPECT_FALSE(response->body_error);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(response->status, 500);
 }
 
-TEST_F(HttpClient, TestCapShortensDeadlinesButAddsNone) {
+TEST_F(HttpClient, DeadlineScaleStretchesEveryDeadlineButAddsNone) {
     backend.on("GET", "/api/lento", Reply::json("{}").after(600ms));
-    set_deadline_cap_for_tests(150ms);
-    auto capped = send(get("/api/lento", 900s));
+    set_deadline_scale_for_tests(0.001);
+    auto long_limit = send(get("/api/lento", 900s));   // lasts 900 ms
+    auto short_limit = send(get("/api/lento", 300s));  // lasts 300 ms
     auto unlimited = send(get("/api/lento", std::nullopt));
-    set_deadline_cap_for_tests(std::nullopt);
+    set_deadline_scale_for_tests(1.0);
 
-    ASSERT_FALSE(capped.ok());
-    EXPECT_EQ(capped.error().kind, ErrorKind::Timeout);
+    ASSERT_TRUE(long_limit.ok()) << long_limit.error().description;
+    EXPECT_EQ(long_limit->status, 200);
+    ASSERT_FALSE(short_limit.ok());
+    EXPECT_EQ(short_limit.error().kind, ErrorKind::Timeout);
     ASSERT_TRUE(unlimited.ok());
     EXPECT_EQ(unlimited->status, 200);
+}
+
+// A streamed body goes out exactly as its text would, Content-Length
+// included, and again from its start when a redirection asks for it.
+TEST_F(HttpClient, StreamedBodiesAreSentWholeAndAgainAfterARedirection) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 70000; ++i) bytes.push_back(std::uint8_t(i * 7));
+    struct Case {
+        std::string key;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {{"content", bytes}, {"content", {}}, {"content", {0}}, {"c\"o", {255, 9, 10, 99, 100}}};
+    backend.on("POST", "/api/a", Reply::redirect(backend.url("/api/b"), 307));
+    backend.on("POST", "/api/b", Reply::json(R"({"ok":true})"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        std::string text = "{" + json::to_json(c.key) + ":[";
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) text += (i ? "," : "") + std::to_string(c.bytes[i]);
+        text += "]}";
+        ByteArrayBody body(c.key, c.bytes);
+        EXPECT_EQ(body.size(), text.size());
+        backend.clear_requests();
+        Request r = get("/api/a");
+        r.method = Method::Post;
+        r.body_source = &body;
+        auto response = send(r);
+        ASSERT_TRUE(response.ok()) << response.error().description;
+        EXPECT_EQ(response->status, 200);
+        auto seen = backend.requests();
+        ASSERT_EQ(seen.size(), 2u);
+        for (const auto& request : seen) {
+            EXPECT_EQ(request.body, text);
+            EXPECT_EQ(request.header("content-length"), std::to_string(text.size()));
+            EXPECT_FALSE(request.header("transfer-encoding"));
+        }
+    }
 }
 
 TEST(HttpClientConnect, NothingListeningIsAConnectionFailure) {

@@ -25,7 +25,7 @@ protected:
     void SetUp() override { set_session_token(std::nullopt); }
     void TearDown() override {
         set_session_token(std::nullopt);
-        http::set_deadline_cap_for_tests(std::nullopt);
+        http::set_deadline_scale_for_tests(1.0);
     }
     Call get(std::string path = "/api/items") { return {.url = url, .path = std::move(path), .limit = 5s}; }
     fake::FakeBackend backend;
@@ -151,7 +151,7 @@ TEST_F(Road, PostJsonSendsSortedMembersAndTakesAnyValue) {
 }
 
 TEST_F(Road, TransportFailures) {
-    http::set_deadline_cap_for_tests(300ms);
+    http::set_deadline_scale_for_tests(0.06);  // the 5 s limit lasts 300 ms
     const std::string timeout = "Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos.";
     backend.on("GET", "/api/items", Reply::json(R"({"id":1,"name":"a"})").after(2s));
     EXPECT_EQ(inline_request<Item>(get(), kTexts).error(), timeout);

@@ -88,7 +88,7 @@ TEST_F(IvaHistory, FailuresAnswerTheBackendTextOrItsOwn) {
 }
 
 TEST_F(IvaHistory, DeadlinesCoverTheWholeExchange) {
-    http::set_deadline_cap_for_tests(std::chrono::milliseconds(300));
+    scale_limit_of("get_iva_favor", std::chrono::milliseconds(300));
     backend.on("GET", "/api/iva-saldos", Reply::json(kHistory).after(std::chrono::seconds(3)));
     EXPECT_EQ(run("get_iva_favor"),
               err("Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos."));

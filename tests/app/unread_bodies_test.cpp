@@ -1,0 +1,74 @@
+// A body that the command does not read stays unread: the answer comes once
+// the head is in, even when the body stalls. Deadlines are stretched a
+// thousandfold here, so a command that waited for such a body would not
+// answer within the test's wait at all.
+#include <chrono>
+#include <string>
+
+#include "backend/health.hpp"
+#include "fixtures/command_test.hpp"
+
+namespace quelvar::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class UnreadBodies : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        http::set_deadline_scale_for_tests(1000);
+    }
+};
+
+TEST_F(UnreadBodies, AnswerOnceTheHeadIsIn) {
+    const std::string health =
+        R"({"status":"ok","service":"s","protocol_version":1,"server_name":"n","api_port":1})";
+    struct Case {
+        std::string name;
+        std::string members;
+        std::string method;
+        std::string path;
+        fake::Reply reply;
+        Reply answer;
+    } cases[] = {
+        // A failed health status: its body is never read.
+        {"check_backend", "", "GET", "/api/health", fake::Reply::json(health, 503),
+         err("El backend respondió con HTTP 503 Service Unavailable")},
+        // Failed statuses of commands that do not consult the error body.
+        {"get_clients", R"(,"year":2025,"month":7)", "GET", "/api/clientes", fake::Reply::json(R"({"error":"x"})", 500),
+         err("El endpoint de contribuyentes respondió con HTTP 500 Internal Server Error")},
+        {"get_informative_clients", R"(,"year":2025,"month":3)", "GET", "/api/declaraciones-informativas",
+         fake::Reply::json(R"({"error":"x"})", 404),
+         err("El módulo de declaraciones informativas respondió con HTTP 404 Not Found")},
+        {"get_dashboard", R"(,"year":2025,"month":7)", "GET", "/api/dashboard", fake::Reply::json(R"({"error":"x"})", 503),
+         err("El endpoint del dashboard respondió con HTTP 503 Service Unavailable")},
+        {"get_exercises", "", "GET", "/api/configuracion/ejercicios", fake::Reply::json(R"({"error":"x"})", 500),
+         err("El catálogo de ejercicios respondió con HTTP 500 Internal Server Error")},
+        // Successes of commands that read no reply, though they consult a failure's body.
+        {"select_iva_favor_declaration", R"(,"filingId":3)", "PUT", "/api/iva-saldos/seleccion",
+         fake::Reply::json(R"({"ok":true})"), ok("null")},
+        {"add_iva_favor_manual_movement", R"(,"filingId":3,"date":"d","concept":"c","amountCents":1)", "POST",
+         "/api/iva-saldos/movimientos-manuales", fake::Reply::json(R"({"ok":true})", 201), ok("null")},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.on(c.method, c.path, c.reply.stall_after_bytes(2));
+        EXPECT_EQ(call(c.name, "{\"url\":" + str(backend.base_url()) + c.members + "}", 10s), c.answer);
+    }
+}
+
+// A body that is read still is: a failure whose "error" member counts waits
+// for it, and a success that is decoded waits for its end.
+TEST_F(UnreadBodies, ConsultedBodiesAreStillRead) {
+    http::set_deadline_scale_for_tests(0.03);  // the 10 s limit lasts 300 ms
+    backend.on("PUT", "/api/iva-saldos/seleccion",
+               fake::Reply::json(R"({"error":"Ya seleccionada"})", 409).stall_after_bytes(12));
+    EXPECT_EQ(run("select_iva_favor_declaration", R"(,"filingId":3)"),
+              err("No se pudo seleccionar la declaración (HTTP 409 Conflict)"));
+    backend.on("PUT", "/api/iva-saldos/seleccion", fake::Reply::json(R"({"error":"Ya seleccionada"})", 409));
+    EXPECT_EQ(run("select_iva_favor_declaration", R"(,"filingId":3)"), err("Ya seleccionada"));
+}
+
+}  // namespace
+}  // namespace quelvar::test
