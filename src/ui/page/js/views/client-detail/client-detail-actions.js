@@ -4,6 +4,7 @@ import { invoke } from "../../bridge.js";
 import { activeBaseUrl, errorText, MONTH_NAMES, settleAll, writeLine } from "../../helpers.js";
 import { call } from "../../registry.js";
 import { state } from "../../state.js";
+import { loadDashboard } from "../principal/principal-load.js";
 import { loadClients, markClientMonth } from "../contribuyentes/contribuyentes-list.js";
 import { loadInformatives } from "../informativas/informativas-list.js";
 import { loadClientDetail, selectionClaim } from "./client-detail.js";
@@ -58,7 +59,7 @@ export async function runObligationAction(kind, clientId) {
     state.clientPeriod.month = chosen.month;
     markClientMonth(chosen.month);
     call("resetDashboardAgenda");
-    await settleAll([loadClients, () => call("loadDashboard"), loadInformatives]);
+    await settleAll([loadClients, loadDashboard, loadInformatives]);
     if (!mine.current) return;
     await settleAll([() => loadClientDetail(clientId)]);
     if (mine.current) writeLine(CLIENT_DETAIL_MESSAGE_ID, outcome, "info");

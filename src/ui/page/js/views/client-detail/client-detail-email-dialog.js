@@ -7,6 +7,9 @@ import { activeBaseUrl, errorText, escapeHtml, setResultLine, settleAll, showToa
 import { call } from "../../registry.js";
 import { session } from "../../replies.js";
 import { state } from "../../state.js";
+import { loadDashboard } from "../principal/principal-load.js";
+import { loadEmailConfiguration } from "../configuracion/config-correo.js";
+import { loadEmailLog } from "../configuracion/config-correo-log.js";
 import { loadClients } from "../contribuyentes/contribuyentes-list.js";
 import { previousMonthLabel, trimmedText } from "./client-detail-format.js";
 
@@ -98,7 +101,7 @@ export async function openEmailCompose(client, obligations) {
   if (config) return;
   let loaded;
   try {
-    loaded = await call("loadEmailConfiguration");
+    loaded = await loadEmailConfiguration();
   } catch {
     // The e-mail tab shows its own failure; the dialog keeps its defaults.
   }
@@ -149,7 +152,7 @@ async function sendEmail(event) {
       attachmentIds,
     };
     const reply = await invoke("send_email", { url: activeBaseUrl(), input });
-    settleAll([loadClients, () => call("loadDashboard"), () => call("loadEmailLog")]);
+    settleAll([loadClients, loadDashboard, loadEmailLog]);
     if (!mine.current) return;
     closeCompose();
     showToast(trimmedText(reply?.message) ? reply.message : "Correo enviado correctamente.");

@@ -4,8 +4,8 @@
 // shows the toggled client, looked up again after the reloads redrew it.
 import { invoke } from "../../bridge.js";
 import { activeBaseUrl, errorText, settleAll, writeLine } from "../../helpers.js";
-import { call } from "../../registry.js";
 import { state } from "../../state.js";
+import { loadDashboard } from "../principal/principal-load.js";
 import { statusLabel } from "../contribuyentes/contribuyentes-badge.js";
 import { loadClients } from "../contribuyentes/contribuyentes-list.js";
 
@@ -25,7 +25,7 @@ export async function setDeclarationStatus(clientId, declarationId, target, { bu
   } finally {
     if (button) button.disabled = false;
   }
-  await settleAll([loadClients, () => call("loadDashboard"), ...(owner.reloads ?? [])]);
+  await settleAll([loadClients, loadDashboard, ...(owner.reloads ?? [])]);
   if (owner.reloadDetail && mine.current) await settleAll([() => owner.reloadDetail(clientId)]);
   if (mine.current) writeLine(owner.messageLineId, `Declaración marcada como ${statusLabel(target)}.`, "info");
   return true;

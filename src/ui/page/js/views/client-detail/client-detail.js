@@ -2,10 +2,11 @@
 // wiring one client's month.
 import { els } from "../../elements.js";
 import { errorText, settleAll } from "../../helpers.js";
-import { call } from "../../registry.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
+import { loadDashboard } from "../principal/principal-load.js";
 import { wireTaskRows } from "../../tasks.js";
+import { runClientScan } from "../configuracion/scan-poll.js";
 import { openClientEditForm } from "../contribuyentes/contribuyentes-form.js";
 import { loadClients } from "../contribuyentes/contribuyentes-list.js";
 import { selectClient, selectedClient } from "../contribuyentes/contribuyentes-state.js";
@@ -77,7 +78,7 @@ function drawClientDetail(detail) {
   wireCredentialButtons(aside, client, CLIENT_DETAIL_MESSAGE_ID);
   byId("edit-client-button")?.addEventListener("click", () => openClientEditForm(clientId));
   byId("send-email-button")?.addEventListener("click", () => openEmailCompose(client, obligations));
-  byId("scan-client-button")?.addEventListener("click", () => call("runClientScan", clientId));
+  byId("scan-client-button")?.addEventListener("click", () => runClientScan(clientId));
   byId("generate-obligations-button")?.addEventListener("click", () => runObligationAction("generate", clientId));
   byId("update-obligations-button")?.addEventListener("click", () => runObligationAction("update", clientId));
   const list = byId("client-detail-obligations");
@@ -87,7 +88,7 @@ function drawClientDetail(detail) {
   wireTaskRows(byId("client-detail-tasks"), () =>
     settleAll([
       () => (selection.current ? loadClientDetail(clientId) : false),
-      () => call("loadDashboard"),
+      loadDashboard,
       loadClients,
     ]),
   );

@@ -3,9 +3,9 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
-import { call } from "../../registry.js";
 import { newest, session } from "../../replies.js";
 import { state } from "../../state.js";
+import { loadDashboard } from "../principal/principal-load.js";
 import {
   applyResicoRule,
   applyRfcRules,
@@ -354,7 +354,7 @@ async function saveClient(event) {
   // The edited client's detail comes back, even when the new list leaves it
   // out, unless the user has chosen another client since.
   const showEdited = mode === "edit" && clientId !== null && selection.current;
-  const [listed] = await settleAll([loadClients, () => call("loadDashboard"), loadInformatives]);
+  const [listed] = await settleAll([loadClients, loadDashboard, loadInformatives]);
   if (listed) setClientsMessage(mode === "edit" ? "Contribuyente actualizado correctamente." : "Contribuyente guardado correctamente.");
   const selected = selectedClientId();
   if (showEdited && (selected === clientId || selected === null)) await loadClientDetail(clientId);
@@ -382,7 +382,7 @@ async function deleteClient() {
   if (mine.current) closeClientForm();
   // The client is gone whoever is selected now; its detail must not stay.
   if (selectedClientId() === clientId) resetClientDetail();
-  const [listed] = await settleAll([loadClients, () => call("loadDashboard"), loadInformatives]);
+  const [listed] = await settleAll([loadClients, loadDashboard, loadInformatives]);
   if (listed) setClientsMessage(reply?.message ?? "");
 }
 

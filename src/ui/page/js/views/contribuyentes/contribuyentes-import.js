@@ -3,8 +3,8 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, saveBytesAsFile, setResultLine, settleAll, showToast } from "../../helpers.js";
-import { call } from "../../registry.js";
 import { newest } from "../../replies.js";
+import { loadDashboard } from "../principal/principal-load.js";
 import { loadInformatives } from "../informativas/informativas-list.js";
 import { loadClients } from "./contribuyentes-list.js";
 
@@ -71,7 +71,7 @@ async function importClients() {
     const content = Array.from(new Uint8Array(await file.arrayBuffer()));
     const reply = await invoke("import_clients", { url: activeBaseUrl(), fileName: file.name, content });
     if (mine.current) setResultLine(els.clientImportResult, importSummary(reply), "info");
-    await settleAll([loadClients, () => call("loadDashboard"), loadInformatives]);
+    await settleAll([loadClients, loadDashboard, loadInformatives]);
     showToast("Carga masiva terminada.");
   } catch (err) {
     if (!mine.current) return;
