@@ -340,7 +340,8 @@ test("the task list: loading, empty, completing a task and a failed completion",
   await page.locator("#task-count", { hasText: "2" }).waitFor();
 
   bridge.fail("update_pending_task_status", "El estado del pendiente respondió con HTTP 409 Conflict");
-  await page.check('#dashboard-task-list [data-pending-task-id="9"]');
+  // A click, not check(): the box goes back before check() could see it ticked.
+  await page.click('#dashboard-task-list [data-pending-task-id="9"]');
   await page.locator("#toast", { hasText: "El estado del pendiente respondió con HTTP 409 Conflict" }).waitFor();
   const box = page.locator('#dashboard-task-list [data-pending-task-id="9"]');
   assert.equal(await box.isChecked(), false, "the box shows the task's real state again");
