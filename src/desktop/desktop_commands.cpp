@@ -18,6 +18,9 @@ namespace {
 
 std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
+// How much of a file's start the opener sees to tell its content type.
+constexpr std::size_t kContentSample = 4096;
+
 }  // namespace
 
 Result<std::string> get_system_version() { return std::string(kVersion); }
@@ -37,14 +40,27 @@ Result<Unit> open_local_file(const std::string& raw) {
         return fail("No se pudo acceder al documento '" + path +
                     "'. Verifica que la ruta compartida esté disponible y que tengas permisos: " + os_error(errno));
     }
-    if (S_ISDIR(info.st_mode)) return fail("La ruta no corresponde a un archivo: " + path);
+    const std::string not_a_file = "La ruta no corresponde a un archivo: " + path;
+    if (!S_ISREG(info.st_mode)) return fail(not_a_file);
     const std::string cannot_open = "Windows encontró el archivo, pero no pudo abrirlo con la aplicación predeterminada: ";
+    // Opened without waiting and checked again on the descriptor: a path
+    // swapped for a pipe or a device after the check above must not hold the
+    // window until a writer appears.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(cannot_open + os_error(errno));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(not_a_file);
+    }
+    std::string head(kContentSample, '\0');
+    const ssize_t got = ::read(fd, head.data(), head.size());
+    const int read_error = errno;
+    ::close(fd);
+    if (got < 0) return fail(cannot_open + os_error(read_error));
+    head.resize(static_cast<std::size_t>(got));
     // The path comes from backend records: it is only ever opened by the
     // application registered for its type, never run, and never seen by a shell.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(cannot_open + os_error(errno));
-    ::close(fd);
-    auto opened = opener().open_file(path);
+    auto opened = opener().open_file(path, head);
     if (!opened) return fail(cannot_open + opened.error());
     return Unit{};
 }

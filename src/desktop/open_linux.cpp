@@ -32,27 +32,19 @@ public:
         return Unit{};
     }
 
-    Result<Unit> open_file(const std::string& path) override {
-        // Resolve the application by the file's content type and hand it the
-        // file: an executable file is opened by its handler, never run.
-        GFile* file = g_file_new_for_path(path.c_str());
-        GError* error = nullptr;
-        GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
-                                            nullptr, &error);
-        if (!info) {
-            g_object_unref(file);
-            return fail(take_message(error));
-        }
-        const char* type = g_file_info_get_content_type(info);
+    Result<Unit> open_file(const std::string& path, std::string_view head) override {
+        // The application is chosen by the content type and handed the file:
+        // an executable file is opened by its handler, never run.
+        gchar* type = g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head.data()), head.size(),
+                                           nullptr);
         GAppInfo* app = type ? g_app_info_get_default_for_type(type, FALSE) : nullptr;
-        std::string type_text = type ? type : "desconocido";
-        g_object_unref(info);
-        if (!app) {
-            g_object_unref(file);
-            return fail("no hay una aplicación asociada al tipo " + type_text);
-        }
+        const std::string type_text = type ? type : "desconocido";
+        g_free(type);
+        if (!app) return fail("no hay una aplicación asociada al tipo " + type_text);
+        GFile* file = g_file_new_for_path(path.c_str());
         GList* files = g_list_append(nullptr, file);
-        bool launched = g_app_info_launch(app, files, nullptr, &error);
+        GError* error = nullptr;
+        const bool launched = g_app_info_launch(app, files, nullptr, &error);
         g_list_free(files);
         g_object_unref(app);
         g_object_unref(file);

@@ -4,6 +4,7 @@
 // install a recording stand-in.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "backend/result.hpp"
 
@@ -14,8 +15,10 @@ public:
     virtual ~Opener() = default;
     // A web link to the default browser.
     virtual Result<Unit> open_uri(const std::string& uri) = 0;
-    // A local file to the application registered for its content type.
-    virtual Result<Unit> open_file(const std::string& path) = 0;
+    // A local file to the application registered for its content type, told
+    // from the name and `head`, the file's first bytes as the caller read them
+    // from the descriptor it checked: the opener never opens the path itself.
+    virtual Result<Unit> open_file(const std::string& path, std::string_view head) = 0;
     // The file manager on a folder.
     virtual Result<Unit> open_folder(const std::string& path) = 0;
     // The file manager on a file's folder, the file selected.

@@ -1,8 +1,18 @@
 // Desktop commands through the router, with a recording stand-in for the system.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "fixtures/app_call.hpp"
 #include "desktop/opener.hpp"
@@ -19,7 +29,9 @@ struct Recorder final : Opener {
         return Unit{};
     }
     Result<Unit> open_uri(const std::string& uri) override { return note("uri " + uri); }
-    Result<Unit> open_file(const std::string& path) override { return note("file " + path); }
+    Result<Unit> open_file(const std::string& path, std::string_view head) override {
+        return note("file " + path + " [" + std::string(head) + "]");
+    }
     Result<Unit> open_folder(const std::string& path) override { return note("folder " + path); }
     Result<Unit> show_file(const std::string& path) override { return note("show " + path); }
 };
@@ -71,7 +83,7 @@ TEST_F(DesktopCommands, ExternalUrlAcceptsOnlyHttps) {
 TEST_F(DesktopCommands, LocalFileChecksThePathFirst) {
     auto open = [](const std::string& p) { return test::call("open_local_file", test::obj({{"path", test::str(p)}})); };
     EXPECT_EQ(open("  " + path("declaracion.pdf") + "\n"), test::ok("null"));
-    EXPECT_EQ(recorder->calls, std::vector<std::string>{"file " + path("declaracion.pdf")});
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"file " + path("declaracion.pdf") + " [%PDF]"});
     EXPECT_EQ(open(path("carpeta")), test::err("La ruta no corresponde a un archivo: " + path("carpeta")));
     EXPECT_EQ(open("   "), test::err("No se pudo acceder al documento ''. Verifica que la ruta compartida esté "
                                      "disponible y que tengas permisos: No such file or directory (os error 2)"));
@@ -79,6 +91,39 @@ TEST_F(DesktopCommands, LocalFileChecksThePathFirst) {
     EXPECT_EQ(open(path("declaracion.pdf")),
               test::err("Windows encontró el archivo, pero no pudo abrirlo con la aplicación predeterminada: sin aplicación"));
     EXPECT_EQ(test::call("open_local_file", "{}"), test::err("command open_local_file missing required key path"));
+}
+
+// Opening a pipe for reading waits for a writer; a socket or a device is no
+// document either. Each answers at once, and nothing reaches the opener.
+TEST_F(DesktopCommands, LocalFileRefusesWhatIsNotARegularFile) {
+    ASSERT_EQ(::mkfifo(path("tuberia.pdf").c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = path("socket.pdf");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Releases an open() stuck on the pipe, so that a regression fails here
+    // instead of hanging the run.
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+        for (int i = 0; i < 30 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) ::close(::open(path("tuberia.pdf").c_str(), O_WRONLY | O_NONBLOCK));
+    });
+    for (const std::string& target : {path("tuberia.pdf"), socket_path, std::string("/dev/null"), path("carpeta")}) {
+        const auto begun = std::chrono::steady_clock::now();
+        EXPECT_EQ(test::call("open_local_file", test::obj({{"path", test::str(target)}})),
+                  test::err("La ruta no corresponde a un archivo: " + target));
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1)) << target;
+    }
+    done = true;
+    release.join();
+    ::close(listener);
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{});
+    // Showing a pipe in its folder opens nothing either.
+    EXPECT_EQ(test::call("open_local_location", test::obj({{"path", test::str(path("tuberia.pdf"))}})), test::ok("null"));
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"show " + path("tuberia.pdf")});
 }
 
 TEST_F(DesktopCommands, LocalLocationFallsBackToTheFolder) {
