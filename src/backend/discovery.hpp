@@ -1,5 +1,5 @@
 #pragma once
-// Finding backends on the local network with one UDP broadcast.
+// Finding backends on the local network with a UDP broadcast.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -36,10 +36,14 @@ struct DiscoveryTarget {
     std::chrono::milliseconds window{2000};
 };
 
-// The command: one broadcast to port 8767, replies collected for 2 seconds.
+// The command: the request broadcast to port 8767, replies collected for 2
+// seconds. It goes to the limited broadcast address and to the broadcast
+// address of each interface that is up, so that a network without a default
+// route is searched too; a backend reached both ways is listed once.
 Result<std::vector<DiscoveryServer>> discover_servers();
 
-// The same routine towards another destination (tests use loopback).
+// The same routine towards another destination (tests use loopback); only the
+// limited broadcast address also goes out on the interfaces.
 Result<std::vector<DiscoveryServer>> discover(const DiscoveryTarget& target);
 
 }  // namespace quelvar::backend

@@ -1,11 +1,15 @@
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "backend/discovery.hpp"
 
@@ -27,6 +31,33 @@ public:
 private:
     int fd_;
 };
+
+// The broadcast address of each IPv4 interface that is up, once each. On a
+// network without a default route the limited broadcast has nowhere to go,
+// while these still reach every backend on the interfaces' own networks.
+std::vector<in_addr_t> interface_broadcasts() {
+    std::vector<in_addr_t> out;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return out;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        if (!(entry->ifa_flags & IFF_UP) || !(entry->ifa_flags & IFF_BROADCAST) || !entry->ifa_broadaddr) continue;
+        const in_addr_t address = reinterpret_cast<const sockaddr_in*>(entry->ifa_broadaddr)->sin_addr.s_addr;
+        if (address == htonl(INADDR_ANY) || address == htonl(INADDR_BROADCAST)) continue;
+        if (std::find(out.begin(), out.end(), address) == out.end()) out.push_back(address);
+    }
+    ::freeifaddrs(list);
+    return out;
+}
+
+bool send_request(int fd, in_addr_t address, std::uint16_t port) {
+    sockaddr_in dest{};
+    dest.sin_family = AF_INET;
+    dest.sin_port = htons(port);
+    dest.sin_addr.s_addr = address;
+    return ::sendto(fd, kDiscoveryRequest.data(), kDiscoveryRequest.size(), 0, reinterpret_cast<sockaddr*>(&dest),
+                    sizeof dest) >= 0;
+}
 
 bool same_server(const DiscoveryServer& a, const DiscoveryServer& b) {
     return a.server_name == b.server_name && a.api_port == b.api_port && a.host == b.host;
@@ -54,10 +85,12 @@ Result<std::vector<DiscoveryServer>> discover(const DiscoveryTarget& target) {
     if (::inet_pton(AF_INET, target.address.c_str(), &dest.sin_addr) != 1) {
         return fail("Destino de descubrimiento inválido: invalid socket address syntax");
     }
-    if (::sendto(sock.fd(), kDiscoveryRequest.data(), kDiscoveryRequest.size(), 0,
-                 reinterpret_cast<sockaddr*>(&dest), sizeof dest) < 0) {
-        return fail("No se pudo enviar la solicitud de descubrimiento: " + os_error(errno));
+    bool sent = send_request(sock.fd(), dest.sin_addr.s_addr, target.port);
+    const int limited_error = sent ? 0 : errno;
+    if (dest.sin_addr.s_addr == htonl(INADDR_BROADCAST)) {
+        for (in_addr_t address : interface_broadcasts()) sent = send_request(sock.fd(), address, target.port) || sent;
     }
+    if (!sent) return fail("No se pudo enviar la solicitud de descubrimiento: " + os_error(limited_error));
 
     auto deadline = std::chrono::steady_clock::now() + target.window;
     std::vector<DiscoveryServer> found;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "backend/discovery.hpp"
 #include "fixtures/app_call.hpp"
@@ -81,6 +82,36 @@ TEST(DiscoveryBroadcast, CommandFindsTheBackendOfTheNamespace) {
     auto answer = test::call("discover_servers", "");
     ASSERT_TRUE(answer.ok) << answer;
     EXPECT_NE(answer.text.find(R"("server_name":"Oficina","api_port":8080)"), std::string::npos) << answer;
+}
+
+bool in_netns(std::string_view scenario) {
+    const char* value = std::getenv("QUELVAR_IN_NETNS");
+    return value && value == scenario;
+}
+
+// A namespace without a default route: the limited broadcast answers "Network
+// is unreachable", the interface's own broadcast address still reaches the backend.
+TEST(DiscoveryWithoutGateway, FindsTheBackendThroughTheInterfaceBroadcast) {
+    if (!in_netns("no-gateway")) GTEST_SKIP() << "needs the network namespace of tests.cmake";
+    fake::DiscoveryResponder responder(std::vector<DiscoveryDatagram>{{discovery_record("Oficina", 8080)}});
+    ASSERT_TRUE(responder.listening()) << responder.error();
+    auto answer = test::call("discover_servers", "");
+    ASSERT_TRUE(answer.ok) << answer;
+    EXPECT_EQ(answer.text,
+              R"([{"protocol_version":1,"backend_version":"1.0.0","server_name":"Oficina","api_port":8080,"host":"10.78.0.1"}])");
+    EXPECT_EQ(responder.requests_seen(), 1u);
+}
+
+// Both ways reach the backend, which answers each request: listed once.
+TEST(DiscoveryBothBroadcasts, ListsABackendReachedTwiceOnce) {
+    if (!in_netns("both-broadcasts")) GTEST_SKIP() << "needs the network namespace of tests.cmake";
+    fake::DiscoveryResponder responder(std::vector<DiscoveryDatagram>{{discovery_record("Oficina", 8080)}});
+    ASSERT_TRUE(responder.listening()) << responder.error();
+    auto found = discover_servers();
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(responder.requests_seen(), 2u);
+    EXPECT_EQ(listed(*found),
+              R"([{"protocol_version":1,"backend_version":"1.0.0","server_name":"Oficina","api_port":8080,"host":"10.78.0.1"}])");
 }
 
 }  // namespace
