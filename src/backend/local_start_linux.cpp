@@ -25,7 +25,9 @@ std::optional<LocalStart>& start_override() {
 }  // namespace
 
 LocalStart default_local_start() {
-    return LocalStart{{"systemctl", "--user", "start", "QuelvarBackendUser.service"}};
+    // --no-block: the start is only requested, as the scheduled task's run is;
+    // a slow unit must not hold the command before its own wait for the API.
+    return LocalStart{{"systemctl", "--user", "start", "--no-block", "QuelvarBackendUser.service"}};
 }
 
 void set_local_start_for_tests(std::optional<LocalStart> start) {
