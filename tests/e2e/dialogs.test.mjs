@@ -1,7 +1,7 @@
 // The program's own dialogs: the two folder pickers and saving a file the
 // page hands over as a download.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
@@ -84,15 +84,20 @@ describe("dialogs", () => {
     assert.deepEqual(await callOutcome("pick_backup_folder"), ["resolved", null]);
   });
 
-  it("a file the page saves goes where the save dialog says, whole, under the page's name", async () => {
+  it("a file the page saves goes where the save dialog says, whole, under the page's name, owner-only", async () => {
+    const downloads = path.join(process.env.HOME, "Descargas");
     const bytes = Array.from({ length: 70000 }, (_, i) => (i * 7) % 256);
     await saveBytes(bytes, "plantilla-contribuyentes.xlsx");
     const dialog = await waitForDialog("Guardar archivo");
-    // Accept what the dialog proposes: the page's name in the current folder.
+    // Accept what the dialog proposes: the page's name in the user's download folder.
     await keys(dialog, { key: "Return" });
-    const target = path.join(WORK, "plantilla-contribuyentes.xlsx");
+    const target = path.join(downloads, "plantilla-contribuyentes.xlsx");
     await waitFor("the saved file", () => existsSync(target) && readFileSync(target).length === bytes.length);
     assert.deepEqual([...readFileSync(target)], bytes);
+    // It may hold credentials (the migration export does): nobody else may read it.
+    assert.equal(statSync(target).mode & 0o777, 0o600);
+    await waitFor("only the saved file in the folder", () => readdirSync(downloads).length === 1);
+    assert.ok(!existsSync(path.join(WORK, "plantilla-contribuyentes.xlsx")));
   });
 
   it("a cancelled save writes nothing and leaves the page working", async () => {
@@ -100,6 +105,7 @@ describe("dialogs", () => {
     const dialog = await waitForDialog("Guardar archivo");
     await keys(dialog, { key: "Escape" });
     await dialogGone("Guardar archivo");
+    assert.ok(!existsSync(path.join(process.env.HOME, "Descargas", "quelvar-contribuyentes-20240101000000.json")));
     assert.ok(!existsSync(path.join(WORK, "quelvar-contribuyentes-20240101000000.json")));
     assert.equal(await session.executeAsync("return await window.__QUELVAR__.core.invoke('get_system_version')"), "1.0.0");
   });

@@ -63,6 +63,9 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # can type paths into them.
 mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
 printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+# The user's download folder, where the save dialog starts.
+mkdir -p "$HOME/Descargas"
+printf 'XDG_DOWNLOAD_DIR="$HOME/Descargas"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 cd "$work"
 
 # The system's default handler for web, mail and phone links, as GIO finds it:
