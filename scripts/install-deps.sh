@@ -12,6 +12,8 @@ PKGS=(
   chromium
   xvfb xauth xdotool iproute2 dbus-x11 imagemagick procps
   x11-utils
+  # clang with libFuzzer's runtime: scripts/fuzz.sh
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

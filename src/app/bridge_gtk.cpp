@@ -8,6 +8,7 @@
 #include "app/router.hpp"
 #include "app/webview_gtk.hpp"
 #include "ui/answer_once.hpp"
+#include "ui/bridge_call.hpp"
 #include "ui/origin.hpp"
 #include "ui/page_scripts.hpp"
 
@@ -68,26 +69,25 @@ std::optional<std::string> string_member(JSCValue* message, const char* name) {
     return out;
 }
 
-// Why a call may not reach the native side, or nullopt when it may.
+// Messages come only from the private script world, which exists in the top
+// frame of the application's page alone; the address and the key are checked
+// all the same.
 std::optional<std::string> refusal(const Bridge& bridge, JSCValue* message) {
     const char* page = *bridge.view ? webkit_web_view_get_uri(*bridge.view) : nullptr;
-    if (!page || !ui::is_app_uri(page)) return "calls are accepted only from the application's own page";
-    const auto key = string_member(message, "key");
-    if (!key || !bridge.key.accepts(*key)) return "invalid invoke key";
-    return std::nullopt;
+    return ui::refuse_call(page ? page : "", string_member(message, "key"), bridge.key);
 }
 
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     const auto& bridge = *static_cast<const Bridge*>(data);
     const auto name = string_member(message, "cmd");
-    auto answer = answer_for(message, reply, "command " + name.value_or("") + " ended without an answer");
+    auto answer = answer_for(message, reply, ui::unanswered_call_text(name.value_or("")));
     if (auto why = refusal(bridge, message)) {
         answer->answer(false, std::move(*why));
         return TRUE;
     }
     const auto args = string_member(message, "args");
     if (!name || !args) {
-        answer->answer(false, "invalid call: a command name and arguments are required");
+        answer->answer(false, std::string(ui::kIncompleteCallText));
         return TRUE;
     }
     Responder respond = [answer](Answer a) { answer->answer(a.ok, std::move(a.text)); };
@@ -101,7 +101,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 
 gboolean on_open(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     const auto& bridge = *static_cast<const Bridge*>(data);
-    auto answer = answer_for(message, reply, "no answer");
+    auto answer = answer_for(message, reply, "Sin respuesta");
     if (auto why = refusal(bridge, message)) {
         answer->answer(false, std::move(*why));
         return TRUE;
@@ -118,20 +118,32 @@ WebKitUserContentManager* create_bridge(const ui::InvokeKey& key, WebKitWebView*
     auto* bridge = new Bridge{key, view};  // lives as long as the process
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
 
-    const std::string source = ui::page_scripts(key.text());
+    // Both halves in the top frame of the application's own page only.
     const std::string allowed = std::string(ui::kAppOrigin) + "/*";
     const char* const allow_list[] = {allowed.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    const std::string world(ui::kBridgeWorld);
+    const std::string page_half = ui::page_bridge_script();
+    const std::string private_half = ui::private_bridge_script(key.text());
+    WebKitUserScript* scripts[] = {
+        webkit_user_script_new_for_world(private_half.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow_list,
+                                         nullptr),
+        webkit_user_script_new(page_half.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr),
+    };
+    for (WebKitUserScript* script : scripts) {
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
 
+    // The handlers exist in the private world only: neither the page's own
+    // scripts nor any subframe, sandboxed or not, can post to them.
     const std::string invoke(ui::kInvokeHandler);
     const std::string opener(ui::kOpenerHandler);
     g_signal_connect(manager, ("script-message-with-reply-received::" + invoke).c_str(), G_CALLBACK(on_invoke), bridge);
     g_signal_connect(manager, ("script-message-with-reply-received::" + opener).c_str(), G_CALLBACK(on_open), bridge);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, invoke.c_str(), nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, opener.c_str(), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, invoke.c_str(), world.c_str());
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, opener.c_str(), world.c_str());
     return manager;
 }
 

@@ -30,11 +30,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
             auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
             const char* uri = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response_decision));
-            // Object addresses the page creates for its files are saved, never shown.
-            if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision) && uri &&
-                !ui::is_app_uri(uri)) {
-                webkit_policy_decision_download(decision);
-                return TRUE;
+            const bool main_frame = webkit_response_policy_decision_is_main_frame_main_resource(response_decision);
+            switch (ui::decide_response(uri ? uri : "", main_frame)) {
+                case ui::Response::Show:
+                    return FALSE;  // WebKit's own handling
+                case ui::Response::Download:
+                    webkit_policy_decision_download(decision);
+                    return TRUE;
+                case ui::Response::Block:
+                    webkit_policy_decision_ignore(decision);
+                    return TRUE;
             }
             return FALSE;
         }

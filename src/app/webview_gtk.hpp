@@ -14,12 +14,13 @@ namespace quelvar::app {
 void register_app_scheme(WebKitWebContext* context, const ui::AppContext& app);
 
 // A content manager carrying the page scripts and the handlers of page calls
-// and of the link opener. `view` is filled in once the web view exists; calls
-// from any other page than the application's own are refused.
+// and of the link opener, which only the top frame of the application's page
+// can reach. `view` is filled in once the web view exists; calls while it
+// shows any other page are refused.
 WebKitUserContentManager* create_bridge(const ui::InvokeKey& key, WebKitWebView* const* view);
 
-// Keeps the window on the application origin and hands new-window links of
-// the accepted schemes to the system.
+// Keeps the window on the application origin, shows no other document in a
+// subframe, and hands new-window links of the accepted schemes to the system.
 void install_navigation_policy(WebKitWebView* view);
 
 // Opens an address with the system's default handler (http, https, mailto, tel only).

@@ -23,6 +23,13 @@ WebKitWebContext* create_web_context(const ui::AppContext& app) {
     return context;
 }
 
+// A web process that ended takes the page with it and leaves the window
+// blank: the page is loaded again and starts over, while the native side,
+// the session slot with it, carries on as it was.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer start) {
+    webkit_web_view_load_uri(view, static_cast<const std::string*>(start)->c_str());
+}
+
 gboolean on_view_close(WebKitWebView*, gpointer window) {
     gtk_widget_destroy(GTK_WIDGET(window));
     return TRUE;
@@ -55,7 +62,9 @@ void open_main_window(const ui::AppContext& app, const ui::InvokeKey& key, bool 
         g_signal_connect(main_view, "close", G_CALLBACK(on_view_close), window);
     }
 
-    const std::string start = std::string(ui::kAppOrigin) + "/" + config.page;
+    static const std::string start = std::string(ui::kAppOrigin) + "/" + config.page;
+    g_signal_connect(main_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     const_cast<std::string*>(&start));
     webkit_web_view_load_uri(main_view, start.c_str());
     gtk_widget_show_all(window);
 }

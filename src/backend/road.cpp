@@ -1,5 +1,6 @@
 #include "backend/road.hpp"
 
+#include "backend/redact.hpp"
 #include "backend/session.hpp"
 #include "backend/url.hpp"
 
@@ -65,7 +66,9 @@ std::optional<std::string> error_member(std::string_view body) {
 
 std::string truncate_response_text(std::string_view text) {
     constexpr std::size_t kLimit = 1200;
-    std::string_view trimmed = trim_unicode(text);
+    // Redacted before the cut, so that a secret straddling it is caught whole.
+    const std::string redacted = redact_secrets(text);
+    std::string_view trimmed = trim_unicode(redacted);
     std::size_t chars = 0;
     for (std::size_t i = 0; i < trimmed.size(); ++i) {
         // Count code points by their first byte; the text is valid UTF-8 here.

@@ -36,9 +36,9 @@ struct ClientDetailIdentity {
     bool calcular_anual_resico{};
     bool active{};
     std::vector<ClientRegime> regimes;
-    // The detail's "FIEL vence" line reads this. Kept last, and allowed to be
-    // left off the end of the array form, so that a reply in the twelve-value
-    // array form still reads; absent and null read as none all the same.
+    // The detail's "FIEL vence" line reads this; added beyond the identity's
+    // own members, so it is not part of the array form and anything but a
+    // text reads as none.
     std::optional<std::string> fiel_expiration_date;
     static constexpr std::string_view json_name = "ClientDetailIdentity";
     static auto json_fields() {
@@ -50,7 +50,7 @@ struct ClientDetailIdentity {
                             field("fiel", &R::fiel), field("fiel_date", &R::fiel_date),
                             field("calcular_anual_resico", &R::calcular_anual_resico).or_default(false),
                             field("active", &R::active), field("regimes", &R::regimes),
-                            field("fiel_expiration_date", &R::fiel_expiration_date).or_default(std::nullopt));
+                            field("fiel_expiration_date", &R::fiel_expiration_date).added());
     }
 };
 

@@ -31,8 +31,8 @@ struct ImportClientsResponse {
     std::vector<json::Value> errors;
     std::vector<std::string> regimesUnrecognized;
     std::string message;
-    // The page reports these next to the unrecognised regimes; a backend that
-    // does not send them has none to report.
+    // The page reports these next to the unrecognised regimes; added beyond
+    // the summary's own members, so anything but a list of texts reads as none.
     std::vector<std::string> obligationsUnrecognized;
     static constexpr std::string_view json_name = "ImportClientsResponse";
     static auto json_fields() {
@@ -42,8 +42,7 @@ struct ImportClientsResponse {
                             field("created", &R::created), field("skippedExisting", &R::skippedExisting),
                             field("duplicatesInFile", &R::duplicatesInFile), field("errors", &R::errors),
                             field("regimesUnrecognized", &R::regimesUnrecognized), field("message", &R::message),
-                            field("obligationsUnrecognized", &R::obligationsUnrecognized)
-                                .or_default(std::vector<std::string>{}));
+                            field("obligationsUnrecognized", &R::obligationsUnrecognized).added());
     }
 };
 

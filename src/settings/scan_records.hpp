@@ -93,14 +93,15 @@ struct ScanStatus {
     bool cancelRequested{};
     std::optional<std::string> message;
     // Progress details the page uses to name the file in work and to notice
-    // that a run ended; a backend that sends none leaves them null. Declared
-    // last with a default so the 21-value array form still reads.
+    // that a run ended; added beyond the status's own members, so read
+    // leniently (a revision or page count may come as a text of digits, the
+    // elapsed time with a fraction).
     std::optional<std::uint64_t> scanRevision;
     std::optional<std::string> currentFile;
     std::optional<std::string> currentFileMethod;
     std::optional<std::uint32_t> currentPage;
     std::optional<std::uint32_t> totalPages;
-    std::optional<std::uint64_t> currentFileElapsedSeconds;
+    std::optional<double> currentFileElapsedSeconds;
     std::optional<std::string> phase;
 
     static constexpr std::string_view json_name = "ScanStatus";
@@ -118,13 +119,13 @@ struct ScanStatus {
                             field("filesMissing", &R::filesMissing), field("errors", &R::errors),
                             field("cancelled", &R::cancelled), field("cancelRequested", &R::cancelRequested),
                             field("message", &R::message),
-                            field("scanRevision", &R::scanRevision).or_default(std::nullopt),
-                            field("currentFile", &R::currentFile).or_default(std::nullopt),
-                            field("currentFileMethod", &R::currentFileMethod).or_default(std::nullopt),
-                            field("currentPage", &R::currentPage).or_default(std::nullopt),
-                            field("totalPages", &R::totalPages).or_default(std::nullopt),
-                            field("currentFileElapsedSeconds", &R::currentFileElapsedSeconds).or_default(std::nullopt),
-                            field("phase", &R::phase).or_default(std::nullopt));
+                            field("scanRevision", &R::scanRevision).added(),
+                            field("currentFile", &R::currentFile).added(),
+                            field("currentFileMethod", &R::currentFileMethod).added(),
+                            field("currentPage", &R::currentPage).added(),
+                            field("totalPages", &R::totalPages).added(),
+                            field("currentFileElapsedSeconds", &R::currentFileElapsedSeconds).added(),
+                            field("phase", &R::phase).added());
     }
 };
 

@@ -60,4 +60,9 @@ Navigation decide_navigation(std::string_view uri, bool new_window) {
     return Navigation::Block;
 }
 
+Response decide_response(std::string_view uri, bool main_frame) {
+    if (is_app_uri(uri)) return Response::Show;
+    return main_frame ? Response::Download : Response::Block;
+}
+
 }  // namespace quelvar::ui

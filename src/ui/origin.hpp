@@ -28,4 +28,13 @@ enum class Navigation { Allow, Block, OpenExternally };
 // the system's handler or nowhere.
 Navigation decide_navigation(std::string_view uri, bool new_window);
 
+enum class Response { Show, Download, Block };
+
+// What becomes of a document about to be shown in a frame. Only the
+// application's own pages are shown; any other document in the top frame is
+// one of the page's object addresses, saved as a download; a subframe shows
+// nothing else, so no document of another origin (an object address in a
+// sandboxed frame included) ever runs inside the window.
+Response decide_response(std::string_view uri, bool main_frame);
+
 }  // namespace quelvar::ui

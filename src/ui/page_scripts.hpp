@@ -1,17 +1,25 @@
 #pragma once
-// Scripts the shell installs in the page before the page's own module runs:
-// the bridge global `window.__QUELVAR__.core.invoke` and the link opener's
-// click handler. Both keep the invoke key in their closure.
+// Scripts the shell installs in the window's top frame before the page's own
+// module runs. The page's bridge global `window.__QUELVAR__.core.invoke`
+// lives in the page's world; the message handlers that reach the shell, the
+// invoke key and the link opener's click handler live in a script world of
+// their own, which no page script and no subframe can enter. The two halves
+// speak through events on the top window whose payloads are plain texts.
 #include <string>
 #include <string_view>
 
 namespace quelvar::ui {
 
-// Names of the script message handlers that carry page calls to the shell.
+// Names of the script message handlers that carry page calls to the shell,
+// and of the script world in which alone they exist.
 inline constexpr std::string_view kInvokeHandler = "quelvar";
 inline constexpr std::string_view kOpenerHandler = "quelvar_opener";
+inline constexpr std::string_view kBridgeWorld = "quelvar-bridge";
 
-// The script text with the key written in; the key is hex digits only.
-std::string page_scripts(std::string_view invoke_key);
+// The page's half: defines the bridge global. Holds no key.
+std::string page_bridge_script();
+
+// The private half, with the key written in; the key is hex digits only.
+std::string private_bridge_script(std::string_view invoke_key);
 
 }  // namespace quelvar::ui

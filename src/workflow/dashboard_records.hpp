@@ -104,7 +104,8 @@ struct DashboardResponse {
     std::vector<CalendarEntry> calendar;
     std::vector<PendingEntry> pending;
     // The page lists these under "FIELs por vencer" beside the metric's count;
-    // a backend that sends none leaves the list empty.
+    // added beyond the dashboard's own members, so read leniently (elements in
+    // either key style, ids also as text): anything unusable leaves it empty.
     std::vector<FielExpiringClient> fiel_expiring_clients;
 
     static constexpr std::string_view json_name = "DashboardResponse";
@@ -118,8 +119,7 @@ struct DashboardResponse {
                       field("metrics", &DashboardResponse::metrics),
                       field("calendar", &DashboardResponse::calendar),
                       field("pending", &DashboardResponse::pending),
-                      field("fiel_expiring_clients", &DashboardResponse::fiel_expiring_clients)
-                          .or_default(std::vector<FielExpiringClient>{}));
+                      field("fiel_expiring_clients", &DashboardResponse::fiel_expiring_clients).added());
     }
 
     friend bool operator==(const DashboardResponse&, const DashboardResponse&) = default;

@@ -111,8 +111,8 @@ TEST_F(ClientCommand, DetailRefusesAWholeReplyForOneFaultyMember) {
         detail(kIdentityFull, obligations, R"(,"month":3)"),
         without(detail(kIdentityFull, obligations, tail), R"("client":)" + kIdentityFull + ","),
         detail(R"({"id":42,"client_name":"Ana","person_type":"f","active":"yes","regimes":[]})", "[]", tail),
-        detail(R"({"id":42,"client_name":"Ana","person_type":"f","active":true,"regimes":[],"fiel_expiration_date":5})",
-               "[]", tail),
+        // The array form holds the identity's own twelve values only.
+        detail(R"([42,"Ana",null,null,null,"f",null,null,null,false,true,[],"2029-01-31"])", "[]", tail),
         detail(R"([42,"Ana",null,null,null,"f",null,null,null,false,true,[],null,1])", "[]", tail),
         detail(R"([42,"Ana",null,null,null,"f",null,null,null,false,true])", "[]", tail),
         "",
@@ -123,6 +123,20 @@ TEST_F(ClientCommand, DetailRefusesAWholeReplyForOneFaultyMember) {
         backend.on("GET", "/api/clientes/42", Reply::json(reply));
         EXPECT_EQ(run("get_client_detail", kPeriod),
                   err("La respuesta del detalle no es válida: error decoding response body"));
+    }
+}
+
+// The expiry date is added beyond the identity's own members: anything but a
+// text reads as none and leaves the rest of the detail to the page.
+TEST_F(ClientCommand, DetailExpiryDateNeverFailsTheDetail) {
+    const std::string tail = R"(,"pending_tasks":[],"year":2025,"month":3)";
+    const std::string bare = kIdentityFull.substr(0, kIdentityFull.find(R"(,"fiel_expiration_date")"));
+    for (const std::string value : {"5", "false", "[]", "{}", "null", R"(["2029-01-31"])"}) {
+        backend.on("GET", "/api/clientes/42",
+                   Reply::json(detail(bare + R"(,"fiel_expiration_date":)" + value + "}", "[]", tail)));
+        EXPECT_EQ(run("get_client_detail", kPeriod),
+                  ok(detail(bare + R"(,"fiel_expiration_date":null})", "[]", tail)))
+            << value;
     }
 }
 

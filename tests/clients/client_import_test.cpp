@@ -68,13 +68,10 @@ TEST_F(ClientCommand, ImportSummaryIsWrittenAnew) {
          R"("regimesUnrecognized":[],"message":"m","obligationsUnrecognized":["ISR_X","IVA_Y"]})",
          R"({"fileName":"x","rowsReviewed":1,"created":1,"skippedExisting":0,"duplicatesInFile":0,"errors":[],)"
          R"("regimesUnrecognized":[],"message":"m","obligationsUnrecognized":["ISR_X","IVA_Y"]})"},
-        // Array form with and without the last, defaulted member.
+        // The array form holds the summary's own eight values.
         {R"(["x",1,1,0,0,[],[],"m"])",
          R"({"fileName":"x","rowsReviewed":1,"created":1,"skippedExisting":0,"duplicatesInFile":0,"errors":[],)"
          R"("regimesUnrecognized":[],"message":"m","obligationsUnrecognized":[]})"},
-        {R"(["x",1,1,0,0,[],[],"m",["O"]])",
-         R"({"fileName":"x","rowsReviewed":1,"created":1,"skippedExisting":0,"duplicatesInFile":0,"errors":[],)"
-         R"("regimesUnrecognized":[],"message":"m","obligationsUnrecognized":["O"]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -90,24 +87,37 @@ TEST_F(ClientCommand, ImportSummaryThatDoesNotFitShowsTheReadersMessage) {
     const std::string negative =
         R"({"fileName":"x","rowsReviewed":1,"created":-1,"skippedExisting":0,"duplicatesInFile":0,"errors":[],)"
         R"("regimesUnrecognized":[],"message":"m"})";
-    const std::string null_obligations =
-        R"({"fileName":"x","rowsReviewed":1,"created":1,"skippedExisting":0,"duplicatesInFile":0,"errors":[],)"
-        R"("regimesUnrecognized":[],"message":"m","obligationsUnrecognized":null})";
+    const std::string nine_values = R"(["x",1,1,0,0,[],[],"m",["O"]])";
     struct Case {
         std::string reply;
         std::string reason;
     } cases[] = {
         {no_errors, "missing field `errors` at line 1 column " + std::to_string(no_errors.size())},
         {negative, "invalid value: integer `-1`, expected u32 at line 1 column " + std::to_string(negative.find("-1") + 2)},
-        {"[]", "invalid length 0, expected struct ImportClientsResponse with 9 elements at line 1 column 2"},
-        {null_obligations, "invalid type: null, expected a sequence at line 1 column " +
-                               std::to_string(null_obligations.size() - 1)},
+        {"[]", "invalid length 0, expected struct ImportClientsResponse with 8 elements at line 1 column 2"},
+        {nine_values, "trailing characters at line 1 column 24"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         backend.on("POST", kImportPath, Reply::json(c.reply));
         EXPECT_EQ(run("import_clients", R"(,"fileName":"x","content":[1])"),
                   err("La respuesta de La carga masiva no es válida: " + c.reason + ". Cuerpo recibido: " + c.reply));
+    }
+}
+
+// The unrecognised obligations are added beyond the summary's own members: an
+// import that happened is never reported as a failure because of them.
+TEST_F(ClientCommand, ImportUnrecognisedObligationsNeverFailTheImport) {
+    const std::string head =
+        R"({"fileName":"x","rowsReviewed":1,"created":1,"skippedExisting":0,"duplicatesInFile":0,"errors":[],)"
+        R"("regimesUnrecognized":[],"message":"m","obligationsUnrecognized":)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"null", "[]"}, {R"(["ISR_X"])", R"(["ISR_X"])"}, {R"(["ISR_X",7])", "[]"},
+        {R"("ISR_X")", "[]"}, {"{}", "[]"}, {"[null]", "[]"},
+    };
+    for (const auto& [sent, shown] : cases) {
+        backend.on("POST", kImportPath, Reply::json(head + sent + "}"));
+        EXPECT_EQ(run("import_clients", R"(,"fileName":"x","content":[1])"), ok(head + shown + "}")) << sent;
     }
 }
 

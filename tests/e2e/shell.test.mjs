@@ -1,6 +1,7 @@
 // The real program in its window, driven through WebKitWebDriver, against the
 // fake backend in the same network namespace (see run.sh).
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import path from "node:path";
@@ -102,29 +103,52 @@ describe("desktop program", () => {
     }
   });
 
-  it("refuses page calls without this start's invoke key, before any command runs", async () => {
+  it("answers only the page's own top frame: page scripts and subframes find no way to the native side", async () => {
     const backend = await startBackend(routes(port, { setupRequired: false }), { port });
     const session = await openProgram();
     try {
       await waitFor("the bridge", () => session.execute("return typeof window.__QUELVAR__?.core?.invoke === 'function'"));
       await waitFor("the start-up check", () => backend.count("GET", "/api/auth/status") >= 1);
       const before = backend.count("GET", "/api/auth/status");
-      const args = JSON.stringify({ url: backend.url });
-      const raw = await session.executeAsync(
-        `const handler = window.webkit.messageHandlers.quelvar;
-         const send = (message) => handler.postMessage(message).then((v) => ["answer", v], (e) => ["error", String(e)]);
-         return [
-           await send({ key: "00000000000000000000000000000000", cmd: "get_auth_status", args: args[0] }),
-           await send({ cmd: "get_auth_status", args: args[0] }),
-           await send({ key: 7, cmd: "get_auth_status", args: args[0] }),
-         ];`,
-        args,
+      // Each frame's script tries the message handler itself, with a guessed key.
+      const seen = await session.executeAsync(
+        `const attempt =
+           "const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quelvar;" +
+           "const say = (v) => parent.postMessage(v, '*');" +
+           "if (!h) say('sin manejador'); else h.postMessage({ key: '0'.repeat(32), cmd: 'get_auth_status', " +
+           "args: JSON.stringify({ url: " + JSON.stringify(args[0]) + " }) }).then((r) => say('respuesta ' + r), (e) => say('error ' + e));";
+         const probe = (frame, start) =>
+           new Promise((resolve) => {
+             const heard = (event) => {
+               if (event.source !== frame.contentWindow) return;
+               removeEventListener("message", heard);
+               resolve(event.data);
+             };
+             addEventListener("message", heard);
+             setTimeout(() => resolve("nada"), 2000);
+             document.body.append(frame);
+             if (start) start(frame);
+           });
+         // A sandboxed frame with a document of the page's making.
+         const blobFrame = document.createElement("iframe");
+         blobFrame.sandbox = "allow-scripts";
+         blobFrame.src = URL.createObjectURL(new Blob(["<scr" + "ipt>" + attempt + "</scr" + "ipt>"], { type: "text/html" }));
+         // A blank subframe, its script run in its own window.
+         const blankFrame = document.createElement("iframe");
+         const page = window.webkit?.messageHandlers?.quelvar ? "manejador" : "sin manejador";
+         return {
+           blob: await probe(blobFrame),
+           blank: await probe(blankFrame, (f) => f.contentWindow.eval(attempt)),
+           page,
+         };`,
+        backend.url,
       );
-      for (const answer of raw) assert.deepEqual(answer, ["answer", "0invalid invoke key"]);
-      await new Promise((r) => setTimeout(r, 500));
-      assert.equal(backend.count("GET", "/api/auth/status"), before, "a refused call reached the backend");
+      // The object address never becomes a document in a subframe; the blank one runs but finds no handler.
+      assert.deepEqual(seen, { blob: "nada", blank: "sin manejador", page: "sin manejador" });
+      await new Promise((r) => setTimeout(r, 300));
+      assert.equal(backend.count("GET", "/api/auth/status"), before, "a frame's call reached the backend");
 
-      // With the key (inside the bridge) the same call goes through.
+      // The bridge itself goes through.
       const ok = await session.executeAsync("return await window.__QUELVAR__.core.invoke('get_auth_status', { url: args[0] })", backend.url);
       assert.deepEqual(ok, { setupRequired: false });
       assert.equal(backend.count("GET", "/api/auth/status"), before + 1);
@@ -133,6 +157,35 @@ describe("desktop program", () => {
         "return JSON.stringify(Object.getOwnPropertyNames(window.__QUELVAR__.core)) + String(window.__QUELVAR__.core.invoke)",
       );
       assert.doesNotMatch(leaked, /[0-9a-f]{32}/);
+    } finally {
+      await closeProgram(session);
+      await backend.stop();
+    }
+  });
+
+  it("a crashed page process brings the page back in the same program", async () => {
+    const backend = await startBackend(routes(port, { setupRequired: false }), { port });
+    const session = await openProgram();
+    try {
+      await waitFor("the sign-in form", async () => (await session.visible("authentication-form")));
+      await signIn(session, { confirm: false });
+      const checks = backend.count("GET", "/api/health");
+      // The program (started by the driver) and its page process, found by parentage.
+      const children = (pid) =>
+        execFileSync("ps", ["-o", "pid=,comm=", "--ppid", String(pid)]).toString().trim().split("\n")
+          .map((l) => l.trim().split(/\s+/)).filter((f) => f.length === 2);
+      const program = children(driver.child.pid).find(([, name]) => name === "quelvar");
+      assert.ok(program, "the program is not a child of the driver");
+      const web = children(program[0]).find(([, name]) => name.startsWith("WebKitWebProces"));
+      assert.ok(web, "no page process");
+      process.kill(Number(web[0]), "SIGKILL");
+
+      // The page starts over in the same program: its start-up check runs again.
+      // (The driver ends its session with the page process, so the check is the backend's.)
+      await waitFor("the page's start once more", () => backend.count("GET", "/api/health") > checks, { timeout: 30000 });
+      await waitFor("the connection check once more", () => backend.count("GET", "/api/auth/status") >= 2, { timeout: 30000 });
+      assert.doesNotThrow(() => process.kill(Number(program[0]), 0), "the program ended with its page process");
+      process.kill(Number(program[0]), "SIGTERM");
     } finally {
       await closeProgram(session);
       await backend.stop();
@@ -248,13 +301,19 @@ describe("desktop program", () => {
       await session.click("#probe-file");
       await session.click("#probe-own");
       await session.click("#probe-plain");
+      // A page script's own click on a new-window link is no click of the user's.
+      await session.execute('document.getElementById("probe-https").click(); return null;');
       // Ctrl held opens a link that has no target.
+      await session.ctrlClick("#probe-mail");
+      await waitFor("the mail link", () => openedUrls().includes("mailto:contador@example.com"));
+      await new Promise((r) => setTimeout(r, 700));
+      assert.deepEqual(openedUrls(), ["https://example.com/ruta?x=1", "mailto:contador@example.com"]);
+      // A synthetic click carrying Ctrl opens nothing either.
       await session.execute(
         `document.getElementById("probe-mail").dispatchEvent(
            new MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ctrlKey: true }));
          return null;`,
       );
-      await waitFor("the mail link", () => openedUrls().includes("mailto:contador@example.com"));
       await new Promise((r) => setTimeout(r, 700));
       assert.deepEqual(openedUrls(), ["https://example.com/ruta?x=1", "mailto:contador@example.com"]);
       assert.equal(await session.execute("return location.href"), "quelvar://app/index.html");

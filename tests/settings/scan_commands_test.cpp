@@ -121,5 +121,48 @@ TEST_F(SettingsCommand, ClientScanArgumentIsReadBeforeTheAddress) {
     EXPECT_EQ(backend.request_count(), 0u);
 }
 
+// The progress details are read leniently: a tick whose details come in
+// another form keeps its banner and stop button.
+TEST_F(SettingsCommand, ScanProgressDetailsNeverFailTheStatus) {
+    const std::string base = kFullStatus.substr(0, kFullStatus.size() - 1);
+    auto progress = [](const std::string& revision, const std::string& page, const std::string& pages,
+                       const std::string& seconds, const std::string& texts) {
+        return R"(,"scanRevision":)" + revision + R"(,"currentFile":)" + texts + R"(,"currentFileMethod":)" + texts +
+               R"(,"currentPage":)" + page + R"(,"totalPages":)" + pages + R"(,"currentFileElapsedSeconds":)" +
+               seconds + R"(,"phase":)" + texts + "}";
+    };
+    struct Case {
+        std::string sent, shown;
+    } cases[] = {
+        {progress("7", "2", "9", "15.3", R"("x")"), progress("7", "2", "9", "15.3", R"("x")")},
+        {progress(R"("7")", R"("2")", "9.0", "15", R"("x")"), progress("7", "2", "9", "15.0", R"("x")")},
+        {progress("null", "null", "null", "null", "null"), kNoProgress},
+        {progress("-1", "2.5", R"("")", R"("15.3")", "3"), kNoProgress},
+        {progress("7.5", "{}", "[]", "false", "[]"), kNoProgress},
+        {progress(R"("18446744073709551616")", "4294967296", R"("nueve")", R"({"s":1})", "{}"), kNoProgress},
+    };
+    for (const auto& c : cases) {
+        backend.on("GET", "/api/escaneo/estado", Reply::json(base + c.sent));
+        EXPECT_EQ(run("get_scan_status"), ok(base + c.shown)) << c.sent;
+    }
+}
+
+// The array form keeps the status's own 21 values; a short one names them.
+TEST_F(SettingsCommand, ScanStatusArrayFormCountsItsOwnValues) {
+    const std::string own =
+        R"(["running","archivo",null,null,null,null,1,2,3,null,4,5,6,7,8,9,10,11,false,true,null)";
+    backend.on("GET", "/api/escaneo/estado", Reply::json(own + "]"));
+    EXPECT_EQ(run("get_scan_status"),
+              ok(R"({"state":"running","scanScope":"archivo","scanClientId":null,"workingPath":null,)"
+                 R"("startedAt":null,"finishedAt":null,"clientsTotal":1,"clientsScanned":2,"clientsMatched":3,)"
+                 R"("currentClient":null,"filesSeen":4,"filesReused":5,"filesProcessed":6,"filesLinked":7,)"
+                 R"("filesInvalid":8,"filesDuplicate":9,"filesMissing":10,"errors":11,"cancelled":false,)"
+                 R"("cancelRequested":true,"message":null)" + kNoProgress));
+    backend.on("GET", "/api/escaneo/estado", Reply::json(R"(["running"])"));
+    EXPECT_EQ(run("get_scan_status"),
+              err("La respuesta de El estado del escaneo no es válida: invalid length 1, expected struct ScanStatus "
+                  "with 21 elements at line 1 column 11. Cuerpo recibido: [\"running\"]"));
+}
+
 }  // namespace
 }  // namespace quelvar::settings_test

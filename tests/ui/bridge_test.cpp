@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ui/answer_once.hpp"
+#include "ui/bridge_call.hpp"
 #include "ui/invoke_key.hpp"
 #include "ui/origin.hpp"
 #include "ui/page_scripts.hpp"
@@ -40,13 +43,42 @@ TEST(InvokeKey, AcceptsOnlyTheExactKey) {
     }
 }
 
-TEST(PageScripts, CarryTheKeyInTheirClosure) {
-    const std::string script = page_scripts("0123456789abcdef0123456789abcdef");
-    EXPECT_NE(script.find("const key = \"0123456789abcdef0123456789abcdef\";"), std::string::npos);
-    EXPECT_EQ(script.find("@KEY@"), std::string::npos);
-    EXPECT_NE(script.find("__QUELVAR__"), std::string::npos);
-    EXPECT_NE(script.find(std::string("handlers.") + std::string(kInvokeHandler)), std::string::npos);
-    EXPECT_NE(script.find(std::string("handlers.") + std::string(kOpenerHandler)), std::string::npos);
+TEST(PageScripts, OnlyThePrivateHalfCarriesTheKeyAndTheHandlers) {
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    const std::string private_half = private_bridge_script(key);
+    const std::string page_half = page_bridge_script();
+    EXPECT_NE(private_half.find("const key = \"" + key + "\";"), std::string::npos);
+    EXPECT_EQ(private_half.find("@KEY@"), std::string::npos);
+    EXPECT_NE(private_half.find(std::string("handlers.") + std::string(kInvokeHandler)), std::string::npos);
+    EXPECT_NE(private_half.find(std::string("handlers.") + std::string(kOpenerHandler)), std::string::npos);
+    EXPECT_NE(private_half.find("event.isTrusted"), std::string::npos);
+    EXPECT_NE(page_half.find("__QUELVAR__"), std::string::npos);
+    EXPECT_EQ(page_half.find("messageHandlers"), std::string::npos);
+    EXPECT_EQ(page_half.find("key"), std::string::npos);
+}
+
+// The shell's own texts reach the views like any command's: Spanish.
+TEST(BridgeCall, RefusesCallsFromElsewhereOrWithoutTheKeyInSpanish) {
+    std::array<uint8_t, 16> bytes{};
+    const InvokeKey key = InvokeKey::from_bytes(bytes);
+    const std::string good = key.text();
+    const std::string elsewhere = "Solo se aceptan llamadas de la página de la aplicación";
+    const std::string bad_key = "La clave de invocación no es válida";
+    const struct {
+        const char* page;
+        std::optional<std::string> key;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"quelvar://app/index.html", good, std::nullopt},
+        {"quelvar://app/index.html", std::string("00000000000000000000000000000001"), bad_key},
+        {"quelvar://app/index.html", std::nullopt, bad_key},
+        {"blob:quelvar://app/3f1e", good, elsewhere},
+        {"https://example.com/", good, elsewhere},
+        {"", good, elsewhere},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refuse_call(c.page, c.key, key), c.refusal) << c.page;
+    EXPECT_EQ(unanswered_call_text("get_clients"), "El comando get_clients terminó sin respuesta");
+    EXPECT_EQ(kIncompleteCallText, "Llamada no válida: se requieren el nombre del comando y sus argumentos");
 }
 
 struct Delivered {
@@ -78,14 +110,14 @@ TEST(AnswerOnce, DeliversTheFirstAnswerOnly) {
 TEST(AnswerOnce, RejectsACallWhoseResponderIsDroppedUnanswered) {
     Delivered d;
     {
-        auto once = std::make_shared<AnswerOnce>(record_into(d), "command get_clients ended without an answer");
+        auto once = std::make_shared<AnswerOnce>(record_into(d), unanswered_call_text("get_clients"));
         std::function<void()> responder = [once] {};  // a command that forgets to answer
         once.reset();
         EXPECT_EQ(d.count, 0);  // still held by the responder
     }
     EXPECT_EQ(d.count, 1);
     EXPECT_FALSE(d.ok);
-    EXPECT_EQ(d.text, "command get_clients ended without an answer");
+    EXPECT_EQ(d.text, "El comando get_clients terminó sin respuesta");
 }
 
 TEST(AnswerOnce, RacingAnswersFromManyThreadsDeliverOnce) {
@@ -186,6 +218,25 @@ TEST(Navigation, WindowStaysOnTheApplicationOrigin) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decide_navigation(c.uri, c.new_window), c.expected) << c.uri << " new_window=" << c.new_window;
+    }
+}
+
+TEST(Navigation, FramesShowOnlyTheApplicationsOwnDocuments) {
+    using R = Response;
+    const struct {
+        const char* uri;
+        bool main_frame;
+        R expected;
+    } cases[] = {
+        {"quelvar://app/index.html", true, R::Show},
+        {"quelvar://app/index.html", false, R::Show},
+        {"blob:quelvar://app/3f1e", true, R::Download},  // the page saving a file
+        {"blob:quelvar://app/3f1e", false, R::Block},    // a document of its own in a subframe
+        {"data:text/html,x", false, R::Block},
+        {"https://example.com/", false, R::Block},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decide_response(c.uri, c.main_frame), c.expected) << c.uri << " main_frame=" << c.main_frame;
     }
 }
 

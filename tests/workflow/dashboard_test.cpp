@@ -112,12 +112,40 @@ TEST_F(WorkflowCommand, DashboardRefusedWhole) {
         R"("metrics":{},"calendar":[]})",
         dashboard("{}", "[]", "[]", "256"),
         dashboard("{}", "[]", "[]") + "[]",
-        dashboard("{}", "[]", "[]", "7", "null"),
-        dashboard("{}", "[]", "[]", "7", R"([{"clientId":"12","clientName":"Ana","expirationDate":"d"}])"),
+        dashboard("{}", "[]", "[]", "7", R"([{"clientId":1,"clientName":"Ana","expirationDate":"d"})"),
     };
     for (const auto& reply : replies) {
         backend.on("GET", "/api/dashboard", Reply::json(reply));
         EXPECT_EQ(run("get_dashboard", R"(,"year":2025,"month":7)"), err(kInvalid)) << reply;
+    }
+}
+
+// The FIEL list is added beyond the dashboard's own members: it is read in
+// either key style and dropped alone when unusable, never failing the month.
+TEST_F(WorkflowCommand, DashboardFielListIsReadLeniently) {
+    const std::string base = dashboard(kMetrics, kCalendar, kPending);
+    const std::string shown = base.substr(0, base.size() - 1) + R"(,"fiel_expiring_clients":)";
+    struct Case {
+        std::string sent, shown;
+    } cases[] = {
+        {"null", "[]"},
+        {"[]", "[]"},
+        {R"([{"client_id":"12","client_name":"Ana","expiration_date":"2025-08-01"},)"
+         R"({"clientId":"13","client_name":"Luis","expirationDate":"2025-08-02"},)"
+         R"({"client_id":14.0,"clientName":"Eva","expiration_date":"2025-08-03","rfc":"x"}])",
+         R"([{"clientId":12,"clientName":"Ana","expirationDate":"2025-08-01"},)"
+         R"({"clientId":13,"clientName":"Luis","expirationDate":"2025-08-02"},)"
+         R"({"clientId":14,"clientName":"Eva","expirationDate":"2025-08-03"}])"},
+        {R"({"clientId":12})", "[]"},
+        {R"("x")", "[]"},
+        {R"([{"client_id":"12a","client_name":"Ana","expiration_date":"d"}])", "[]"},
+        {R"([{"client_id":12,"client_name":null,"expiration_date":"d"}])", "[]"},
+        {R"([{"client_id":12,"client_name":"Ana"}])", "[]"},
+        {R"([{"clientId":12,"clientName":"Ana","expirationDate":"d"},7])", "[]"},
+    };
+    for (const auto& c : cases) {
+        backend.on("GET", "/api/dashboard", Reply::json(dashboard(kMetrics, kCalendar, kPending, "7", c.sent)));
+        EXPECT_EQ(run("get_dashboard", R"(,"year":2025,"month":7)"), ok(shown + c.shown + "}")) << c.sent;
     }
 }
 

@@ -1,12 +1,15 @@
 #include "backend/json/api.hpp"
 
-#include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace quelvar::json {
 
 Result<RawMembers, Error> object_members(std::string_view text) {
     Reader r(text, Source::Text);
     RawMembers members;
+    // Key -> its place in `members`, so that a repeated key is found at once.
+    std::unordered_map<std::string, size_t> where;
     int c = r.peek();
     if (c != '{') {
         if (c == Reader::kEnd) r.fail_eof_value();
@@ -27,11 +30,11 @@ Result<RawMembers, Error> object_members(std::string_view text) {
         const char* start = r.cursor();
         if (!r.skip_value()) return fail(r.take_error());
         std::string_view raw(start, static_cast<size_t>(r.cursor() - start));
-        auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
-        if (same != members.end())
-            same->second = raw;
-        else
+        auto [place, added] = where.try_emplace(name, members.size());
+        if (added)
             members.emplace_back(std::move(name), raw);
+        else
+            members[place->second].second = raw;
     }
     r.advance();
     r.leave();

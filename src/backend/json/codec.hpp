@@ -1,6 +1,7 @@
 #pragma once
 // How each supported C++ type is read from the pull reader and written as
 // compact JSON. Records are added in record.hpp.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -75,11 +76,40 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
                         out = static_cast<I>(n.i);
                         return true;
                     }
-                case Number::Kind::Float: return r.fail_invalid_float(n, integer_name<I>());
+                case Number::Kind::Float:
+                    if (r.lenient() && integral_in_range(n.d, out)) return true;
+                    return r.fail_invalid_float(n, integer_name<I>());
             }
+        }
+        if (c == '"' && r.lenient()) {
+            std::string text;
+            if (!r.read_string(text)) return false;
+            if (digits_in_range(text, out)) return true;
+            return r.fail("invalid digits");
         }
         if (c == Reader::kEnd) return r.fail_eof_value();
         return r.fail_invalid_type(integer_name<I>());
+    }
+    static bool integral_in_range(double d, I& out) {
+        // Both bounds are powers of two, exact as doubles.
+        const double top = std::ldexp(1.0, std::numeric_limits<I>::digits);
+        const double bottom = std::is_signed_v<I> ? -top : 0.0;
+        if (!(d >= bottom && d < top) || std::trunc(d) != d) return false;
+        out = static_cast<I>(d);
+        return true;
+    }
+    static bool digits_in_range(std::string_view text, I& out) {
+        if (text.empty()) return false;
+        uint64_t v = 0;
+        for (char ch : text) {
+            if (ch < '0' || ch > '9') return false;
+            auto d = static_cast<uint64_t>(ch - '0');
+            if (v > (std::numeric_limits<uint64_t>::max() - d) / 10) return false;
+            v = v * 10 + d;
+        }
+        if (v > static_cast<uint64_t>(std::numeric_limits<I>::max())) return false;
+        out = static_cast<I>(v);
+        return true;
     }
     static void write(std::string& out, I v) {
         if constexpr (std::is_unsigned_v<I>)
@@ -87,6 +117,27 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
         else
             write_i64(out, v);
     }
+};
+
+// Any number, integer or floating point; written in floating form.
+template <>
+struct Codec<double> {
+    static bool read(Reader& r, double& out) {
+        int c = r.peek();
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            Number n;
+            if (!r.read_number(n)) return false;
+            switch (n.kind) {
+                case Number::Kind::Unsigned: out = static_cast<double>(n.u); break;
+                case Number::Kind::Signed: out = static_cast<double>(n.i); break;
+                case Number::Kind::Float: out = n.d; break;
+            }
+            return true;
+        }
+        if (c == Reader::kEnd) return r.fail_eof_value();
+        return r.fail_invalid_type("f64");
+    }
+    static void write(std::string& out, double v) { write_f64(out, v); }
 };
 
 template <>
@@ -137,8 +188,12 @@ struct Codec<std::optional<U>> {
 template <class U>
 struct Codec<std::vector<U>, std::enable_if_t<!std::is_same_v<U, uint8_t>>> {
     static bool read(Reader& r, std::vector<U>& out) {
-        if (!r.open_sequence()) return false;
         out.clear();
+        if (r.lenient() && r.peek() == 'n') {
+            r.advance();
+            return r.read_literal("ull");
+        }
+        if (!r.open_sequence()) return false;
         bool first = true, more = true;
         while (true) {
             if (!r.next_element(first, more)) return false;

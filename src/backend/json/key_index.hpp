@@ -1,6 +1,7 @@
 #pragma once
 // Member name -> field number for one record, built once per record type.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,5 +34,9 @@ private:
     std::vector<Entry> slots_;
     size_t mask_ = 0;
 };
+
+// A member key in the other case style: "client_id" <-> "clientId"; the
+// result may live in scratch.
+std::string_view other_case(std::string_view key, std::string& scratch);
 
 }  // namespace quelvar::json

@@ -35,6 +35,13 @@ public:
 
     Source source() const { return source_; }
 
+    // Lenient reading, for members added beyond a record's own list: a null
+    // list is empty, an integer may come as a text of digits or an integral
+    // floating-point number, and a record's member keys may come in the other
+    // case style (snake_case or camelCase).
+    bool lenient() const { return lenient_; }
+    void set_lenient() { lenient_ = true; }
+
     // Skips white space; the next byte (0-255) without consuming it, or kEnd.
     int peek() {
         while (p_ < end_) {
@@ -116,6 +123,7 @@ private:
     int depth_left_ = kMaxDepth;
     bool failed_ = false;
     bool placed_ = true;
+    bool lenient_ = false;
     size_t error_offset_ = 0;
     std::string error_message_;
     std::string scratch_;

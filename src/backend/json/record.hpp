@@ -14,7 +14,12 @@
 //
 // A std::optional member is optional (absent or null -> none, written as null);
 // field(...).or_default(v) is defaulted (absent -> v, null refused);
-// field(...).also("k2") accepts a further key when reading.
+// field(...).also("k2") accepts a further key when reading;
+// field(...).added() marks a member added beyond the record's own list, so
+// that the page can show what it reads. Such a member is read leniently (see
+// Reader::lenient): absent, null or of any other shape it keeps its empty
+// value and never fails the reply. Added members come last and are not part
+// of the array form, whose length keeps the record's own count.
 #include <array>
 #include <bitset>
 #include <cassert>
@@ -44,7 +49,13 @@ struct FieldSpec {
     std::array<std::string_view, 3> other_keys{};
     size_t other_count = 0;
     std::optional<M> fallback;  // set: the field is defaulted
+    bool extra = false;         // an added member
 
+    FieldSpec added() const {
+        FieldSpec f = *this;
+        f.extra = true;
+        return f;
+    }
     FieldSpec or_default(M value) const {
         FieldSpec f = *this;
         f.fallback.emplace(std::move(value));
@@ -60,7 +71,7 @@ struct FieldSpec {
 
 template <class R, class M>
 FieldSpec<R, M> field(std::string_view key, M R::*member) {
-    return FieldSpec<R, M>{key, member, {}, 0, std::nullopt};
+    return FieldSpec<R, M>{key, member, {}, 0, std::nullopt, false};
 }
 
 template <class... F>
@@ -104,10 +115,12 @@ private:
     using AbsentFn = bool (*)(const RecordTable&, R&);
 
     RecordTable() : specs_(R::json_fields()) {
-        expected_ = "struct " + std::string(R::json_name);
-        expected_length_ = expected_ + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
         init(std::make_index_sequence<N>{});
         index_.build();
+        while (own_ < N && !extra_[own_]) ++own_;
+        for (size_t i = own_; i < N; ++i) assert(extra_[i] && "added members come last");
+        expected_ = "struct " + std::string(R::json_name);
+        expected_length_ = expected_ + " with " + std::to_string(own_) + (own_ == 1 ? " element" : " elements");
     }
 
     template <size_t... I>
@@ -127,7 +140,8 @@ private:
         prefixes_[I] = (I == 0 ? "" : ",") + quoted + ":";
         month_[I] = std::is_same_v<M, uint8_t> && spec.key == "month";
         defaulted_[I] = spec.fallback.has_value();
-        readers_[I] = &read_field<I>;
+        extra_[I] = spec.extra;
+        readers_[I] = spec.extra ? &read_added<I> : &read_field<I>;
         absent_[I] = &absent_field<I>;
     }
 
@@ -137,15 +151,36 @@ private:
         return Codec<M>::read(r, out.*(std::get<I>(t.specs_).member));
     }
 
+    // The value is first skipped, so that a syntax fault still fails the
+    // reply; then read again on its own, leniently, and dropped if it does
+    // not fit.
+    template <size_t I>
+    static bool read_added(const RecordTable& t, Reader& r, R& out) {
+        using M = typename std::tuple_element_t<I, Specs>::member_type;
+        r.peek();
+        const char* start = r.cursor();
+        if (!r.skip_value()) return false;
+        Reader own(std::string_view(start, static_cast<size_t>(r.cursor() - start)), r.source());
+        own.set_lenient();
+        M value{};
+        if (!Codec<M>::read(own, value) || !own.finish()) value = M{};
+        out.*(std::get<I>(t.specs_).member) = std::move(value);
+        return true;
+    }
+
     // Fills a field that the source left out; false when it is required.
     template <size_t I>
     static bool absent_field(const RecordTable& t, R& out) {
         const auto& spec = std::get<I>(t.specs_);
+        using M = typename std::tuple_element_t<I, Specs>::member_type;
+        if (spec.extra) {
+            out.*(spec.member) = M{};
+            return true;
+        }
         if (spec.fallback) {
             out.*(spec.member) = *spec.fallback;
             return true;
         }
-        using M = typename std::tuple_element_t<I, Specs>::member_type;
         if constexpr (is_optional<M>::value) {
             (out.*(spec.member)).reset();
             return true;
@@ -158,6 +193,7 @@ private:
         if (!r.enter()) return false;
         r.advance();
         std::bitset<N> seen;
+        std::string scratch;
         bool first = true, more = true;
         size_t guess = 0;  // replies usually follow declaration order
         while (true) {
@@ -166,6 +202,7 @@ private:
             std::string_view key;
             if (!r.read_key(key)) return false;
             int found = guess < N && keys_[guess] == key ? static_cast<int>(guess) : index_.find(key);
+            if (found < 0 && r.lenient()) found = index_.find(other_case(key, scratch));
             if (found < 0) {
                 if (!r.colon() || !r.skip_value()) return false;
                 continue;
@@ -173,6 +210,12 @@ private:
             auto i = static_cast<size_t>(found);
             // A parsed page argument has no repeated keys: the last one won.
             if (seen[i] && r.source() != Source::Value) {
+                // An added member given twice is dropped, never the reply.
+                if (extra_[i]) {
+                    if (!r.colon() || !r.skip_value()) return false;
+                    absent_[i](*this, out);
+                    continue;
+                }
                 r.peek();
                 return r.fail("duplicate field `" + std::string(keys_[i]) + "`");
             }
@@ -193,15 +236,16 @@ private:
         r.advance();
         bool first = true, more = true;
         size_t count = 0;
-        for (; count < N; ++count) {
+        for (; count < own_; ++count) {
             if (!r.next_element(first, more)) return false;
             if (!more) break;
             if (!readers_[count](*this, r, out)) return false;
         }
-        if (count < N) {
+        for (size_t i = own_; i < N; ++i) absent_[i](*this, out);
+        if (count < own_) {
             r.advance();
             r.leave();
-            for (size_t i = count; i < N; ++i) {
+            for (size_t i = count; i < own_; ++i) {
                 if (!defaulted_[i])
                     return r.fail("invalid length " + std::to_string(count) + ", expected " + expected_length_);
                 absent_[i](*this, out);
@@ -226,7 +270,7 @@ private:
 
     // A page argument with more values than fields: counted to name its length.
     bool fail_surplus(Reader& r) const {
-        size_t total = N;
+        size_t total = own_;
         bool first = false, more = true;
         while (true) {
             if (!r.next_element(first, more)) return false;
@@ -262,7 +306,8 @@ private:
     KeyIndex index_;
     std::array<std::string_view, N> keys_{};
     std::array<std::string, N> prefixes_{};
-    std::array<bool, N> month_{}, defaulted_{};
+    std::array<bool, N> month_{}, defaulted_{}, extra_{};
+    size_t own_ = 0;  // members of the array form: all but the added ones
     std::array<ReadFn, N> readers_{};
     std::array<AbsentFn, N> absent_{};
 };

@@ -18,20 +18,20 @@ public:
     using Array = std::vector<Value>;
     using Object = std::vector<Member>;  // sorted by key bytes, keys unique
 
+    // Those that build the variant are defined below, once Member is
+    // complete: clang instantiates the members' vector there and needs it.
     Value() = default;  // null
-    Value(std::nullptr_t) {}
-
-    static Value null() { return Value(); }
-    static Value boolean(bool b) { return Value(Data(std::in_place_index<1>, b)); }
-    static Value u64(uint64_t n) { return Value(Data(std::in_place_index<2>, n)); }
+    Value(std::nullptr_t);
+    static Value null();
+    static Value boolean(bool b);
+    static Value u64(uint64_t n);
     // A non-negative integer is kept as unsigned, so equal numbers compare equal.
-    static Value i64(int64_t n) {
-        return n >= 0 ? u64(static_cast<uint64_t>(n)) : Value(Data(std::in_place_index<3>, n));
-    }
-    static Value f64(double d) { return Value(Data(std::in_place_index<4>, d)); }
-    static Value string(std::string s) { return Value(Data(std::in_place_index<5>, std::move(s))); }
-    static Value array(Array items = {}) { return Value(Data(std::in_place_index<6>, std::move(items))); }
-    static Value object() { return Value(Data(std::in_place_index<7>, Object{})); }
+    static Value i64(int64_t n);
+    static Value f64(double d);
+    static Value string(std::string s);
+    static Value array();
+    static Value array(Array items);
+    static Value object();
     // Members in any order; a key given twice keeps its last value.
     static Value object(std::vector<Member> members);
 
@@ -71,7 +71,7 @@ public:
 
 private:
     using Data = std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, Array, Object>;
-    explicit Value(Data d) : data_(std::move(d)) {}
+    explicit Value(Data d);
     Data data_;
 };
 
@@ -80,6 +80,20 @@ struct Value::Member {
     Value value;
     friend bool operator==(const Member& a, const Member& b) { return a.key == b.key && a.value == b.value; }
 };
+
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(Data d) : data_(std::move(d)) {}
+inline Value Value::null() { return Value(); }
+inline Value Value::boolean(bool b) { return Value(Data(std::in_place_index<1>, b)); }
+inline Value Value::u64(uint64_t n) { return Value(Data(std::in_place_index<2>, n)); }
+inline Value Value::i64(int64_t n) {
+    return n >= 0 ? u64(static_cast<uint64_t>(n)) : Value(Data(std::in_place_index<3>, n));
+}
+inline Value Value::f64(double d) { return Value(Data(std::in_place_index<4>, d)); }
+inline Value Value::string(std::string s) { return Value(Data(std::in_place_index<5>, std::move(s))); }
+inline Value Value::array() { return array(Array{}); }
+inline Value Value::array(Array items) { return Value(Data(std::in_place_index<6>, std::move(items))); }
+inline Value Value::object() { return Value(Data(std::in_place_index<7>, Object{})); }
 
 // Compact text with object members in ascending key order.
 void write_value(std::string& out, const Value& v);

@@ -123,6 +123,35 @@ export class Session {
     await this.cmd("POST", `/element/${id}/click`, {});
   }
 
+  // A click with Ctrl held, made of input events as a person makes it (the
+  // page sees a trusted event).
+  async ctrlClick(css) {
+    const id = await this.element(css);
+    const ctrl = "\uE009";
+    await this.cmd("POST", "/actions", {
+      actions: [
+        {
+          type: "key",
+          id: "keyboard",
+          actions: [{ type: "keyDown", value: ctrl }, { type: "pause" }, { type: "pause" }, { type: "pause" }, { type: "keyUp", value: ctrl }],
+        },
+        {
+          type: "pointer",
+          id: "mouse",
+          parameters: { pointerType: "mouse" },
+          actions: [
+            { type: "pause" },
+            { type: "pointerMove", origin: { "element-6066-11e4-a52e-4f735466cecf": id }, x: 0, y: 0 },
+            { type: "pointerDown", button: 0 },
+            { type: "pointerUp", button: 0 },
+            { type: "pause" },
+          ],
+        },
+      ],
+    });
+    await this.cmd("DELETE", "/actions");
+  }
+
   async type(css, text) {
     const id = await this.element(css);
     await this.cmd("POST", `/element/${id}/clear`, {});
