@@ -55,6 +55,8 @@ TEST_F(SettingsCommand, EachUserCommandSendsItsRequestAndAnswersTheUsers) {
 TEST_F(SettingsCommand, UserRepliesThatDoNotDecode) {
     const std::string short_user = R"({"id":2,"username":"b","role":"r","active":true})";
     const std::string list = "[" + kUserReply + "," + short_user + "]";
+    // The excerpts never show the password.
+    auto hidden = [](std::string text) { return text.replace(text.find("s3creto"), 7, "***"); };
     const std::string negative = R"({"id":-1,"username":"b","role":"r","active":true,"clientIds":[]})";
     struct Case {
         std::string name, members, method, path;
@@ -63,9 +65,9 @@ TEST_F(SettingsCommand, UserRepliesThatDoNotDecode) {
     } cases[] = {
         {"get_users", "", "GET", "/api/usuarios", Reply::json(list),
          invalid("Los usuarios", "missing field `clientIds` at line 1 column " + std::to_string(list.size() - 1),
-                 list)},
+                 hidden(list))},
         {"get_users", "", "GET", "/api/usuarios", Reply::json(kUserReply),
-         invalid("Los usuarios", "invalid type: map, expected a sequence at line 1 column 0", kUserReply)},
+         invalid("Los usuarios", "invalid type: map, expected a sequence at line 1 column 0", hidden(kUserReply))},
         {"create_user", R"(,"input":{"username":"a","password":"b","role":"c"})", "POST", "/api/usuarios",
          Reply::json(negative),
          invalid("El alta del usuario", "invalid value: integer `-1`, expected u64 at line 1 column 8", negative)},

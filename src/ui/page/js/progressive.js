@@ -1,8 +1,14 @@
 // A long list shows its first rows at once and adds the rest in the frames
 // that follow, so thousands of rows never hold the page for a whole parse.
 // A newer fill of the same container stops an older one's remaining rows.
-const FIRST_ROWS = 150;
-const ROWS_PER_FRAME = 1000;
+// The first rows fill a large window; each later batch is sized so that its
+// parse, style and layout stay within one short task: the size follows what
+// the previous batch took until the next frame, since rows differ in weight.
+const FIRST_ROWS = 100;
+const FIRST_BATCH = 200;
+const MIN_BATCH = 25;
+const MAX_BATCH = 2000;
+const BATCH_BUDGET_MS = 40;
 const fillGeneration = new WeakMap();
 
 // parts: the markup of each row. `added(from, to)` runs after each later
@@ -11,13 +17,20 @@ export function fillRows(container, parts, added = null) {
   const generation = stopFilling(container);
   container.innerHTML = parts.slice(0, FIRST_ROWS).join("");
   let next = FIRST_ROWS;
+  let batch = FIRST_BATCH;
   const addMore = () => {
     if (fillGeneration.get(container) !== generation || next >= parts.length) return;
-    const end = Math.min(parts.length, next + ROWS_PER_FRAME);
+    const started = performance.now();
+    const end = Math.min(parts.length, next + batch);
     container.insertAdjacentHTML("beforeend", parts.slice(next, end).join(""));
     added?.(next, end);
+    const count = end - next;
     next = end;
-    afterPaint(addMore);
+    afterPaint(() => {
+      const spent = Math.max(1, performance.now() - started);
+      batch = Math.min(MAX_BATCH, Math.max(MIN_BATCH, Math.round((count * BATCH_BUDGET_MS) / spent)));
+      addMore();
+    });
   };
   afterPaint(addMore);
 }
