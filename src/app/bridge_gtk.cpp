@@ -61,9 +61,13 @@ std::optional<std::string> string_member(JSCValue* message, const char* name) {
     JSCValue* member = jsc_value_object_get_property(message, name);
     std::optional<std::string> out;
     if (member && jsc_value_is_string(member)) {
-        char* text = jsc_value_to_string(member);
-        out = std::string(text);
-        g_free(text);
+        // As bytes with their length: a NUL inside a command name must not
+        // cut it short into another command's name.
+        GBytes* bytes = jsc_value_to_string_as_bytes(member);
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        out = std::string(data ? data : "", size);
+        g_bytes_unref(bytes);
     }
     if (member) g_object_unref(member);
     return out;
@@ -85,7 +89,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
         answer->answer(false, std::move(*why));
         return TRUE;
     }
-    const auto args = string_member(message, "args");
+    auto args = string_member(message, "args");
     if (!name || !args) {
         answer->answer(false, std::string(ui::kIncompleteCallText));
         return TRUE;
@@ -93,7 +97,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     Responder respond = [answer](Answer a) { answer->answer(a.ok, std::move(a.text)); };
     // `answer` stays held here, so a router that declines the call and drops
     // its responder cannot answer before the shell's own text.
-    if (!dispatch_command(*name, *args, std::move(respond))) {
+    if (!dispatch_command(*name, std::move(*args), std::move(respond))) {
         answer->answer(false, "Command " + *name + " not found");
     }
     return TRUE;

@@ -205,6 +205,7 @@ describe("desktop program", () => {
            await settle(invoke("Get_system_version")),
            await settle(invoke("get_clients", { year: 2024, month: 1 })),
            await settle(invoke("get_clients", { url: "http://${HOST}:1", year: 2024, month: 13 })),
+           await settle(invoke("get_system_version\\u0000x")),
          ];`,
       );
       assert.deepEqual(results[0], ["resolved", "1.0.0"]);
@@ -212,6 +213,8 @@ describe("desktop program", () => {
       assert.deepEqual(results[2], ["rejected", "string", "Command Get_system_version not found"]);
       assert.deepEqual(results[3], ["rejected", "string", "command get_clients missing required key url"]);
       assert.deepEqual(results[4], ["rejected", "string", "El mes debe estar entre 1 y 12"]);
+      // The whole name is the name: what follows a NUL is not cut away.
+      assert.deepEqual(results[5], ["rejected", "string", "Command get_system_version\u0000x not found"]);
     } finally {
       await closeProgram(session);
     }
