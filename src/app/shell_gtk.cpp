@@ -71,6 +71,10 @@ void run(int argc, char** argv) {
     }
     static const ui::AppContext app = context_from_thread();
 
+    // The page is drawn on the CPU unless the user says otherwise: the GPU
+    // path keeps a software GL's textures and caches in the web process where
+    // no GPU driver serves it, for some 70 MiB more, with the same look.
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "the application could not be run: cannot open the display\n");
         end_process(1);

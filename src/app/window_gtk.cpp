@@ -19,6 +19,11 @@ WebKitWebContext* create_web_context(const ui::AppContext& app) {
     g_free(cache_dir);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
+    // The page speaks es-MX: date and time fields take their format from the
+    // web view's language, not from the page, so it is set here rather than
+    // left to the system's locale.
+    const char* languages[] = {"es-MX", nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
     register_app_scheme(context, app);
     return context;
 }
