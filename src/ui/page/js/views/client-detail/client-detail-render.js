@@ -56,17 +56,25 @@ export const EMPTY_GENERAL_OBLIGATIONS =
   `<div class="client-detail-note"><strong>Sin obligaciones generales</strong>` +
   `<p>Este periodo todavía no tiene obligaciones generadas.</p></div>`;
 
-// The obligation list is drawn into `client-detail-obligations` afterwards.
-export function detailMarkup(detail) {
-  const client = detail?.client ?? {};
-  const tasks = Array.isArray(detail?.pending_tasks) ? detail.pending_tasks : [];
+// The heading both details open with: name, state, credentials and FIEL;
+// each detail adds its own edit button and closes the header.
+export function headingMarkup(client) {
   return (
     `<header class="client-detail-heading">` +
     `<div class="client-detail-title"><h2>${escapeHtml(client.client_name)}</h2>` +
     (client.active ? `<span class="client-state is-active">Activo</span>` : `<span class="client-state is-suspended">Inactivo</span>`) +
     `</div>` +
     credentialButtonsMarkup(client) +
-    `<p class="client-fiel-line"><span>FIEL vence</span> <strong>${escapeHtml(fielExpirationText(client))}</strong></p>` +
+    `<p class="client-fiel-line"><span>FIEL vence</span> <strong>${escapeHtml(fielExpirationText(client))}</strong></p>`
+  );
+}
+
+// The obligation list is drawn into `client-detail-obligations` afterwards.
+export function detailMarkup(detail) {
+  const client = detail?.client ?? {};
+  const tasks = Array.isArray(detail?.pending_tasks) ? detail.pending_tasks : [];
+  return (
+    headingMarkup(client) +
     `<button id="edit-client-button" type="button" class="icon-button" aria-label="Editar contribuyente" title="Editar datos">✎</button>` +
     `</header>` +
     identityMarkup(client) +

@@ -2,13 +2,12 @@
 // informative period, with the status toggles and declaration files of the
 // client detail and the way into the informative edit.
 import { els } from "../../elements.js";
-import { errorText, escapeHtml } from "../../helpers.js";
+import { errorText } from "../../helpers.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
-import { credentialButtonsMarkup, wireCredentialButtons } from "../client-detail/client-detail-credentials.js";
-import { fielExpirationText } from "../client-detail/client-detail-format.js";
+import { wireCredentialButtons } from "../client-detail/client-detail-credentials.js";
 import { fillObligationList, wireObligationList } from "../client-detail/client-detail-obligations.js";
-import { identityMarkup } from "../client-detail/client-detail-render.js";
+import { headingMarkup, identityMarkup } from "../client-detail/client-detail-render.js";
 import { requestClientDetail } from "../client-detail/client-detail-request.js";
 import { openInformativeEditForm } from "../contribuyentes/contribuyentes-form.js";
 import { loadInformatives } from "./informativas-list.js";
@@ -71,12 +70,7 @@ export function informativeObligations(detail) {
 export function informativeDetailMarkup(detail) {
   const client = detail?.client ?? {};
   return (
-    `<header class="client-detail-heading">` +
-    `<div class="client-detail-title"><h2>${escapeHtml(client.client_name)}</h2>` +
-    (client.active ? `<span class="client-state is-active">Activo</span>` : `<span class="client-state is-suspended">Inactivo</span>`) +
-    `</div>` +
-    credentialButtonsMarkup(client) +
-    `<p class="client-fiel-line"><span>FIEL vence</span> <strong>${escapeHtml(fielExpirationText(client))}</strong></p>` +
+    headingMarkup(client) +
     `<button type="button" class="icon-button informative-edit-button" aria-label="Editar informativas" ` +
     `title="Editar declaraciones informativas">✎</button>` +
     `</header>` +
