@@ -333,10 +333,14 @@ test("a client scan refused before or at its start reports why and waits for no 
   await page.locator("#client-detail-action-message", { hasText: "HTTP 404" }).waitFor();
   assert.deepEqual(await detailLine(page), ["El escaneo del contribuyente respondió con HTTP 404 Not Found", "error"]);
   await page.locator("#scan-client-button:not([disabled])").waitFor();
-  // The failed start is forgotten: a later scan's end says nothing here.
+  // The failed start is forgotten: a later scan's end reports no outcome
+  // here; it reloads the views, and the detail comes back with its own note.
+  const detailsBefore = bridge.named("get_client_detail").length;
   bridge.answer("get_scan_status", scanStatus({ state: "completed", scanScope: "contribuyente", scanClientId: 7, scanRevision: 4 }));
   await tick(opened);
-  assert.deepEqual(await detailLine(page), ["El escaneo del contribuyente respondió con HTTP 404 Not Found", "error"]);
+  await bridge.waitForCall("get_client_detail", detailsBefore + 1);
+  await page.locator("#client-detail-action-message", { hasText: "escaneo puntual solo procesa" }).waitFor();
+  assert.deepEqual(await detailLine(page), ["El escaneo puntual solo procesa esta carpeta y no modifica las carpetas vigiladas.", "info"]);
 
   // Without a client detail on screen the action does nothing.
   await page.click('[data-dashboard-view="principal"]');
