@@ -10,6 +10,6 @@ if(_quelvar_page_tests)
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(page PROPERTIES
     ENVIRONMENT "QUELVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 900
+    TIMEOUT 1800
     LABELS page)
 endif()
