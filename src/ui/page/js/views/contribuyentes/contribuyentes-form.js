@@ -205,13 +205,22 @@ function unique(codes) {
   return [...new Set(codes.filter((code) => typeof code === "string"))];
 }
 
-export async function openClientEditForm(clientId) {
+// Opens the form on a stored client: its detail for the period, then what
+// the scope fills in. Everything belongs to this opening of the form.
+async function openEditForm(clientId, scope, period, fill) {
   if (!state.activeConnection) return;
   const id = Number(clientId);
-  const mine = prepareForm("edit", "general", id);
+  const mine = prepareForm("edit", scope, id);
   try {
-    const detail = await requestClientDetail(id, state.clientPeriod);
-    if (!mine.current) return;
+    const detail = await requestClientDetail(id, period);
+    if (mine.current) await fill(detail, mine);
+  } catch (err) {
+    if (mine.current) setMessage(errorText(err), "error");
+  }
+}
+
+export function openClientEditForm(clientId) {
+  return openEditForm(clientId, "general", state.clientPeriod, async (detail, mine) => {
     const client = detail?.client ?? {};
     fillIdentity(client);
     if (els.clientActive) els.clientActive.checked = client.active !== false;
@@ -229,18 +238,11 @@ export async function openClientEditForm(clientId) {
     ]);
     if (!(await openingObligations(mine, checkedRegimeCodes(), selected, drawGeneral))) return;
     setMessage("Modifica los datos necesarios y guarda los cambios.", "info");
-  } catch (err) {
-    if (mine.current) setMessage(errorText(err), "error");
-  }
+  });
 }
 
-export async function openInformativeEditForm(clientId) {
-  if (!state.activeConnection) return;
-  const id = Number(clientId);
-  const mine = prepareForm("edit", "informative", id);
-  try {
-    const detail = await requestClientDetail(id, state.informativePeriod);
-    if (!mine.current) return;
+export function openInformativeEditForm(clientId) {
+  return openEditForm(clientId, "informative", state.informativePeriod, async (detail, mine) => {
     fillIdentity(detail?.client ?? {});
     const codes = Array.isArray(detail?.informative_obligation_codes)
       ? detail.informative_obligation_codes
@@ -254,9 +256,7 @@ export async function openInformativeEditForm(clientId) {
     };
     if (!(await openingObligations(mine, [], selected, drawInformative))) return;
     setMessage("Puedes quitar informativas. Para registrar una nueva utiliza Contribuyentes.", "info");
-  } catch (err) {
-    if (mine.current) setMessage(errorText(err), "error");
-  }
+  });
 }
 
 export function isClientFormOpen() {
