@@ -10,18 +10,8 @@ import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import { loadCommandTable } from "../../tests/page/support/command-table.mjs";
 import { FakeBridge } from "../../tests/page/support/fake-bridge.mjs";
-
-const CHROMIUM = process.env.QUELVAR_CHROMIUM || "/usr/bin/chromium";
-const CHROMIUM_FLAGS = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
-const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
+// The page tests' browser, flags and served types, so both measure one setup.
+import { CHROMIUM, CHROMIUM_FLAGS, CONTENT_TYPES } from "../../tests/page/support/harness.mjs";
 
 const SERVER = { server_name: "Despacho", api_port: 8766, host: "192.168.1.20", protocol_version: 1, backend_version: "1.0.0" };
 const HEALTH = { status: "ok", service: "quelvar-backend", protocol_version: 1, backend_version: "1.0.0", server_name: "Despacho", api_port: 8766 };

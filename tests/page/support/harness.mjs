@@ -13,8 +13,8 @@ import { FakeBridge } from "./fake-bridge.mjs";
 
 export { FakeBridge };
 
-const CHROMIUM = process.env.QUELVAR_CHROMIUM || "/usr/bin/chromium";
-const CHROMIUM_FLAGS = [
+export const CHROMIUM = process.env.QUELVAR_CHROMIUM || "/usr/bin/chromium";
+export const CHROMIUM_FLAGS = [
   "--headless",
   "--no-sandbox",
   "--disable-gpu",
@@ -24,7 +24,7 @@ const CHROMIUM_FLAGS = [
   "--disable-component-update",
   "--disable-sync",
 ];
-const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
+export const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
 const PAGE_SOURCES = path.join(REPO_ROOT, "src/ui/page");
 const PROBE = path.join(REPO_ROOT, "tests/page/support/views-probe.js");
 
