@@ -283,6 +283,46 @@ test("switches and search choose what the list shows; an empty list empties the 
   assertClean();
 });
 
+
+test("a long contributor list fills in over frames; choosing one moves the mark and leaves the rows and their scroll", async (t) => {
+  const many = Array.from({ length: 300 }, (_, i) => contributor(i + 1, `Contribuyente ${i + 1}`, { currentBalanceCents: 100 + i }));
+  const { page, assertClean } = await openIva(t, { reply: { contributors: many, declarations: [], balances: [] } });
+  const options = "#iva-contributor-list .iva-contributor-option";
+  await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 300, options);
+  assert.deepEqual(await page.locator(options).evaluateAll((all) => all.map((o) => Number(o.dataset.ivaClientId))), many.map((c) => c.id));
+
+  // Rows scrolled into sight take their real height over the next frames,
+  // which moves the rows below them: scroll until row 201 stays at the top.
+  await page.evaluate(async () => {
+    const list = document.getElementById("iva-contributor-list");
+    const row = document.querySelector('[data-iva-client-id="201"]');
+    for (let tries = 0; tries < 10; tries++) {
+      const offset = row.getBoundingClientRect().top - list.getBoundingClientRect().top;
+      if (Math.abs(offset) < 1) break;
+      list.scrollTop += offset;
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    }
+    document.querySelector('[data-iva-client-id="202"]').setAttribute("data-mark", "kept");
+  });
+  const frames = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const place = () =>
+    page.evaluate(() => {
+      const list = document.getElementById("iva-contributor-list").getBoundingClientRect();
+      return document.querySelector('[data-iva-client-id="202"]').getBoundingClientRect().top - list.top;
+    });
+  const before = await place();
+  await page.click('[data-iva-client-id="202"]');
+  assert.equal((await workspace(page)).contributor, "CONTRIBUYENTE 202");
+  assert.deepEqual(
+    await page.locator(`${options}[aria-selected="true"]`).evaluateAll((all) => all.map((o) => [o.dataset.ivaClientId, o.classList.contains("is-selected")])),
+    [["202", true]],
+  );
+  assert.equal(await page.locator('[data-iva-client-id="202"]').getAttribute("data-mark"), "kept");
+  await frames();
+  const after = await place();
+  assert.ok(Math.abs(after - before) < 2, `the chosen row stays where it was in the list: ${before} → ${after}`);
+  assertClean();
+});
 test("choosing the valid declaration saves it, reloads, and reports each outcome", async (t) => {
   const { page, bridge, assertClean } = await openIva(t, { setup: (b) => b.defer("select_iva_favor_declaration") });
   await waitForOptions(page);

@@ -7,6 +7,7 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE } from "../../helpers.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
+import { fillRows, stopFilling } from "../../progressive.js";
 import { newest } from "../../replies.js";
 import { state } from "../../state.js";
 import { balanceDetailMarkup } from "./iva-favor-detail.js";
@@ -31,14 +32,14 @@ function showError(text) {
   line.hidden = !text;
 }
 
-function contributorOption(contributor, selected) {
+function contributorOption(contributor) {
   const rfc = contributor.rfc ? escapeHtml(contributor.rfc) : "RFC sin registrar";
   const inactive = contributor.active === false ? " · Inactivo" : "";
   const balance = contributor.reviewed === true ? formatCents(contributor.currentBalanceCents) : "Sin revisar";
   const zero = Number(contributor.currentBalanceCents) === 0 ? " is-zero" : "";
   return (
-    `<button type="button" role="option" class="iva-contributor-option${selected ? " is-selected" : ""}" ` +
-    `aria-selected="${selected}" data-iva-client-id="${escapeHtml(contributor.id)}">` +
+    `<button type="button" role="option" class="iva-contributor-option" ` +
+    `aria-selected="false" data-iva-client-id="${escapeHtml(contributor.id)}">` +
     `<span class="iva-contributor-text"><strong>${escapeHtml(contributor.name)}</strong><small>${rfc}${inactive}</small></span>` +
     `<span class="iva-balance${zero}">${balance}</span></button>`
   );
@@ -171,16 +172,47 @@ export function renderIvaView() {
   if (els.ivaContributorCount) els.ivaContributorCount.textContent = `${shown.length} de ${all.length}`;
   if (els.ivaShowAllContributors) els.ivaShowAllContributors.checked = ivaView.showAllContributors;
   if (els.ivaShowAllLabel) els.ivaShowAllLabel.textContent = ivaView.showAllContributors ? "Con saldos a favor" : "Mostrar todos";
-  if (els.ivaContributorList) {
-    els.ivaContributorList.innerHTML = shown.length
-      ? shown.map((contributor) => contributorOption(contributor, sameId(contributor.id, selected))).join("")
-      : emptyBlock(
-          ivaView.showAllContributors
-            ? "No hay contribuyentes que coincidan con la búsqueda."
-            : "No hay contribuyentes con saldo a favor revisado. Activa “Mostrar todos” para consultar el padrón completo.",
-        );
+  const list = els.ivaContributorList;
+  if (list && shown.length) {
+    fillRows(list, shown.map(contributorOption), (from, to) => markContributors(list, from, to));
+    markContributors(list, 0, list.children.length);
+  } else if (list) {
+    stopFilling(list);
+    list.innerHTML = emptyBlock(
+      ivaView.showAllContributors
+        ? "No hay contribuyentes que coincidan con la búsqueda."
+        : "No hay contribuyentes con saldo a favor revisado. Activa “Mostrar todos” para consultar el padrón completo.",
+    );
   }
   drawWorkspace(all.find((contributor) => sameId(contributor.id, selected)) ?? null);
+}
+
+// The list's options from..to carry the selection as it is now: rows still
+// being added were made before a later click moved it.
+function markContributors(list, from, to) {
+  const options = list.children;
+  for (let index = from; index < to && index < options.length; index++) {
+    const option = options[index];
+    const selected = sameId(option.dataset.ivaClientId, ivaView.selectedContributorId);
+    option.classList.toggle("is-selected", selected);
+    option.setAttribute("aria-selected", String(selected));
+  }
+}
+
+// Choices within the workspace leave the contributor list, its rows and its
+// scroll as they are.
+function redrawWorkspace() {
+  showError("");
+  const contributors = Array.isArray(ivaView.response?.contributors) ? ivaView.response.contributors : [];
+  drawWorkspace(contributors.find((contributor) => sameId(contributor?.id, ivaView.selectedContributorId)) ?? null);
+}
+
+function selectContributor(id) {
+  ivaView.selectedContributorId = id;
+  ivaView.selectedFilingId = null;
+  const list = els.ivaContributorList;
+  if (list) markContributors(list, 0, list.children.length);
+  redrawWorkspace();
 }
 
 // Only the newest load draws: an overtaken reply (a reload after a change,
@@ -230,20 +262,18 @@ function attachHandlers() {
   els.ivaIncludeUsed?.addEventListener("change", () => {
     ivaView.includeUsedPeriods = els.ivaIncludeUsed.checked;
     ivaView.selectedFilingId = null;
-    renderIvaView();
+    redrawWorkspace();
   });
   els.ivaContributorList?.addEventListener("click", (event) => {
     const option = event.target.closest?.("[data-iva-client-id]");
     if (!option) return;
-    ivaView.selectedContributorId = Number(option.dataset.ivaClientId);
-    ivaView.selectedFilingId = null;
-    renderIvaView();
+    selectContributor(Number(option.dataset.ivaClientId));
   });
   els.ivaPeriodList?.addEventListener("click", (event) => {
     const option = event.target.closest?.("[data-iva-source-filing]");
     if (!option) return;
     ivaView.selectedFilingId = Number(option.dataset.ivaSourceFiling);
-    renderIvaView();
+    redrawWorkspace();
   });
   els.ivaDeclarationSelections?.addEventListener("change", (event) => {
     const list = event.target.closest?.("select[data-iva-filing-period]");
