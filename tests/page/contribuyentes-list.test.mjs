@@ -186,6 +186,30 @@ test("a long list shows its first rows at once and the rest in the next frames; 
   assertClean();
 });
 
+test("a hidden view keeps only the first rows of its long list; shown again, the same rows come back in order", async (t) => {
+  const many = Array.from({ length: 1200 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}`));
+  const { page, bridge, assertClean } = await openClients(t, { list: clientsReply({ active: many, inactive: [] }) });
+  const rows = "#active-clients-body tr";
+  await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 1200, rows);
+  // A change made in a row after it was drawn must survive the row's time aside.
+  await page.evaluate(() => document.querySelector('tr[data-client-id="900"]').setAttribute("data-mark", "kept"));
+
+  await page.click('[data-dashboard-view="principal"]');
+  assert.equal(await page.locator(rows).count(), 100);
+
+  const lists = bridge.hold("get_clients");
+  await page.click('[data-dashboard-view="contribuyentes"]');
+  const reload = await lists.next();
+  await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 1200, rows);
+  const ids = await page.locator(rows).evaluateAll((all) => all.map((r) => Number(r.dataset.clientId)));
+  assert.deepEqual(ids, many.map((c) => c.id));
+  assert.equal(await page.locator('tr[data-client-id="900"]').getAttribute("data-mark"), "kept");
+
+  reload.answer(clientsReply({ active: many.slice(0, 3), inactive: [] }));
+  await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 3, rows);
+  assertClean();
+});
+
 test("two list requests for the same month answering out of order: the older does not undo a client just saved", async (t) => {
   const { page, bridge, assertClean } = await openClients(t, {
     list: clientsReply({ active: [NORTE] }),

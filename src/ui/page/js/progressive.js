@@ -4,43 +4,129 @@
 // The first rows fill a large window; each later batch is sized so that its
 // parse, style and layout stay within one short task: the size follows what
 // the previous batch took until the next frame, since rows differ in weight.
+//
+// A hidden section keeps only the first rows of its lists in the document:
+// showing it again would otherwise lay out every row in one task. The rest
+// wait aside, as the same nodes (with whatever was changed in them since),
+// and go back in batches once the section shows.
 const FIRST_ROWS = 100;
 const FIRST_BATCH = 200;
 const MIN_BATCH = 25;
 const MAX_BATCH = 2000;
 const BATCH_BUDGET_MS = 40;
-const fillGeneration = new WeakMap();
+
+// container → its fill: { parts, added, head, shown, next, stash, batch, waiting }.
+// shown: rows in the document; stash: rows set aside while hidden (they come
+// right after the shown ones); next: the first part not yet made into a row.
+const fills = new Map();
+const hiddenSections = new Set();
 
 // parts: the markup of each row. `added(from, to)` runs after each later
 // batch is in the document, with the indexes of the rows it added.
 export function fillRows(container, parts, added = null) {
-  const generation = stopFilling(container);
+  fills.delete(container);
   container.innerHTML = parts.slice(0, FIRST_ROWS).join("");
-  let next = FIRST_ROWS;
-  let batch = FIRST_BATCH;
-  const addMore = () => {
-    if (fillGeneration.get(container) !== generation || next >= parts.length) return;
-    const started = performance.now();
-    const end = Math.min(parts.length, next + batch);
-    container.insertAdjacentHTML("beforeend", parts.slice(next, end).join(""));
-    added?.(next, end);
-    const count = end - next;
-    next = end;
-    afterPaint(() => {
-      const spent = Math.max(1, performance.now() - started);
-      batch = Math.min(MAX_BATCH, Math.max(MIN_BATCH, Math.round((count * BATCH_BUDGET_MS) / spent)));
-      addMore();
-    });
-  };
-  afterPaint(addMore);
+  if (parts.length <= FIRST_ROWS) return;
+  const shown = container.children.length;
+  const fill = { parts, added, head: container.firstElementChild, shown, next: shown, stash: null, batch: FIRST_BATCH, waiting: false };
+  fills.set(container, fill);
+  afterPaint(() => addMore(container, fill));
 }
 
 // Ends a fill still adding rows to this container (before it is drawn some
-// other way); answers the new generation.
+// other way).
 export function stopFilling(container) {
-  const generation = (fillGeneration.get(container) ?? 0) + 1;
-  fillGeneration.set(container, generation);
-  return generation;
+  fills.delete(container);
+}
+
+// Hides or shows a section (a view, a tab panel) and the long lists in it.
+export function setSectionShown(section, shown) {
+  if (!section) return;
+  section.hidden = !shown;
+  if (shown !== hiddenSections.has(section)) return;
+  if (shown) {
+    hiddenSections.delete(section);
+    for (const [container, fill] of fills) {
+      if (fill.waiting && section.contains(container) && !inHiddenSection(container)) {
+        fill.waiting = false;
+        afterPaint(() => addMore(container, fill));
+      }
+    }
+    return;
+  }
+  hiddenSections.add(section);
+  for (const [container, fill] of fills) {
+    if (!current(container, fill)) fills.delete(container);
+    else if (section.contains(container)) setAside(container, fill);
+  }
+}
+
+// A fill still owns its container while no other drawing replaced its rows.
+function current(container, fill) {
+  return fills.get(container) === fill && container.isConnected && container.firstElementChild === fill.head;
+}
+
+function inHiddenSection(container) {
+  for (const section of hiddenSections) if (section.contains(container)) return true;
+  return false;
+}
+
+function setAside(container, fill) {
+  fill.waiting = true;
+  if (fill.shown <= FIRST_ROWS) return;
+  const range = document.createRange();
+  range.setStartBefore(container.children[FIRST_ROWS]);
+  range.setEndAfter(container.lastChild);
+  const aside = range.extractContents();
+  if (fill.stash) aside.append(fill.stash);
+  fill.stash = aside;
+  fill.shown = FIRST_ROWS;
+}
+
+// The next rows of the stash, as a fragment to append.
+function takeFromStash(fill, count) {
+  const stash = fill.stash;
+  if (count >= stash.children.length) {
+    fill.stash = null;
+    return stash;
+  }
+  const range = document.createRange();
+  range.setStartBefore(stash.firstChild);
+  range.setEndAfter(stash.children[count - 1]);
+  return range.extractContents();
+}
+
+function addMore(container, fill) {
+  if (!current(container, fill)) return;
+  if (inHiddenSection(container)) {
+    fill.waiting = true;
+    return;
+  }
+  const started = performance.now();
+  const from = fill.shown;
+  if (fill.stash) {
+    const rows = takeFromStash(fill, fill.batch);
+    fill.shown += rows.children.length;
+    container.append(rows);
+  } else {
+    const end = Math.min(fill.parts.length, fill.next + fill.batch);
+    container.insertAdjacentHTML("beforeend", fill.parts.slice(fill.next, end).join(""));
+    fill.shown += end - fill.next;
+    fill.next = end;
+  }
+  fill.added?.(from, fill.shown);
+  // Kept when complete, so that hiding the section can still set rows aside.
+  if (!fill.stash && fill.next >= fill.parts.length) {
+    fill.parts = [];
+    fill.next = 0;
+    return;
+  }
+  const count = fill.shown - from;
+  afterPaint(() => {
+    const spent = Math.max(1, performance.now() - started);
+    fill.batch = Math.min(MAX_BATCH, Math.max(MIN_BATCH, Math.round((count * BATCH_BUDGET_MS) / spent)));
+    addMore(container, fill);
+  });
 }
 
 export function afterPaint(fn) {

@@ -6,6 +6,7 @@ import { els } from "./elements.js";
 import { runShellResetHooks, start } from "./registry.js";
 import { currentPeriod, state } from "./state.js";
 import { formatDate } from "./formats.js";
+import { setSectionShown } from "./progressive.js";
 
 // The loads each view starts every time it is entered.
 const VIEW_LOADS = {
@@ -41,9 +42,12 @@ export function showView(key) {
     button.classList.toggle("is-active", active);
     button.setAttribute("aria-current", active ? "page" : "false");
   }
-  for (const section of els.viewSections ?? []) {
+  // Hide the others first: their long lists step aside before any layout.
+  const sections = els.viewSections ?? [];
+  for (const section of sections) if (section.id !== `view-${key}`) setSectionShown(section, false);
+  for (const section of sections) {
     const shown = section.id === `view-${key}`;
-    section.hidden = !shown;
+    if (shown) setSectionShown(section, true);
     section.classList.toggle("is-visible", shown);
   }
   if (!state.activeConnection) return;

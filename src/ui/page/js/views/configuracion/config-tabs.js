@@ -2,6 +2,7 @@
 // panel is shown; each tab's data is loaded when the view is entered.
 import { els } from "../../elements.js";
 import { state } from "../../state.js";
+import { setSectionShown } from "../../progressive.js";
 
 export function selectConfigurationTab(panelId) {
   const panels = els.configurationPanels ?? [];
@@ -12,7 +13,8 @@ export function selectConfigurationTab(panelId) {
     tab.classList.toggle("is-active", active);
     tab.setAttribute("aria-selected", active ? "true" : "false");
   }
-  for (const panel of panels) panel.hidden = panel.id !== panelId;
+  for (const panel of panels) if (panel.id !== panelId) setSectionShown(panel, false);
+  setSectionShown(panels.find((panel) => panel.id === panelId), true);
 }
 
 export function attachConfigurationTabs() {

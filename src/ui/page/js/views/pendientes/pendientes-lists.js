@@ -1,7 +1,7 @@
 // The open and archived task lists of the Pendientes view.
 import { els } from "../../elements.js";
 import { emptyState, settleAll } from "../../helpers.js";
-import { fillRows } from "../../progressive.js";
+import { fillRows, setSectionShown } from "../../progressive.js";
 import { isCompletedTask, taskRow, wireTaskRows } from "../../tasks.js";
 import { loadClients } from "../contribuyentes/contribuyentes-list.js";
 import { loadDashboard } from "../principal/principal-load.js";
@@ -23,7 +23,7 @@ function reloadAfterTaskAction() {
 export function drawArchivedToggle() {
   const button = els.togglePendingArchived;
   const shown = tasksView.showArchived;
-  if (els.pendingArchivedList) els.pendingArchivedList.hidden = !shown;
+  setSectionShown(els.pendingArchivedList, shown);
   if (!button) return;
   button.textContent = shown ? "Ocultar archivadas" : "Mostrar archivadas";
   button.setAttribute("aria-expanded", shown ? "true" : "false");
