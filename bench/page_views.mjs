@@ -13,6 +13,8 @@
 //     trace of its renderer); the task that delivers the answer counts;
 //   entering: the longest task between the click and the answer (showing
 //     the view again with the rows it still holds);
+//   leaving: the longest task of moving on from the view, every row drawn,
+//     to the next one;
 //   all rows: until every row is in the document (long lists add their later
 //     rows in the frames after the first paint);
 //   (cpu): the renderer main thread's own CPU time over the same spans.
@@ -331,7 +333,11 @@ async function measureView(browser, site, key, view, { rounds, profile }) {
       if (result.drawn < view.expected) notes.push(`round ${round}: ${result.drawn} of ${view.expected} rows drawn`);
       if (round === 0 && view.shown && !(await page.locator(view.shown).isVisible())) notes.push(`${view.shown} is not shown`);
       figures.push({ name, ...result });
-      await view.after?.(page);
+      if (view.after) {
+        await page.evaluate((n) => performance.mark(`qvb-start-leave-${n}`), name);
+        await view.after(page);
+        await page.evaluate((n) => performance.mark(`qvb-end-leave-${n}`), name);
+      }
     }
     const cpuProfile = cdp ? (await cdp.send("Profiler.stop")).profile : null;
     const buffer = await browser.stopTracing();
@@ -342,6 +348,7 @@ async function measureView(browser, site, key, view, { rounds, profile }) {
       figure.longest = longest?.drawing.wall ?? null;
       figure.longestCpu = longest?.drawing.cpu ?? null;
       figure.entering = longest?.entering.wall ?? null;
+      figure.leaving = longestTasks(trace, `leave-${figure.name}`, null, null)?.drawing.wall ?? null;
       figure.paintCpu = cpuBetween(trace, figure.name, figure.markAt, figure.clockAt, figure.paintedAt);
     }
     const measured = figures.slice(1);
@@ -365,7 +372,7 @@ function fmt(ms) {
 // are the main thread's own time over the same spans: what a loaded machine
 // changes least.
 function printTable(results) {
-  const header = ["view", "answer → painted med/max", "(cpu)", "longest task med/max", "(cpu)", "all rows", "entering", "target", "result"];
+  const header = ["view", "answer → painted med/max", "(cpu)", "longest task med/max", "(cpu)", "all rows", "entering", "leaving", "target", "result"];
   const verdicts = [];
   const rows = results.map((r) => {
     const paint = r.figures.map((f) => f.toPaint);
@@ -382,6 +389,7 @@ function printTable(results) {
       fmt(median(r.figures.map((f) => f.longestCpu))),
       fmt(median(r.figures.map((f) => f.toAll))),
       fmt(median(r.figures.map((f) => f.entering))),
+      fmt(median(r.figures.map((f) => f.leaving))),
       `${PAINT_TARGET_MS} / ${TASK_TARGET_MS}`,
       pass ? "pass" : cpuPass ? "FAIL (cpu: pass)" : "FAIL",
     ];
@@ -389,7 +397,8 @@ function printTable(results) {
   const widths = header.map((h, i) => Math.max(h.length, ...rows.map((row) => row[i].length)));
   const line = (cells) => cells.map((c, i) => c.padEnd(widths[i])).join(" | ");
   console.log("times in ms; medians and maxima over the rounds. longest task: from the answer until every row is drawn;");
-  console.log("entering: the longest task between the click and the answer (showing the view again with what it held).");
+  console.log("entering: the longest task between the click and the answer (showing the view again with what it held);");
+  console.log("leaving: the longest task of moving on to another view with every row drawn.");
   console.log(line(header));
   console.log(widths.map((w) => "-".repeat(w)).join("-|-"));
   for (const row of rows) console.log(line(row));
