@@ -338,7 +338,11 @@ test("the mint hover border and focus outline belong to plain buttons only, in e
       }, palette);
       for (const [label, selector, mint] of targets) {
         await page.hover(selector);
-        const border = await page.locator(selector).evaluate((el) => getComputedStyle(el).borderTopColor);
+        // The hover colour eases in: read it once the transition has ended.
+        const border = await page.locator(selector).evaluate(async (el) => {
+          await Promise.all(el.getAnimations().map((animation) => animation.finished));
+          return getComputedStyle(el).borderTopColor;
+        });
         await page.keyboard.press("Shift");
         await page.focus(selector);
         const outline = await page.locator(selector).evaluate((el) => {
