@@ -73,7 +73,8 @@ function inHiddenSection(container) {
 
 function setAside(container, fill) {
   fill.waiting = true;
-  if (fill.shown <= FIRST_ROWS) return;
+  // Counted in the document: a view may have taken rows out itself.
+  if (container.children.length <= FIRST_ROWS) return;
   const range = document.createRange();
   range.setStartBefore(container.children[FIRST_ROWS]);
   range.setEndAfter(container.lastChild);
