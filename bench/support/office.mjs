@@ -39,9 +39,9 @@ export function clientRecord(i, tag = "") {
   };
 }
 
-// ClientsResponse for `count` clients.
-export function clientsReply({ year, month, count, tag = "" }) {
-  const rows = Array.from({ length: count }, (_, i) => clientRecord(i, tag));
+// The envelope the client and informative lists share: the month's rows
+// split into active and inactive.
+function monthReply(year, month, rows) {
   return {
     protocol_version: 1,
     data_status: "ready",
@@ -50,6 +50,12 @@ export function clientsReply({ year, month, count, tag = "" }) {
     active: rows.filter((r) => r.active),
     inactive: rows.filter((r) => !r.active),
   };
+}
+
+// ClientsResponse for `count` clients.
+export function clientsReply({ year, month, count, tag = "" }) {
+  const rows = Array.from({ length: count }, (_, i) => clientRecord(i, tag));
+  return monthReply(year, month, rows);
 }
 
 // PendingTask list: a mix of open and completed tasks, most with a client and
@@ -127,14 +133,7 @@ export function informativeReply({ year, month, count, tag = "" }) {
       due_date: isoDate(year, month, 17),
     })),
   }));
-  return {
-    protocol_version: 1,
-    data_status: "ready",
-    year,
-    month,
-    active: rows.filter((r) => r.active),
-    inactive: rows.filter((r) => !r.active),
-  };
+  return monthReply(year, month, rows);
 }
 
 // UserSummary list: every tenth user an administrator, the others seeing

@@ -2,7 +2,7 @@
 // Debian's Chromium with the page tests' fake bridge, signed in as an
 // administrator of a large office.
 import { existsSync, rmSync } from "node:fs";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
@@ -10,8 +10,8 @@ import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import { loadCommandTable } from "../../tests/page/support/command-table.mjs";
 import { FakeBridge } from "../../tests/page/support/fake-bridge.mjs";
-// The page tests' browser, flags and served types, so both measure one setup.
-import { CHROMIUM, CHROMIUM_FLAGS, CONTENT_TYPES } from "../../tests/page/support/harness.mjs";
+// The page tests' browser, flags and file serving, so both measure one setup.
+import { CHROMIUM, CHROMIUM_FLAGS, sendFile } from "../../tests/page/support/harness.mjs";
 
 const SERVER = { server_name: "Despacho", api_port: 8766, host: "192.168.1.20", protocol_version: 1, backend_version: "1.0.0" };
 const HEALTH = { status: "ok", service: "quelvar-backend", protocol_version: 1, backend_version: "1.0.0", server_name: "Despacho", api_port: 8766 };
@@ -39,13 +39,7 @@ export async function servePage(root, { minify = true } = {}) {
     }
     const file = path.join(dir, url.pathname.slice(1) || "index.html");
     if (!file.startsWith(dir)) return res.writeHead(403).end();
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { "content-type": CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream" });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
+    return sendFile(res, file);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   server.unref();

@@ -24,9 +24,20 @@ export const CHROMIUM_FLAGS = [
   "--disable-component-update",
   "--disable-sync",
 ];
-export const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
+const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
 const PAGE_SOURCES = path.join(REPO_ROOT, "src/ui/page");
 const PROBE = path.join(REPO_ROOT, "tests/page/support/views-probe.js");
+
+// Answers a request with one file of the built page, typed by its extension.
+export async function sendFile(res, file) {
+  try {
+    const body = await readFile(file);
+    res.writeHead(200, { "content-type": CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream" });
+    res.end(body);
+  } catch {
+    res.writeHead(404).end();
+  }
+}
 
 let served = null;
 
@@ -54,13 +65,7 @@ async function servePage() {
       res.writeHead(403).end();
       return;
     }
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { "content-type": CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream" });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
+    await sendFile(res, file);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   // The server must not keep a finished test file alive.
