@@ -15,9 +15,10 @@ const MIN_BATCH = 25;
 const MAX_BATCH = 2000;
 const BATCH_BUDGET_MS = 40;
 
-// container → its fill: { parts, added, head, shown, next, stash, batch, waiting }.
+// container → its fill: { parts, added, head, shown, next, stash, batch, step }.
 // shown: rows in the document; stash: rows set aside while hidden (they come
-// right after the shown ones); next: the first part not yet made into a row.
+// right after the shown ones); next: the first part not yet made into a row;
+// step: a batch is due after the next paint (at most one at a time).
 const fills = new Map();
 const hiddenSections = new Set();
 
@@ -28,9 +29,9 @@ export function fillRows(container, parts, added = null) {
   container.innerHTML = parts.slice(0, FIRST_ROWS).join("");
   if (parts.length <= FIRST_ROWS) return;
   const shown = container.children.length;
-  const fill = { parts, added, head: container.firstElementChild, shown, next: shown, stash: null, batch: FIRST_BATCH, waiting: false };
+  const fill = { parts, added, head: container.firstElementChild, shown, next: shown, stash: null, batch: FIRST_BATCH, step: false };
   fills.set(container, fill);
-  afterPaint(() => addMore(container, fill));
+  nextStep(container, fill);
 }
 
 // Ends a fill still adding rows to this container (before it is drawn some
@@ -47,10 +48,7 @@ export function setSectionShown(section, shown) {
   if (shown) {
     hiddenSections.delete(section);
     for (const [container, fill] of fills) {
-      if (fill.waiting && section.contains(container) && !inHiddenSection(container)) {
-        fill.waiting = false;
-        afterPaint(() => addMore(container, fill));
-      }
+      if (section.contains(container) && rowsToAdd(fill) && !inHiddenSection(container)) nextStep(container, fill);
     }
     return;
   }
@@ -72,7 +70,6 @@ function inHiddenSection(container) {
 }
 
 function setAside(container, fill) {
-  fill.waiting = true;
   // Counted in the document: a view may have taken rows out itself.
   if (container.children.length <= FIRST_ROWS) return;
   const range = document.createRange();
@@ -97,12 +94,26 @@ function takeFromStash(fill, count) {
   return range.extractContents();
 }
 
+function rowsToAdd(fill) {
+  return fill.stash !== null || fill.next < fill.parts.length;
+}
+
+// Adds the next batch after the next paint; a step already due is enough.
+// started, count: the batch just added, whose cost sizes the next one.
+function nextStep(container, fill, started = null, count = 0) {
+  if (fill.step) return;
+  fill.step = true;
+  afterPaint(() => {
+    fill.step = false;
+    if (started !== null) {
+      const spent = Math.max(1, performance.now() - started);
+      fill.batch = Math.min(MAX_BATCH, Math.max(MIN_BATCH, Math.round((count * BATCH_BUDGET_MS) / spent)));
+    }
+    if (current(container, fill) && !inHiddenSection(container)) addMore(container, fill);
+  });
+}
+
 function addMore(container, fill) {
-  if (!current(container, fill)) return;
-  if (inHiddenSection(container)) {
-    fill.waiting = true;
-    return;
-  }
   const started = performance.now();
   const from = fill.shown;
   if (fill.stash) {
@@ -116,18 +127,13 @@ function addMore(container, fill) {
     fill.next = end;
   }
   fill.added?.(from, fill.shown);
-  // Kept when complete, so that hiding the section can still set rows aside.
-  if (!fill.stash && fill.next >= fill.parts.length) {
-    fill.parts = [];
-    fill.next = 0;
+  if (rowsToAdd(fill)) {
+    nextStep(container, fill, started, fill.shown - from);
     return;
   }
-  const count = fill.shown - from;
-  afterPaint(() => {
-    const spent = Math.max(1, performance.now() - started);
-    fill.batch = Math.min(MAX_BATCH, Math.max(MIN_BATCH, Math.round((count * BATCH_BUDGET_MS) / spent)));
-    addMore(container, fill);
-  });
+  // Kept when complete, so that hiding the section can still set rows aside.
+  fill.parts = [];
+  fill.next = 0;
 }
 
 export function afterPaint(fn) {
