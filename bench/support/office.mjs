@@ -2,6 +2,7 @@
 // tasks, calendar entries, users, obligations and IVA filings. Every builder
 // takes a `tag` that goes into some of the texts, so that each round of a
 // benchmark answers different data and no view can skip its redraw.
+import { clientsReply as envelope } from "../../tests/page/support/clients-fixture.mjs";
 
 const STATUSES = ["presentada", "pendiente", "sin_generar", "sin_obligaciones"];
 const EMAILS = ["enviado", "no_enviado", "sin_correo"];
@@ -42,14 +43,7 @@ export function clientRecord(i, tag = "") {
 // The envelope the client and informative lists share: the month's rows
 // split into active and inactive.
 function monthReply(year, month, rows) {
-  return {
-    protocol_version: 1,
-    data_status: "ready",
-    year,
-    month,
-    active: rows.filter((r) => r.active),
-    inactive: rows.filter((r) => !r.active),
-  };
+  return envelope({ year, month, active: rows.filter((r) => r.active), inactive: rows.filter((r) => !r.active) });
 }
 
 // ClientsResponse for `count` clients.

@@ -11,10 +11,9 @@ import { chromium } from "playwright-core";
 import { loadCommandTable } from "../../tests/page/support/command-table.mjs";
 import { FakeBridge } from "../../tests/page/support/fake-bridge.mjs";
 // The page tests' browser, flags and file serving, so both measure one setup.
-import { CHROMIUM, CHROMIUM_FLAGS, sendFile } from "../../tests/page/support/harness.mjs";
+import { CHROMIUM, CHROMIUM_FLAGS, discovered, health, sendFile, standardStart } from "../../tests/page/support/harness.mjs";
 
-const SERVER = { server_name: "Despacho", api_port: 8766, host: "192.168.1.20", protocol_version: 1, backend_version: "1.0.0" };
-const HEALTH = { status: "ok", service: "quelvar-backend", protocol_version: 1, backend_version: "1.0.0", server_name: "Despacho", api_port: 8766 };
+const SERVER = discovered("Despacho", "192.168.1.20", 8766);
 export const ADMIN = { id: 1, username: "ana", role: "administrador", isMaster: false };
 
 // Builds the page of `root` (a checkout with scripts/build-page.mjs) into a
@@ -99,9 +98,8 @@ export async function openSignedIn(browser, site, { answer, before, viewport = {
   const bridge = new FakeBridge();
   await bridge.install(context, loadCommandTable());
   await carryAnswersAsText(bridge, context, site);
-  bridge.answer("get_system_version", "1.0.0");
-  bridge.answer("discover_servers", [SERVER]);
-  bridge.answer("check_backend", HEALTH);
+  standardStart(bridge, { servers: [SERVER] });
+  bridge.answer("check_backend", health("Despacho"));
   bridge.answer("get_auth_status", { setupRequired: false });
   bridge.answer("login", ADMIN);
   bridge.answer("logout", null);
