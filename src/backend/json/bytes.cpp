@@ -68,25 +68,33 @@ bool read_bytes(Reader& r, Bytes& out) {
     return true;
 }
 
+std::size_t byte_texts_size(std::span<const uint8_t> bytes) {
+    std::size_t total = 0;
+    for (uint8_t b : bytes) total += kByteTexts.len[b];
+    return total;
+}
+
+void append_byte_texts(std::string& out, std::span<const uint8_t> bytes) {
+    const std::size_t total = byte_texts_size(bytes);
+    const std::size_t start = out.size();
+    // Three bytes of slack let every copy move four bytes.
+    out.resize(start + total + 3);
+    char* dst = out.data() + start;
+    for (uint8_t b : bytes) {
+        std::memcpy(dst, kByteTexts.text[b], 4);
+        dst += kByteTexts.len[b];
+    }
+    out.resize(start + total);
+}
+
 void write_bytes(std::string& out, const Bytes& v) {
     if (v.empty()) {
         out += "[]";
         return;
     }
-    size_t total = 0;
-    for (uint8_t b : v) total += kByteTexts.len[b];
-    size_t start = out.size();
-    // "[" + texts with their commas; the last comma becomes "]". Three bytes of
-    // slack let every copy move four bytes.
-    out.resize(start + 1 + total + 3);
-    char* dst = out.data() + start;
-    *dst++ = '[';
-    for (uint8_t b : v) {
-        std::memcpy(dst, kByteTexts.text[b], 4);
-        dst += kByteTexts.len[b];
-    }
-    dst[-1] = ']';
-    out.resize(start + 1 + total);
+    out += '[';
+    append_byte_texts(out, v);
+    out.back() = ']';  // the last comma
 }
 
 }  // namespace quelvar::json

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -217,6 +218,9 @@ struct Codec<std::vector<U>, std::enable_if_t<!std::is_same_v<U, uint8_t>>> {
 // Byte content goes straight between the text and the bytes.
 bool read_bytes(Reader& r, Bytes& out);
 void write_bytes(std::string& out, const Bytes& v);
+// Each byte's decimal text followed by a comma, and the length of all that.
+std::size_t byte_texts_size(std::span<const uint8_t> bytes);
+void append_byte_texts(std::string& out, std::span<const uint8_t> bytes);
 
 template <>
 struct Codec<Bytes> {
