@@ -12,7 +12,7 @@ seconds="${1:-60}"
 shift || true
 jobs="${FUZZ_BUILD_JOBS:-4}"
 
-CXX="${CXX:-clang++}" cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="${CXX:-clang++}" >/dev/null
+cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="${CXX:-clang++}" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 targets=("$@")

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "backend/discovery.hpp"
+#include "backend/text.hpp"
 
 namespace quelvar::backend {
 namespace {
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 class Socket {
 public:

@@ -1,5 +1,7 @@
 #include "backend/redact.hpp"
 
+#include "backend/text.hpp"
+
 #include <cstddef>
 
 namespace quelvar::backend {
@@ -51,13 +53,6 @@ std::size_t value_end(std::string_view text, std::size_t i) {
     return i;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The key's text between its quotes with the escapes that can spell a Latin
 // letter resolved, so that "\u0074oken" is still caught.
 std::string key_text(std::string_view quoted) {
@@ -74,7 +69,7 @@ std::string key_text(std::string_view quoted) {
             int v = 0;
             bool ok = true;
             for (std::size_t k = 1; k <= 4; ++k) {
-                int d = hex_digit(quoted[i + k]);
+                int d = hex_value(quoted[i + k]);
                 ok = ok && d >= 0;
                 v = v * 16 + (d < 0 ? 0 : d);
             }

@@ -43,7 +43,7 @@ struct InlineTexts {
 // The shared front of both roads: address check, request, send. Gives the
 // response, whatever its status, or the error text. Bodies that `read` does
 // not ask for are left unread: the answer comes once the head is in.
-Result<http::Response> exchange(const Call& call, http::BodyUse read = {});
+Result<http::Response> exchange(const Call& call, http::BodyUse read);
 
 // What each style reads of a reply.
 inline constexpr http::BodyUse kLabeledBodies{.success = true, .failure = true};

@@ -1,6 +1,7 @@
 #include "backend/text.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quelvar {
 namespace {
@@ -72,5 +73,7 @@ int hex_value(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 }  // namespace quelvar

@@ -15,4 +15,7 @@ std::string fill(std::string_view pattern, std::string_view value);
 // The value of one hexadecimal digit, or -1.
 int hex_value(char c);
 
+// The system's text for an errno value, with its number.
+std::string os_error(int code);
+
 }  // namespace quelvar

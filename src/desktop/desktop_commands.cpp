@@ -16,7 +16,6 @@
 namespace quelvar::desktop {
 namespace {
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 // How much of a file's start the opener sees to tell its content type.
 constexpr std::size_t kContentSample = 4096;

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,14 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
-#include <vector>
 
+#include "backend/text.hpp"
 #include "desktop/download_target.hpp"
 
 namespace quelvar::desktop {
 namespace {
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 }  // namespace
 
@@ -25,10 +23,7 @@ Result<DownloadTarget> DownloadTarget::beside(const std::string& chosen_path) {
     if (parent.empty()) parent = ".";
     // mkdtemp makes the folder 0700, whatever the file-creation mask.
     std::string folder = (parent / ".quelvar-descarga-XXXXXX").string();
-    std::vector<char> name(folder.begin(), folder.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data())) return fail(os_error(errno));
-    folder.assign(name.data());
+    if (!::mkdtemp(folder.data())) return fail(os_error(errno));
     std::string staging = (std::filesystem::path(folder) / chosen.filename()).string();
     return DownloadTarget(chosen_path, std::move(folder), std::move(staging));
 }
@@ -54,15 +49,8 @@ Result<Unit> DownloadTarget::commit() {
 void DownloadTarget::discard() {
     if (folder_.empty()) return;
     // Whatever the web engine left in the folder (a partial or intermediate file).
-    if (DIR* dir = ::opendir(folder_.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            ::unlink((folder_ + "/" + name).c_str());
-        }
-        ::closedir(dir);
-    }
-    ::rmdir(folder_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
     folder_.clear();
 }
 

@@ -51,7 +51,8 @@ Result<Unit> delete_user(const std::string& url, std::uint64_t userId) {
     constexpr backend::InlineTexts kSuccessTexts{.failed = {},
                                                  .invalid = "La respuesta de la eliminación del usuario no es válida: {}"};
     auto response = backend::exchange({.url = url, .method = http::Method::Delete, .path = user_path(userId),
-                                       .limit = 5s});
+                                       .limit = 5s},
+                                      backend::kLabeledBodies);
     if (!response) return fail(std::move(response).error());
     if (!backend::is_success(response->status)) {
         return fail(backend::describe_response_error(*response, "La eliminación del usuario"));

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <string>
 
-#include "backend/health.hpp"
 #include "fixtures/command_test.hpp"
 
 namespace quelvar::test {
