@@ -182,7 +182,7 @@ test("the informative detail of a row, its status toggle and its way into the in
   await page.locator("#informative-detail-action-message", { hasText: "CIEC copiada al portapapeles." }).waitFor();
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "ciec-secreta");
 
-  // The toggle reloads the lists and then this detail, and reports here.
+  // The toggle reloads the lists, which draw this detail again, and reports here.
   const lists = bridge.named("get_informative_clients").length;
   const details = bridge.named("get_client_detail").length;
   bridge.answer("update_declaration_status", { id: 300, status: "presentada", message: "ok" });
@@ -190,7 +190,7 @@ test("the informative detail of a row, its status toggle and its way into the in
   await page.locator("#informative-detail-action-message", { hasText: "Declaración marcada como Presentada." }).waitFor();
   assert.deepEqual(bridge.named("update_declaration_status").map((c) => c.args), [{ url: BASE_URL, declarationId: 300, status: "presentada" }]);
   assert.equal(bridge.named("get_informative_clients").length, lists + 1);
-  assert.ok(bridge.named("get_client_detail").length >= details + 1);
+  assert.equal(bridge.named("get_client_detail").length, details + 1, "the detail loads once, with the lists");
   assert.equal(await page.locator("#client-detail-action-message").count(), 0, "the Contribuyentes detail is not touched");
 
   // Enter on another row; a client without informative obligations.

@@ -85,6 +85,6 @@ export function wireObligationList(container, { client, obligations, owner }) {
     }
     const button = event.target.closest?.(".detail-obligation-status-button");
     if (!button) return;
-    setDeclarationStatus(Number(client?.id), Number(button.dataset.declarationId), button.dataset.declarationStatus, { button, owner });
+    setDeclarationStatus(Number(button.dataset.declarationId), button.dataset.declarationStatus, { button, owner });
   });
 }

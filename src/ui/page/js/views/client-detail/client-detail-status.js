@@ -10,9 +10,8 @@ import { statusLabel } from "../contribuyentes/contribuyentes-badge.js";
 import { loadClients } from "../contribuyentes/contribuyentes-list.js";
 
 // owner: { messageLineId, claim() (holds while the detail shows the client),
-// reloads (beside the client list and the dashboard), reloadDetail() (after
-// them, or null) }.
-export async function setDeclarationStatus(clientId, declarationId, target, { button = null, owner }) {
+// reloads (beside the client list and the dashboard) }.
+export async function setDeclarationStatus(declarationId, target, { button = null, owner }) {
   if (!state.activeConnection || !Number.isInteger(declarationId)) return false;
   if (target !== "pendiente" && target !== "presentada") return false;
   const mine = owner.claim();
@@ -25,8 +24,7 @@ export async function setDeclarationStatus(clientId, declarationId, target, { bu
   } finally {
     if (button) button.disabled = false;
   }
-  await settleAll([loadClients, loadDashboard, ...(owner.reloads ?? [])]);
-  if (owner.reloadDetail && mine.current) await settleAll([() => owner.reloadDetail(clientId)]);
+  await settleAll([loadClients, loadDashboard, ...owner.reloads]);
   if (mine.current) writeLine(owner.messageLineId, `Declaración marcada como ${statusLabel(target)}.`, "info");
   return true;
 }

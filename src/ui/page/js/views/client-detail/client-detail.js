@@ -53,7 +53,7 @@ export function selectionClaim() {
 }
 
 // The status toggles of this detail report here while it shows their client.
-const DETAIL_OWNER = { messageLineId: CLIENT_DETAIL_MESSAGE_ID, claim: selectionClaim, reloads: [], reloadDetail: null };
+const DETAIL_OWNER = { messageLineId: CLIENT_DETAIL_MESSAGE_ID, claim: selectionClaim, reloads: [] };
 
 // Touches only the rows marked before and the client's own: the tables may
 // hold thousands of rows.

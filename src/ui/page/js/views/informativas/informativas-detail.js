@@ -33,13 +33,12 @@ export function informativeSelectionClaim() {
   return unchanged(() => informativesView.selectedClientId);
 }
 
-// The status toggles of this detail reload the view, then this detail while
-// it still shows their client, and report here.
+// The status toggles of this detail reload the view, whose load draws this
+// detail again while the list still holds its client, and report here.
 const DETAIL_OWNER = {
   messageLineId: INFORMATIVE_MESSAGE_ID,
   claim: informativeSelectionClaim,
-  reloads: [() => loadInformatives()],
-  reloadDetail: (clientId) => loadInformativeDetail(clientId),
+  reloads: [loadInformatives],
 };
 
 export function setInformativeDataMessage(text, tone = "info") {
