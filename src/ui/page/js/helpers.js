@@ -58,6 +58,16 @@ export const AMOUNT_FORMAT_MESSAGE = "Captura un importe válido con hasta dos d
 export const AMOUNT_RANGE_MESSAGE = "El importe debe ser mayor que $0.00 y estar dentro del límite permitido.";
 const MAX_SAFE_CENTS = 9007199254740991n;
 
+// A whole-number field: 0 when empty, otherwise digits only within min..max;
+// anything else throws an Error with `message`.
+export function parseWholeNumber(text, min, max, message) {
+  const raw = String(text ?? "").trim();
+  if (raw === "") return 0;
+  const value = /^[0-9]+$/.test(raw) ? Number(raw) : NaN;
+  if (!(value >= min && value <= max)) throw new Error(message);
+  return value;
+}
+
 // Throws an Error with one of the two messages above.
 export function parseAmountCents(text) {
   const match = /^([0-9]+)(?:[.,]([0-9]{1,2}))?$/.exec(String(text ?? "").trim());

@@ -22,11 +22,12 @@ const BATCH_BUDGET_MS = 40;
 const fills = new Map();
 const hiddenSections = new Set();
 
-// parts: the markup of each row. `added(from, to)` runs after each later
-// batch is in the document, with the indexes of the rows it added.
+// parts: the markup of each row. `added(from, to)` runs after each batch is
+// in the document, the first rows included, with the indexes of its rows.
 export function fillRows(container, parts, added = null) {
   fills.delete(container);
   container.innerHTML = parts.slice(0, FIRST_ROWS).join("");
+  added?.(0, container.children.length);
   if (parts.length <= FIRST_ROWS) return;
   const shown = container.children.length;
   const fill = { parts, added, head: container.firstElementChild, shown, next: shown, stash: null, batch: FIRST_BATCH, step: false };
@@ -134,6 +135,18 @@ function addMore(container, fill) {
   // Kept when complete, so that hiding the section can still set rows aside.
   fill.parts = [];
   fill.next = 0;
+}
+
+// Marks rows from..to of a list as selected or not, as `isSelected(row)`
+// says: rows still to come were made with the selection of their draw. A row
+// that states aria-selected keeps it in step.
+export function markRows(rows, isSelected, from = 0, to = rows.length) {
+  for (let index = from; index < to && index < rows.length; index++) {
+    const row = rows[index];
+    const selected = isSelected(row);
+    row.classList.toggle("is-selected", selected);
+    if (row.hasAttribute("aria-selected")) row.setAttribute("aria-selected", String(selected));
+  }
 }
 
 export function afterPaint(fn) {

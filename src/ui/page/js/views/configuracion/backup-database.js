@@ -3,7 +3,7 @@
 // the last copy, and a copy made at once.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, showToast } from "../../helpers.js";
+import { activeBaseUrl, errorText, parseWholeNumber, showToast } from "../../helpers.js";
 import { newest } from "../../replies.js";
 import { isAdministrator } from "../../shell.js";
 import { state } from "../../state.js";
@@ -74,11 +74,7 @@ export async function loadDatabaseBackup() {
 // The field as the backend takes it: a whole number of days the bridge can
 // carry (the backend decides the useful range); an empty field goes as 0.
 export function retentionDays(value) {
-  const raw = String(value ?? "").trim();
-  if (raw === "") return 0;
-  const days = /^[0-9]+$/.test(raw) ? Number(raw) : NaN;
-  if (!(days <= MAX_RETENTION)) throw new Error(RETENTION_MESSAGE);
-  return days;
+  return parseWholeNumber(value, 0, MAX_RETENTION, RETENTION_MESSAGE);
 }
 
 function formInput() {

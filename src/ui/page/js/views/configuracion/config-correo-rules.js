@@ -1,6 +1,8 @@
 // The e-mail tab's rules that need no document: provider presets, the
 // sender-address check, the texts built from a configuration and the size
 // of a reduced signature image.
+import { parseWholeNumber } from "../../helpers.js";
+
 export const MICROSOFT_SMTP_HOST = "smtp-mail.outlook.com";
 
 export const PROVIDER_PRESETS = Object.freeze({
@@ -35,11 +37,7 @@ export const SMTP_PORT_MESSAGE = "El puerto SMTP debe ser un número entero entr
 // The port field as the backend takes it: 0 when empty (no port stored),
 // otherwise a whole number 1-65535; anything else fails with the message above.
 export function portNumber(text) {
-  const raw = String(text ?? "").trim();
-  if (raw === "") return 0;
-  const value = /^[0-9]+$/.test(raw) ? Number(raw) : NaN;
-  if (!(value >= 1 && value <= 65535)) throw new Error(SMTP_PORT_MESSAGE);
-  return value;
+  return parseWholeNumber(text, 1, 65535, SMTP_PORT_MESSAGE);
 }
 
 export function signatureImageStatus(config) {

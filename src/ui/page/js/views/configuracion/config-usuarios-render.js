@@ -3,7 +3,7 @@
 // show their first rows at once and the rest over the following frames.
 import { els } from "../../elements.js";
 import { escapeHtml, setResultLine, setText } from "../../helpers.js";
-import { fillRows, stopFilling } from "../../progressive.js";
+import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import {
   accessSummary,
   clientOptionText,
@@ -42,9 +42,8 @@ function clientLabels() {
   return optionLabels.labels;
 }
 
-function markSelected(buttons) {
-  const selected = String(usersTab.selectedUserId);
-  for (const button of buttons) button.classList.toggle("is-selected", button.dataset.managedUserId === selected);
+function isSelectedUser(button) {
+  return button.dataset.managedUserId === String(usersTab.selectedUserId);
 }
 
 function drawClientOptions(user) {
@@ -89,7 +88,7 @@ export function selectUser(user) {
   if (els.userConfirmPassword) els.userConfirmPassword.value = "";
   setResultLine(els.userPasswordMessage, "", "info");
   const list = els.usersList;
-  if (list) markSelected([...list.querySelectorAll(".user-list-item.is-selected"), ...list.querySelectorAll(`[data-managed-user-id="${CSS.escape(String(user.id))}"]`)]);
+  if (list) markRows([...list.querySelectorAll(".user-list-item.is-selected"), ...list.querySelectorAll(`[data-managed-user-id="${CSS.escape(String(user.id))}"]`)], isSelectedUser);
   drawClientOptions(user);
 }
 
@@ -97,8 +96,7 @@ export function selectUser(user) {
 export function drawUserList() {
   const list = els.usersList;
   if (!list) return;
-  fillRows(list, usersTab.users.map(userButton), (from, to) => markSelected([...list.children].slice(from, to)));
-  markSelected(list.children);
+  fillRows(list, usersTab.users.map(userButton), (from, to) => markRows(list.children, isSelectedUser, from, to));
 }
 
 export function drawUsers() {

@@ -4,7 +4,7 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { state } from "../../state.js";
-import { fillRows, stopFilling } from "../../progressive.js";
+import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { statusBadge } from "./contribuyentes-badge.js";
 import { clientPasses, clientQuery } from "./contribuyentes-filters.js";
@@ -52,7 +52,7 @@ function drawTable(body, chip, rows, query, hidePresented, group) {
   }
   if (chip) chip.textContent = String(parts.length);
   if (body) {
-    if (parts.length) fillRows(body, parts, (from, to) => markSelectedRows(body.rows, from, to));
+    if (parts.length) fillRows(body, parts, (from, to) => markRows(body.rows, isSelectedClient, from, to));
     else {
       stopFilling(body);
       body.innerHTML = `<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;
@@ -61,14 +61,8 @@ function drawTable(body, chip, rows, query, hidePresented, group) {
   return found;
 }
 
-// Rows added after the first frame were drawn with the selection of their
-// draw; the selection may have moved since.
-function markSelectedRows(rows, from, to) {
-  const selectedId = clientsView.selectedClientId;
-  for (let index = from; index < to && index < rows.length; index++) {
-    const row = rows[index];
-    row.classList.toggle("is-selected", selectedId !== null && Number(row.dataset.clientId) === selectedId);
-  }
+function isSelectedClient(row) {
+  return Number(row.dataset.clientId) === clientsView.selectedClientId;
 }
 
 function listRows(list, key) {

@@ -3,6 +3,7 @@
 // client detail and the way into the informative edit.
 import { els } from "../../elements.js";
 import { errorText } from "../../helpers.js";
+import { markRows } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { wireCredentialButtons } from "../client-detail/client-detail-credentials.js";
@@ -50,9 +51,8 @@ export function setInformativeDataMessage(text, tone = "info") {
 }
 
 export function markSelectedRow(clientId) {
-  for (const row of els.informativeClientsBody?.querySelectorAll("tr[data-informative-client-id]") ?? []) {
-    row.classList.toggle("is-selected", clientId !== null && Number(row.dataset.informativeClientId) === clientId);
-  }
+  const rows = els.informativeClientsBody?.rows;
+  if (rows) markRows(rows, (row) => Number(row.dataset.informativeClientId) === clientId);
 }
 
 export function resetInformativeDetail() {

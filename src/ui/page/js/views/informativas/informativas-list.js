@@ -3,7 +3,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
-import { fillRows, stopFilling } from "../../progressive.js";
+import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { statusBadge } from "../contribuyentes/contribuyentes-badge.js";
@@ -70,18 +70,12 @@ function drawGroups(response, query, hidePresented) {
     }
   }
   const body = els.informativeClientsBody;
-  if (body) fillRows(body, parts, (from, to) => markSelectedRows(body.rows, from, to));
+  if (body) fillRows(body, parts, (from, to) => markRows(body.rows, isSelectedInformative, from, to));
   return found;
 }
 
-// Rows added after the first frame were drawn with the selection of their
-// draw; the selection may have moved since.
-function markSelectedRows(rows, from, to) {
-  const selectedId = informativesView.selectedClientId;
-  for (let index = from; index < to && index < rows.length; index++) {
-    const id = rows[index].dataset.informativeClientId;
-    if (id !== undefined) rows[index].classList.toggle("is-selected", selectedId !== null && Number(id) === selectedId);
-  }
+function isSelectedInformative(row) {
+  return Number(row.dataset.informativeClientId) === informativesView.selectedClientId;
 }
 
 export function drawInformativeLists() {

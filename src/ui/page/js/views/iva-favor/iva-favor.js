@@ -7,7 +7,7 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE } from "../../helpers.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
-import { fillRows, stopFilling } from "../../progressive.js";
+import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest } from "../../replies.js";
 import { state } from "../../state.js";
 import { balanceDetailMarkup } from "./iva-favor-detail.js";
@@ -174,8 +174,7 @@ export function renderIvaView() {
   if (els.ivaShowAllLabel) els.ivaShowAllLabel.textContent = ivaView.showAllContributors ? "Con saldos a favor" : "Mostrar todos";
   const list = els.ivaContributorList;
   if (list && shown.length) {
-    fillRows(list, shown.map(contributorOption), (from, to) => markContributors(list, from, to));
-    markContributors(list, 0, list.children.length);
+    fillRows(list, shown.map(contributorOption), (from, to) => markRows(list.children, isSelectedContributor, from, to));
   } else if (list) {
     stopFilling(list);
     list.innerHTML = emptyBlock(
@@ -187,16 +186,8 @@ export function renderIvaView() {
   drawWorkspace(all.find((contributor) => sameId(contributor.id, selected)) ?? null);
 }
 
-// The list's options from..to carry the selection as it is now: rows still
-// being added were made before a later click moved it.
-function markContributors(list, from, to) {
-  const options = list.children;
-  for (let index = from; index < to && index < options.length; index++) {
-    const option = options[index];
-    const selected = sameId(option.dataset.ivaClientId, ivaView.selectedContributorId);
-    option.classList.toggle("is-selected", selected);
-    option.setAttribute("aria-selected", String(selected));
-  }
+function isSelectedContributor(option) {
+  return sameId(option.dataset.ivaClientId, ivaView.selectedContributorId);
 }
 
 // Choices within the workspace leave the contributor list, its rows and its
@@ -211,7 +202,7 @@ function selectContributor(id) {
   ivaView.selectedContributorId = id;
   ivaView.selectedFilingId = null;
   const list = els.ivaContributorList;
-  if (list) markContributors(list, 0, list.children.length);
+  if (list) markRows(list.children, isSelectedContributor);
   redrawWorkspace();
 }
 
