@@ -9,6 +9,14 @@
 // `newest().begin(...others)` and `session().claim(...others)` also hold only
 // while the other claims hold, so one check covers every owner.
 
+import { onShellReset } from "./registry.js";
+
+// A new sign-in: no request from before it may draw.
+const everyKind = [];
+onShellReset(() => {
+  for (const kind of everyKind) kind.drop();
+});
+
 function claimOf(holds, others) {
   return {
     get current() {
@@ -19,7 +27,7 @@ function claimOf(holds, others) {
 
 export function newest() {
   let serial = 0;
-  return {
+  const kind = {
     // A new request of this kind: every earlier claim stops holding.
     begin(...others) {
       const mine = ++serial;
@@ -36,6 +44,8 @@ export function newest() {
       serial++;
     },
   };
+  everyKind.push(kind);
+  return kind;
 }
 
 export function session() {

@@ -94,9 +94,6 @@ function isListed(list, clientId) {
 const clientsLoad = newest();
 
 // After a sign-in nothing asked before it may draw.
-export function dropClientLoads() {
-  clientsLoad.drop();
-}
 
 // Fetches the list for the client period and redraws; answers whether it drew
 // a reply. Only the newest request draws, and none for a period the user has

@@ -14,7 +14,6 @@ import { attachImportHandlers } from "./contribuyentes-import.js";
 import {
   attachListHandlers,
   drawClientTables,
-  dropClientLoads,
   loadClients,
   markClientMonth,
   setClientsMessage,
@@ -47,7 +46,6 @@ onReady(() => {
 });
 
 onShellReset(() => {
-  dropClientLoads();
   resetClientsView();
   setClientsMessage("");
   drawClientTables();

@@ -95,9 +95,6 @@ function isListed(response, clientId) {
 const informativesLoad = newest();
 
 // After a sign-in nothing asked before it may draw.
-export function dropInformativeLoads() {
-  informativesLoad.drop();
-}
 
 // Answers whether it drew a reply.
 export async function loadInformatives() {

@@ -6,7 +6,7 @@ import { els } from "../../elements.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { state } from "../../state.js";
 import { resetInformativeDetail } from "./informativas-detail.js";
-import { attachListHandlers, dropInformativeLoads, loadInformatives, setInformativeMonth } from "./informativas-list.js";
+import { attachListHandlers, loadInformatives, setInformativeMonth } from "./informativas-list.js";
 import { resetInformativesView } from "./informativas-state.js";
 
 // What the shell and the other views ask of this one by name.
@@ -21,7 +21,6 @@ onReady(() => {
 });
 
 onShellReset(() => {
-  dropInformativeLoads();
   resetInformativesView();
   if (els.informativeExerciseLabel) els.informativeExerciseLabel.textContent = String(state.informativePeriod.year);
 });

@@ -286,7 +286,6 @@ provide("loadIvaFavor", loadIvaFavor);
 onReady(attachHandlers);
 
 onShellReset(() => {
-  ivaLoad.drop();
   resetIvaView();
   if (els.ivaContributorSearch) els.ivaContributorSearch.value = "";
   if (els.ivaIncludeUsed) els.ivaIncludeUsed.checked = false;

@@ -28,11 +28,6 @@ function showLoadFailure(err) {
   failureShown = true;
 }
 
-// A new sign-in: no load of the previous one may draw.
-export function dropPendingLoads() {
-  loads.drop();
-}
-
 // Answers whether the tasks and the clients both loaded.
 export async function loadPendingTasks() {
   if (!state.activeConnection) return false;

@@ -5,7 +5,7 @@ import { onReady, onShellReset, provide } from "../../registry.js";
 import { attachFormHandlers } from "./pendientes-form.js";
 import { attachListHandlers, drawPendingLists } from "./pendientes-lists.js";
 import { openTasks } from "../../open-tasks.js";
-import { dropPendingLoads, loadPendingTasks } from "./pendientes-load.js";
+import { loadPendingTasks } from "./pendientes-load.js";
 import { resetTasksView } from "./pendientes-state.js";
 import { attachSuggestionHandlers } from "./pendientes-suggestions.js";
 
@@ -20,6 +20,5 @@ onReady(() => {
 
 // The lists are drawn again at the next entry into the view.
 onShellReset(() => {
-  dropPendingLoads();
   resetTasksView();
 });

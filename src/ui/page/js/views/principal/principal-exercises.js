@@ -37,9 +37,6 @@ export function takeExerciseReply(reply) {
 }
 
 // A new sign-in: no load of the previous one may set the state.
-export function dropExerciseLoads() {
-  exerciseReplies.drop();
-}
 
 export function setExerciseYear(year) {
   if (!Number.isInteger(year) || year < 1) return;

@@ -58,9 +58,6 @@ function takeDashboard(data) {
 }
 
 // A new sign-in: no load of the previous one may draw.
-export function dropDashboardLoads() {
-  loads.drop();
-}
 
 // Answers whether it drew. Defaults to the dashboard period.
 export async function loadDashboard(year = state.dashboardPeriod.year, month = state.dashboardPeriod.month) {

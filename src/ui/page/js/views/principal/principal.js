@@ -8,13 +8,12 @@ import { attachAgendaHandlers, drawAgenda, openClientFromDashboard } from "./pri
 import { drawCalendar } from "./principal-calendar.js";
 import {
   drawExerciseButtons,
-  dropExerciseLoads,
   loadExercises,
   setExerciseYear,
   stepExercise,
   takeExerciseReply,
 } from "./principal-exercises.js";
-import { drawPrincipal, dropDashboardLoads, loadDashboard, stepMonth } from "./principal-load.js";
+import { drawPrincipal, loadDashboard, stepMonth } from "./principal-load.js";
 import { drawWhenShown, watchShowing } from "./principal-shown.js";
 import { dashboardView, resetDashboardView } from "./principal-state.js";
 import { drawDashboardTasks } from "./principal-tasks.js";
@@ -62,8 +61,6 @@ onReady(() => {
 });
 
 onShellReset(() => {
-  dropDashboardLoads();
-  dropExerciseLoads();
   resetDashboardView();
   drawAgenda();
 });
