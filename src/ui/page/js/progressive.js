@@ -22,7 +22,8 @@ const BATCH_BUDGET_MS = 40;
 const fills = new Map();
 const hiddenSections = new Set();
 
-// parts: the markup of each row. `added(from, to)` runs after each batch is
+// parts: the markup of each row (an array, or anything with `length` and
+// `slice(from, to)` that makes rows only when asked). `added(from, to)` runs after each batch is
 // in the document, the first rows included, with the indexes of its rows.
 export function fillRows(container, parts, added = null) {
   fills.delete(container);

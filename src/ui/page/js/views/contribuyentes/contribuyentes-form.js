@@ -68,10 +68,6 @@ const TEXTS = {
 
 const IDENTITY_FIELDS = ["clientName", "clientRfc", "clientCurp", "clientEmail", "clientCiec", "clientFiel", "clientFielDate"];
 
-export function editedClientId() {
-  return form.editedClientId;
-}
-
 function setMessage(text, tone) {
   setResultLine(els.clientFormMessage, text, tone);
 }

@@ -93,8 +93,6 @@ function isListed(list, clientId) {
 
 const clientsLoad = newest();
 
-// After a sign-in nothing asked before it may draw.
-
 // Fetches the list for the client period and redraws; answers whether it drew
 // a reply. Only the newest request draws, and none for a period the user has
 // left since, so that a slow answer cannot move the view back to its month.

@@ -94,8 +94,6 @@ function isListed(response, clientId) {
 // shown, whatever order the replies come in.
 const informativesLoad = newest();
 
-// After a sign-in nothing asked before it may draw.
-
 // Answers whether it drew a reply.
 export async function loadInformatives() {
   if (!state.activeConnection) return false;

@@ -36,8 +36,6 @@ export function takeExerciseReply(reply) {
   applyExerciseReply(reply);
 }
 
-// A new sign-in: no load of the previous one may set the state.
-
 export function setExerciseYear(year) {
   if (!Number.isInteger(year) || year < 1) return;
   for (const period of [state.dashboardPeriod, state.clientPeriod, state.informativePeriod]) period.year = year;
@@ -64,10 +62,7 @@ export async function loadExercises() {
     reply = await invoke("get_exercises", { url: activeBaseUrl() });
   } catch (err) {
     if (!claim.current) return false;
-    dashboardView.exerciseList = [state.dashboardPeriod.year];
-    dashboardView.exerciseOptions = [];
-    drawExerciseOptions();
-    drawExerciseButtons();
+    applyExerciseReply({ available: [state.dashboardPeriod.year], options: [] });
     setResultLine(els.exerciseConfigurationMessage, errorText(err), "error");
     return false;
   }

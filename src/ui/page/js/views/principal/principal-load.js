@@ -57,8 +57,6 @@ function takeDashboard(data) {
   drawWhenShown(drawPrincipal);
 }
 
-// A new sign-in: no load of the previous one may draw.
-
 // Answers whether it drew. Defaults to the dashboard period.
 export async function loadDashboard(year = state.dashboardPeriod.year, month = state.dashboardPeriod.month) {
   if (!state.activeConnection) return false;

@@ -12,7 +12,8 @@ export const dashboardView = {
   exerciseList: [],
   // The options of the last exercise reply.
   exerciseOptions: [],
-  // True until the first open-task answer of this sign-in has arrived.
+  // True until the first dashboard load of this sign-in has ended (the task
+  // list also stops showing its loading line once open tasks have answered).
   tasksLoading: true,
 };
 

@@ -11,7 +11,6 @@ import {
   loadExercises,
   setExerciseYear,
   stepExercise,
-  takeExerciseReply,
 } from "./principal-exercises.js";
 import { drawPrincipal, loadDashboard, stepMonth } from "./principal-load.js";
 import { drawWhenShown, watchShowing } from "./principal-shown.js";
@@ -25,11 +24,10 @@ provide("openClientFromDashboard", openClientFromDashboard);
 provide("drawDashboardTasks", drawDashboardTasks);
 provide("drawCalendar", drawCalendar);
 provide("drawExerciseButtons", drawExerciseButtons);
-// The exercise state is shared with the Sistema tab, which draws it and
-// hands over the reply of an enable.
+// The exercise state is shared with the Sistema tab, which draws it (and
+// hands over the reply of an enable by import).
 provide("exerciseList", () => [...dashboardView.exerciseList]);
 provide("exerciseOptions", () => [...dashboardView.exerciseOptions]);
-provide("takeExerciseReply", takeExerciseReply);
 // After an obligation action the agenda starts over on a day still to be
 // chosen; the dashboard reload that follows draws it.
 provide("resetDashboardAgenda", () => {
