@@ -21,6 +21,8 @@ const BATCH_BUDGET_MS = 40;
 // step: a batch is due after the next paint (at most one at a time).
 const fills = new Map();
 const hiddenSections = new Set();
+// section → what runs each time it is shown again.
+const shownHooks = new Map();
 
 // parts: the markup of each row (an array, or anything with `length` and
 // `slice(from, to)` that makes rows only when asked). `added(from, to)` runs after each batch is
@@ -49,6 +51,7 @@ export function setSectionShown(section, shown) {
   if (shown !== hiddenSections.has(section)) return;
   if (shown) {
     hiddenSections.delete(section);
+    for (const hook of shownHooks.get(section) ?? []) hook();
     for (const [container, fill] of fills) {
       if (section.contains(container) && rowsToAdd(fill) && !inHiddenSection(container)) nextStep(container, fill);
     }
@@ -59,6 +62,11 @@ export function setSectionShown(section, shown) {
     if (!current(container, fill)) fills.delete(container);
     else if (section.contains(container)) setAside(container, fill);
   }
+}
+
+// Runs hook() each time `section` is shown again by setSectionShown.
+export function onSectionShown(section, hook) {
+  shownHooks.set(section, [...(shownHooks.get(section) ?? []), hook]);
 }
 
 // A fill still owns its container while no other drawing replaced its rows.

@@ -1,9 +1,10 @@
 // The Principal view draws while it shows. What changes while another view
 // shows (a load started from there, the shared open tasks) is drawn once,
 // when the view is shown again, not in the other view's time.
+import { onSectionShown } from "../../progressive.js";
+
 let section = null;
 let stale = false;
-let redraw = () => {};
 
 function isShown() {
   return !section || !section.hidden;
@@ -19,11 +20,10 @@ export function drawWhenShown(draw) {
 // from its state.
 export function watchShowing(element, redrawAll) {
   section = element ?? null;
-  redraw = redrawAll;
   if (!section) return;
-  new MutationObserver(() => {
-    if (!stale || !isShown()) return;
+  onSectionShown(section, () => {
+    if (!stale) return;
     stale = false;
-    redraw();
-  }).observe(section, { attributes: true, attributeFilter: ["hidden"] });
+    redrawAll();
+  });
 }
