@@ -2,12 +2,8 @@
 // document; they run in node itself.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import {
-  accessSummary,
-  assignableClients,
-  clientOptionText,
-  deleteQuestion,
-} from "../../src/ui/page/js/views/configuracion/config-usuarios-rules.js";
+import { clientsInNameOrder as assignableClients } from "../../src/ui/page/js/client-order.js";
+import { accessSummary, clientOptionText, deleteQuestion } from "../../src/ui/page/js/views/configuracion/config-usuarios-rules.js";
 import { enabledYearsText, enableQuestion, exerciseOptionText } from "../../src/ui/page/js/views/configuracion/config-sistema-text.js";
 
 test("users, their clients and the exercise texts", () => {

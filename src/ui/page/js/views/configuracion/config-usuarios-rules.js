@@ -1,5 +1,4 @@
-// Texts and orderings of the users tab that need no document.
-import { LOCALE } from "../../helpers.js";
+// Texts of the users tab that need no document.
 
 export function isAdministratorRole(role) {
   return role === "administrador";
@@ -28,30 +27,6 @@ export function deleteButtonText(role) {
 export function deleteQuestion(user) {
   const kind = isAdministratorRole(user?.role) ? "administrador" : "usuario";
   return `¿Eliminar al ${kind} "${user?.username ?? ""}"? También se quitarán sus contribuyentes asignados y no podrá iniciar sesión.`;
-}
-
-const collator = new Intl.Collator(LOCALE);
-
-function clientName(client) {
-  return String(client?.client_name ?? "");
-}
-
-// Nearly the collation's order, at the cost of a plain comparison.
-function roughKey(name) {
-  return name.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
-}
-
-// The active then the inactive clients of a ClientsResponse, in one list
-// ordered by name with the es-MX collation (a missing list counts as empty).
-// A collation comparison is costly and thousands of names need tens of
-// thousands of them; put roughly in order first, the list needs about one
-// per name, since the sort takes the runs already in order as they are.
-export function assignableClients(reply) {
-  const active = Array.isArray(reply?.active) ? reply.active : [];
-  const inactive = Array.isArray(reply?.inactive) ? reply.inactive : [];
-  const keyed = [...active, ...inactive].map((client) => [roughKey(clientName(client)), client]);
-  keyed.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
-  return keyed.map((entry) => entry[1]).sort((a, b) => collator.compare(clientName(a), clientName(b)));
 }
 
 export function clientOptionText(client) {

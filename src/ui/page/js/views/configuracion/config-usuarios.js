@@ -9,7 +9,8 @@ import { stopFilling } from "../../progressive.js";
 import { onReady, provide } from "../../registry.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
-import { isAdministratorRole, assignableClients, deleteQuestion } from "./config-usuarios-rules.js";
+import { clientsInNameOrder } from "../../client-order.js";
+import { isAdministratorRole, deleteQuestion } from "./config-usuarios-rules.js";
 import { drawUserList, drawUsers, hideUserPanels, selectUser } from "./config-usuarios-render.js";
 import { selectedUser, usersTab } from "./config-usuarios-state.js";
 
@@ -36,7 +37,7 @@ export async function loadUsers() {
     const [users, clients] = await Promise.all([invoke("get_users", { url }), invoke("get_clients", { url, year, month })]);
     if (!claim.current) return false;
     usersTab.users = Array.isArray(users) ? users : [];
-    usersTab.clients = assignableClients(clients);
+    usersTab.clients = clientsInNameOrder(clients);
     if (!selectedUser()) usersTab.selectedUserId = null;
     drawUsers();
     return true;

@@ -2,29 +2,20 @@
 // name and resolves the typed name to a client id. Only an exact name (case
 // aside) selects a client.
 import { els } from "../../elements.js";
+import { clientsInNameOrder } from "../../client-order.js";
 import { escapeHtml, LOCALE, text } from "../../helpers.js";
 
 export const MAX_SUGGESTIONS = 8;
 const CLOSE_DELAY_MS = 120;
 
-// One collator for every comparison of names: making one per comparison
-// costs far more than the comparison itself.
-const collator = new Intl.Collator(LOCALE);
-
 export function nameKey(name) {
   return text(name).trim().toLocaleLowerCase(LOCALE);
-}
-
-function rows(reply, key) {
-  return Array.isArray(reply?.[key]) ? reply[key] : [];
 }
 
 // The clients of a get_clients reply in name order, each name's clients
 // (ids as text), and each client's name key.
 export function clientIndex(reply) {
-  const clients = [...rows(reply, "active"), ...rows(reply, "inactive")].sort((a, b) =>
-    collator.compare(text(a?.client_name), text(b?.client_name)),
-  );
+  const clients = clientsInNameOrder(reply);
   const byName = new Map();
   const keyOf = new Map();
   const keys = [];

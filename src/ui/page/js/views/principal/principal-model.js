@@ -1,10 +1,10 @@
 // What the Principal view counts, orders and picks from a dashboard reply;
 // no document access here.
-import { LOCALE, pick, text } from "../../helpers.js";
+import { NAME_ORDER } from "../../client-order.js";
+import { pick, text } from "../../helpers.js";
 import { isoDate } from "./principal-state.js";
 
 const TASK_KIND = "tarea";
-const collator = new Intl.Collator(LOCALE);
 
 // The entries that the calendar, the day agenda and the choice of the
 // selected day look at.
@@ -104,7 +104,7 @@ export function dayAgenda(data, day) {
     else clients.set(id, { clientId: id, clientName: text(entry.client_name), status: "fiel", fielDue: true });
   }
   const items = [...clients.values()].sort(
-    (a, b) => statusRank(a.status) - statusRank(b.status) || collator.compare(a.clientName, b.clientName),
+    (a, b) => statusRank(a.status) - statusRank(b.status) || NAME_ORDER.compare(a.clientName, b.clientName),
   );
   return { tasks, items, empty: tasks.length === 0 && fiel.length === 0 && obligations.length === 0 };
 }
