@@ -42,6 +42,7 @@ import {
   usersReply,
 } from "./support/office.mjs";
 import { installProbe } from "./support/paint-probe.mjs";
+import { median } from "./support/median.mjs";
 import { launchBrowser, openSignedIn, servePage, showView } from "./support/page-session.mjs";
 import {
   breakdown,
@@ -286,11 +287,6 @@ const VIEWS = {
     expected: CLIENTS,
   },
 };
-
-function median(values) {
-  const sorted = values.filter((v) => v !== null && Number.isFinite(v)).sort((a, b) => a - b);
-  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;
-}
 
 function max(values) {
   const finite = values.filter((v) => v !== null && Number.isFinite(v));

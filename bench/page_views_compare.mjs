@@ -7,6 +7,7 @@
 // Medians over the pooled rounds, in ms: answer → painted and the longest
 // task while drawing, in wall time and in the main thread's CPU time.
 import { readFileSync } from "node:fs";
+import { median } from "./support/median.mjs";
 
 function pooled(list) {
   const views = new Map();
@@ -21,11 +22,6 @@ function pooled(list) {
     }
   }
   return { views, loads };
-}
-
-function median(values) {
-  const sorted = values.filter((v) => v !== null && Number.isFinite(v)).sort((a, b) => a - b);
-  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;
 }
 
 const fmt = (ms) => (Number.isFinite(ms) ? ms.toFixed(0) : "—");

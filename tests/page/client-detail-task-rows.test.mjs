@@ -2,13 +2,11 @@
 // shows the task's real state again.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { clientRow, clientsReply, detailReply, openClients } from "./support/clients-fixture.mjs";
+import { clientRow, clientsReply, detailReply, openClients, task as pendingTask } from "./support/clients-fixture.mjs";
 
+// A task of the client the detail shows.
 function task(id, fields = {}) {
-  return {
-    id, description: `Tarea ${id}`, status: "pendiente", archived: false, createdAt: "2026-03-01T10:00:00Z",
-    scheduledDate: null, clientId: 7, clientName: "Comercial Norte", completedAt: null, ...fields,
-  };
+  return pendingTask(id, { createdAt: "2026-03-01T10:00:00Z", clientId: 7, clientName: "Comercial Norte", ...fields });
 }
 
 test("a failed completion or reopening in the client detail sets the box back to the task's state", async (t) => {

@@ -1,13 +1,10 @@
 // The shared task row and its actions, in every form the views draw them.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { BASE_URL, openClients } from "./support/clients-fixture.mjs";
+import { BASE_URL, openClients, task as pendingTask } from "./support/clients-fixture.mjs";
 
 function task(id, fields = {}) {
-  return {
-    id, description: `Tarea ${id}`, status: "pendiente", archived: false, createdAt: "2026-03-01T10:00:00Z",
-    scheduledDate: null, clientId: null, clientName: null, completedAt: null, ...fields,
-  };
+  return pendingTask(id, { createdAt: "2026-03-01T10:00:00Z", ...fields });
 }
 
 // Draws the tasks into a fresh container and wires them; reloads are counted.

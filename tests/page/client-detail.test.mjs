@@ -13,15 +13,14 @@ import {
   openClients,
   assertStandInCalls,
   standInCalls,
+  task as pendingTask,
 } from "./support/clients-fixture.mjs";
 
 const LIST = clientsReply({ active: [clientRow(7, "Comercial Norte"), clientRow(8, "Otro Cliente")] });
 
+// A task of the client the detail shows.
 function task(id, fields = {}) {
-  return {
-    id, description: `Tarea ${id}`, status: "pendiente", archived: false, createdAt: "2026-03-01T10:00:00Z",
-    scheduledDate: null, clientId: 7, clientName: "Comercial Norte", completedAt: null, ...fields,
-  };
+  return pendingTask(id, { createdAt: "2026-03-01T10:00:00Z", clientId: 7, clientName: "Comercial Norte", ...fields });
 }
 
 async function openDetail(page, id = 7) {

@@ -2,14 +2,7 @@
 // suggestions of the form, saving a task, and the task actions here.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { BASE_URL, callOperation, clientRow, clientsReply, openClients } from "./support/clients-fixture.mjs";
-
-function task(id, fields = {}) {
-  return {
-    id, description: `Tarea ${id}`, scheduledDate: null, clientId: null, clientName: null,
-    status: "pendiente", completedAt: null, archived: false, createdAt: "2026-03-01T09:00:00Z", ...fields,
-  };
-}
+import { BASE_URL, callOperation, clientRow, clientsReply, openClients, task } from "./support/clients-fixture.mjs";
 
 const OPEN = [
   task(1, { description: "Llamar <b>hoy</b>", clientId: 3, clientName: "Norte", scheduledDate: "2026-03-20" }),

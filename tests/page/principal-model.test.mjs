@@ -13,16 +13,10 @@ import {
   pendingClientCount,
 } from "../../src/ui/page/js/views/principal/principal-model.js";
 import { clientIndex, matchingClients, moveHighlight, resolveName } from "../../src/ui/page/js/views/pendientes/pendientes-suggestions.js";
+import { task } from "./support/clients-fixture.mjs";
 
 function entry(date, kind, status, clientId = "1", clientName = `Cliente ${clientId}`, description = "") {
   return { date, client_id: clientId, client_name: clientName, kind, description, status, client_status: "" };
-}
-
-function task(id, fields = {}) {
-  return {
-    id, description: `Tarea ${id}`, scheduledDate: null, clientId: null, clientName: null,
-    status: "pendiente", completedAt: null, archived: false, createdAt: "2026-03-01T09:00:00Z", ...fields,
-  };
 }
 
 test("month layout: Monday-first blank cells and the month's length", () => {

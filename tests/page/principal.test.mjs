@@ -2,7 +2,7 @@
 // month and exercise navigation, and answers that arrive too late.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { BASE_URL, callOperation, clientsReply, openClients } from "./support/clients-fixture.mjs";
+import { BASE_URL, callOperation, clientsReply, openClients, task } from "./support/clients-fixture.mjs";
 
 function entry(date, kind, status, clientId, clientName, description = "") {
   return { date, client_id: clientId, client_name: clientName, kind, description, status, client_status: "" };
@@ -19,13 +19,6 @@ function dashboard(fields = {}) {
     calendar: [],
     pending: [],
     ...fields,
-  };
-}
-
-function task(id, fields = {}) {
-  return {
-    id, description: `Tarea ${id}`, scheduledDate: null, clientId: null, clientName: null,
-    status: "pendiente", completedAt: null, archived: false, createdAt: "2026-03-01T09:00:00Z", ...fields,
   };
 }
 
@@ -517,10 +510,11 @@ test("an older exercise answer neither undoes an exercise just enabled nor moves
 
 test("the counters' titles fit their cards in narrow windows", async (t) => {
   for (const viewport of [{ width: 1024, height: 768 }, { width: 800, height: 600 }]) {
-    const { page } = await openClients(t, { view: "principal", viewport });
+    const { page, assertClean } = await openClients(t, { view: "principal", viewport });
     const overflowing = await page.locator(".metric-card").evaluateAll((cards) =>
       cards.filter((card) => card.scrollWidth > card.clientWidth).map((card) => card.querySelector(".metric-title").textContent),
     );
     assert.deepEqual(overflowing, [], `${viewport.width}×${viewport.height}`);
+    assertClean();
   }
 });

@@ -20,6 +20,14 @@ export function clientRow(id, name, overrides = {}) {
   };
 }
 
+// A PendingTask record; without a client unless the fields give one.
+export function task(id, fields = {}) {
+  return {
+    id, description: `Tarea ${id}`, scheduledDate: null, clientId: null, clientName: null,
+    status: "pendiente", completedAt: null, archived: false, createdAt: "2026-03-01T09:00:00Z", ...fields,
+  };
+}
+
 export function clientsReply({ active = [], inactive = [], year = YEAR, month = MONTH } = {}) {
   return { protocol_version: 1, data_status: "ready", year, month, active, inactive };
 }
