@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "fixtures/command_limits.hpp"
 #include "fixtures/command_test.hpp"
 
 namespace quelvar::test {
@@ -23,37 +24,33 @@ protected:
 TEST_F(UnreadBodies, AnswerOnceTheHeadIsIn) {
     const std::string health =
         R"({"status":"ok","service":"s","protocol_version":1,"server_name":"n","api_port":1})";
+    // The call and endpoint of each come from the table of command limits.
     struct Case {
         std::string name;
-        std::string members;
-        std::string method;
-        std::string path;
         fake::Reply reply;
         Reply answer;
     } cases[] = {
         // A failed health status: its body is never read.
-        {"check_backend", "", "GET", "/api/health", fake::Reply::json(health, 503),
-         err("El backend respondió con HTTP 503 Service Unavailable")},
+        {"check_backend", fake::Reply::json(health, 503), err("El backend respondió con HTTP 503 Service Unavailable")},
         // Failed statuses of commands that do not consult the error body.
-        {"get_clients", R"(,"year":2025,"month":7)", "GET", "/api/clientes", fake::Reply::json(R"({"error":"x"})", 500),
+        {"get_clients", fake::Reply::json(R"({"error":"x"})", 500),
          err("El endpoint de contribuyentes respondió con HTTP 500 Internal Server Error")},
-        {"get_informative_clients", R"(,"year":2025,"month":3)", "GET", "/api/declaraciones-informativas",
-         fake::Reply::json(R"({"error":"x"})", 404),
+        {"get_informative_clients", fake::Reply::json(R"({"error":"x"})", 404),
          err("El módulo de declaraciones informativas respondió con HTTP 404 Not Found")},
-        {"get_dashboard", R"(,"year":2025,"month":7)", "GET", "/api/dashboard", fake::Reply::json(R"({"error":"x"})", 503),
+        {"get_dashboard", fake::Reply::json(R"({"error":"x"})", 503),
          err("El endpoint del dashboard respondió con HTTP 503 Service Unavailable")},
-        {"get_exercises", "", "GET", "/api/configuracion/ejercicios", fake::Reply::json(R"({"error":"x"})", 500),
+        {"get_exercises", fake::Reply::json(R"({"error":"x"})", 500),
          err("El catálogo de ejercicios respondió con HTTP 500 Internal Server Error")},
         // Successes of commands that read no reply, though they consult a failure's body.
-        {"select_iva_favor_declaration", R"(,"filingId":3)", "PUT", "/api/iva-saldos/seleccion",
-         fake::Reply::json(R"({"ok":true})"), ok("null")},
-        {"add_iva_favor_manual_movement", R"(,"filingId":3,"date":"d","concept":"c","amountCents":1)", "POST",
-         "/api/iva-saldos/movimientos-manuales", fake::Reply::json(R"({"ok":true})", 201), ok("null")},
+        {"select_iva_favor_declaration", fake::Reply::json(R"({"ok":true})"), ok("null")},
+        {"add_iva_favor_manual_movement", fake::Reply::json(R"({"ok":true})", 201), ok("null")},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        backend.on(c.method, c.path, c.reply.stall_after_bytes(2));
-        EXPECT_EQ(call(c.name, "{\"url\":" + str(backend.base_url()) + c.members + "}", 10s), c.answer);
+        const CommandLimit* row = command_limit(c.name);
+        ASSERT_NE(row, nullptr);
+        backend.on(std::string(row->method), std::string(row->path), c.reply.stall_after_bytes(2));
+        EXPECT_EQ(call(c.name, "{\"url\":" + str(backend.base_url()) + std::string(row->members) + "}", 10s), c.answer);
     }
 }
 

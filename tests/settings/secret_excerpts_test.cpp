@@ -4,40 +4,35 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/command_limits.hpp"
 #include "settings_command_fixture.hpp"
 
 namespace quelvar::settings_test {
 namespace {
 
+// What each command's texts call it; its call and endpoint come from the
+// table of command limits.
 struct Row {
-    std::string name, members, method, path, label;
+    std::string name, label;
     bool excerpt_on_success = true;  // the deletion's success texts quote no body
 };
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> all = {
-        {"login", R"(,"input":{"username":"ana","password":"clave"})", "POST", "/api/auth/login",
-         "El inicio de sesión"},
-        {"setup_admin", R"(,"input":{"username":"ana","password":"clave","confirmPassword":"clave"})", "POST",
-         "/api/auth/setup", "El registro del administrador"},
-        {"get_auth_status", "", "GET", "/api/auth/status", "El estado de autenticación"},
-        {"logout", "", "POST", "/api/auth/logout", "El cierre de sesión"},
-        {"change_own_password", R"(,"currentPassword":"a","newPassword":"b")", "PUT", "/api/auth/password",
-         "El cambio de contraseña del administrador"},
-        {"get_users", "", "GET", "/api/usuarios", "Los usuarios"},
-        {"create_user", R"(,"input":{"username":"a","password":"clave","role":"usuario"})", "POST", "/api/usuarios",
-         "El alta del usuario"},
-        {"reset_user_password", R"(,"userId":8,"password":"clave")", "PUT", "/api/usuarios/8/password",
-         "El cambio de contraseña"},
-        {"delete_user", R"(,"userId":8)", "DELETE", "/api/usuarios/8", "La eliminación del usuario", false},
-        {"set_user_clients", R"(,"userId":8,"clientIds":[1])", "PUT", "/api/usuarios/8/contribuyentes",
-         "La asignación de contribuyentes"},
-        {"get_email_configuration", "", "GET", "/api/configuracion/correo", "La configuración de correo"},
-        {"save_email_configuration", R"(,"input":["p","e","s","m","clave","h",25,"ssl",null,null,null])", "PUT",
-         "/api/configuracion/correo", "La configuración de correo"},
-        {"start_email_oauth", "", "POST", "/api/configuracion/correo/oauth/iniciar",
-         "El inicio de autenticación Microsoft"},
-        {"poll_email_oauth", "", "POST", "/api/configuracion/correo/oauth/estado", "La autorización Microsoft"},
+        {"login", "El inicio de sesión"},
+        {"setup_admin", "El registro del administrador"},
+        {"get_auth_status", "El estado de autenticación"},
+        {"logout", "El cierre de sesión"},
+        {"change_own_password", "El cambio de contraseña del administrador"},
+        {"get_users", "Los usuarios"},
+        {"create_user", "El alta del usuario"},
+        {"reset_user_password", "El cambio de contraseña"},
+        {"delete_user", "La eliminación del usuario", false},
+        {"set_user_clients", "La asignación de contribuyentes"},
+        {"get_email_configuration", "La configuración de correo"},
+        {"save_email_configuration", "La configuración de correo"},
+        {"start_email_oauth", "El inicio de autenticación Microsoft"},
+        {"poll_email_oauth", "La autorización Microsoft"},
     };
     return all;
 }
@@ -67,15 +62,18 @@ void expect_no_secret(const test::Reply& answer) {
 TEST_F(SettingsCommand, ExcerptsNeverCarryASecret) {
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.name);
+        const test::CommandLimit* call = test::command_limit(row.name);
+        ASSERT_NE(call, nullptr);
+        const std::string method(call->method), path(call->path), members(call->members);
         for (const Body& body : kBodies) {
-            backend.on(row.method, row.path, Reply::text(body.sent, 401));
-            auto refused = run(row.name, row.members);
+            backend.on(method, path, Reply::text(body.sent, 401));
+            auto refused = run(row.name, members);
             EXPECT_EQ(refused, err(row.label + " respondió con HTTP 401 Unauthorized: " + body.shown));
             expect_no_secret(refused);
 
             if (!row.excerpt_on_success) continue;
-            backend.on(row.method, row.path, Reply::json(body.sent));
-            auto undecoded = run(row.name, row.members);
+            backend.on(method, path, Reply::json(body.sent));
+            auto undecoded = run(row.name, members);
             EXPECT_FALSE(undecoded.ok);
             const std::string head = "La respuesta de " + row.label + " no es válida: ";
             const std::string tail = ". Cuerpo recibido: " + body.shown;
