@@ -9,8 +9,8 @@ import { activeBaseUrl } from "../../../src/ui/page/js/helpers.js";
 import { call, provide, provided } from "../../../src/ui/page/js/registry.js";
 import { state } from "../../../src/ui/page/js/state.js";
 import { taskRow, wireTaskRows } from "../../../src/ui/page/js/tasks.js";
-import { askObligationPeriod } from "../../../src/ui/page/js/views/client-detail/client-detail-period-dialog.js";
-import { openInformativeEditForm } from "../../../src/ui/page/js/views/contribuyentes/contribuyentes-form.js";
+import { askObligationPeriod } from "../../../src/ui/page/js/clients/client-detail-period-dialog.js";
+import { openInformativeEditForm } from "../../../src/ui/page/js/clients/client-form.js";
 
 const calls = [];
 let emailConfiguration = null;

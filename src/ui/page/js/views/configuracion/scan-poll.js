@@ -8,7 +8,7 @@ import { activeBaseUrl, errorText, setResultLine, settleAll, showToast } from ".
 import { call } from "../../registry.js";
 import { session, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
-import { selectedClientId } from "../client-detail/client-detail.js";
+import { selectedClientId } from "../../clients/client-detail.js";
 import { showWorkingFolderNote } from "./config-datos-common.js";
 import {
   bannerText,

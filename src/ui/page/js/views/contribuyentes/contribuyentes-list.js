@@ -6,10 +6,10 @@ import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { state } from "../../state.js";
 import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
-import { statusBadge } from "./contribuyentes-badge.js";
-import { clientPasses, clientQuery } from "./contribuyentes-filters.js";
-import { clientsView } from "./contribuyentes-state.js";
-import { loadClientDetail, resetClientDetail } from "../client-detail/client-detail.js";
+import { statusBadge } from "../../clients/status-badge.js";
+import { clientPasses, clientQuery } from "../../clients/client-filter.js";
+import { clientsView } from "../../clients/client-state.js";
+import { loadClientDetail, resetClientDetail } from "../../clients/client-detail.js";
 
 // Shows a text in the list's message area (empty hides it).
 export function setClientsMessage(text, tone = "info") {

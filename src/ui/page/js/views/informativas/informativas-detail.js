@@ -6,11 +6,11 @@ import { errorText } from "../../helpers.js";
 import { markRows } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
-import { wireCredentialButtons } from "../client-detail/client-detail-credentials.js";
-import { fillObligationList, wireObligationList } from "../client-detail/client-detail-obligations.js";
-import { headingMarkup, identityMarkup } from "../client-detail/client-detail-render.js";
-import { requestClientDetail } from "../client-detail/client-detail-request.js";
-import { openInformativeEditForm } from "../contribuyentes/contribuyentes-form.js";
+import { wireCredentialButtons } from "../../clients/client-detail-credentials.js";
+import { fillObligationList, wireObligationList } from "../../clients/client-detail-obligations.js";
+import { headingMarkup, identityMarkup } from "../../clients/client-detail-render.js";
+import { requestClientDetail } from "../../clients/client-detail-request.js";
+import { openInformativeEditForm } from "../../clients/client-form.js";
 import { loadInformatives } from "./informativas-list.js";
 import { informativesView } from "./informativas-state.js";
 

@@ -6,7 +6,7 @@ import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
-import { statusBadge } from "../contribuyentes/contribuyentes-badge.js";
+import { statusBadge } from "../../clients/status-badge.js";
 import { informativePasses, informativeQuery } from "./informativas-filters.js";
 import {
   loadInformativeDetail,

@@ -5,8 +5,8 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, MONTH_NAMES, setResultLine } from "../../helpers.js";
 import { state } from "../../state.js";
-import { askObligationPeriod } from "../client-detail/client-detail-period-dialog.js";
-import { closeClientForm } from "../contribuyentes/contribuyentes-form.js";
+import { askObligationPeriod } from "../../clients/client-detail-period-dialog.js";
+import { closeClientForm } from "../../clients/client-form.js";
 import { setInformativeDataMessage } from "./informativas-detail.js";
 import { loadInformatives, setInformativeMonth } from "./informativas-list.js";
 

@@ -2,12 +2,12 @@
 // detail. The detail that owns the button says where its outcome goes and
 // what else reloads; the outcome is written only while that detail still
 // shows the toggled client, looked up again after the reloads redrew it.
-import { invoke } from "../../bridge.js";
-import { activeBaseUrl, errorText, settleAll, writeLine } from "../../helpers.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { statusLabel } from "../contribuyentes/contribuyentes-badge.js";
-import { loadClients } from "../contribuyentes/contribuyentes-list.js";
+import { invoke } from "../bridge.js";
+import { activeBaseUrl, errorText, settleAll, writeLine } from "../helpers.js";
+import { state } from "../state.js";
+import { loadDashboard } from "../views/principal/principal-load.js";
+import { statusLabel } from "./status-badge.js";
+import { loadClients } from "../views/contribuyentes/contribuyentes-list.js";
 
 // owner: { messageLineId, claim() (holds while the detail shows the client),
 // reloads (beside the client list and the dashboard) }.

@@ -1,16 +1,16 @@
 // The e-mail compose dialog of the client detail: recipients, subject and
 // body prefilled from the office's e-mail configuration, and the PDF files
 // of the period's obligations as optional attachments.
-import { invoke } from "../../bridge.js";
-import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, escapeHtml, setResultLine, settleAll, showToast } from "../../helpers.js";
-import { call } from "../../registry.js";
-import { session } from "../../replies.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { loadEmailConfiguration } from "../configuracion/config-correo.js";
-import { loadEmailLog } from "../configuracion/config-correo-log.js";
-import { loadClients } from "../contribuyentes/contribuyentes-list.js";
+import { invoke } from "../bridge.js";
+import { els } from "../elements.js";
+import { activeBaseUrl, errorText, escapeHtml, setResultLine, settleAll, showToast } from "../helpers.js";
+import { call } from "../registry.js";
+import { session } from "../replies.js";
+import { state } from "../state.js";
+import { loadDashboard } from "../views/principal/principal-load.js";
+import { loadEmailConfiguration } from "../views/configuracion/config-correo.js";
+import { loadEmailLog } from "../views/configuracion/config-correo-log.js";
+import { loadClients } from "../views/contribuyentes/contribuyentes-list.js";
 import { previousMonthLabel, trimmedText } from "./client-detail-format.js";
 
 export const DEFAULT_MESSAGE_TEMPLATE = 'Muy buen día\nEnvío declaración correspondiente a "{{periodo}}"\nSaludos.';

@@ -1,11 +1,11 @@
 // The client form: register, edit and delete a client (general scope), and
 // the informative edit on behalf of the Informativas view.
-import { invoke } from "../../bridge.js";
-import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
-import { newest, session } from "../../replies.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
+import { invoke } from "../bridge.js";
+import { els } from "../elements.js";
+import { activeBaseUrl, errorText, setResultLine, settleAll } from "../helpers.js";
+import { newest, session } from "../replies.js";
+import { state } from "../state.js";
+import { loadDashboard } from "../views/principal/principal-load.js";
 import {
   applyResicoRule,
   applyRfcRules,
@@ -18,12 +18,12 @@ import {
   refreshSwitchLabels,
   regimeSelections,
   syncPeriodicitySelects,
-} from "./contribuyentes-catalogs.js";
-import { setClientsMessage, loadClients } from "./contribuyentes-list.js";
-import { loadClientDetail, resetClientDetail, selectedClientId, selectionClaim } from "../client-detail/client-detail.js";
-import { requestClientDetail } from "../client-detail/client-detail-request.js";
-import { loadInformatives } from "../informativas/informativas-list.js";
-import { saveInformativeChange } from "../informativas/informativas-save.js";
+} from "./client-form-catalogs.js";
+import { setClientsMessage, loadClients } from "../views/contribuyentes/contribuyentes-list.js";
+import { loadClientDetail, resetClientDetail, selectedClientId, selectionClaim } from "./client-detail.js";
+import { requestClientDetail } from "./client-detail-request.js";
+import { loadInformatives } from "../views/informativas/informativas-list.js";
+import { saveInformativeChange } from "../views/informativas/informativas-save.js";
 
 const form = {
   mode: "new",

@@ -1,15 +1,15 @@
 // The client detail aside of the Contribuyentes view: loading, drawing and
 // wiring one client's month.
-import { els } from "../../elements.js";
-import { errorText, settleAll } from "../../helpers.js";
-import { newest, unchanged } from "../../replies.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { wireTaskRows } from "../../tasks.js";
-import { runClientScan } from "../configuracion/scan-poll.js";
-import { openClientEditForm } from "../contribuyentes/contribuyentes-form.js";
-import { loadClients } from "../contribuyentes/contribuyentes-list.js";
-import { selectClient, selectedClient } from "../contribuyentes/contribuyentes-state.js";
+import { els } from "../elements.js";
+import { errorText, settleAll } from "../helpers.js";
+import { newest, unchanged } from "../replies.js";
+import { state } from "../state.js";
+import { loadDashboard } from "../views/principal/principal-load.js";
+import { wireTaskRows } from "../tasks.js";
+import { runClientScan } from "../views/configuracion/scan-poll.js";
+import { openClientEditForm } from "./client-form.js";
+import { loadClients } from "../views/contribuyentes/contribuyentes-list.js";
+import { selectClient, selectedClient } from "./client-state.js";
 import { runObligationAction } from "./client-detail-actions.js";
 import { wireCredentialButtons } from "./client-detail-credentials.js";
 import { openEmailCompose } from "./client-detail-email-dialog.js";

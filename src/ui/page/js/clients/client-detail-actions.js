@@ -1,12 +1,12 @@
 // "Generar obligaciones" and "Actualizar obligaciones" of the client detail:
 // ask the starting month, confirm, run, then move the page to that period.
-import { invoke } from "../../bridge.js";
-import { activeBaseUrl, errorText, MONTH_NAMES, settleAll, writeLine } from "../../helpers.js";
-import { call } from "../../registry.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { loadClients, markClientMonth } from "../contribuyentes/contribuyentes-list.js";
-import { loadInformatives } from "../informativas/informativas-list.js";
+import { invoke } from "../bridge.js";
+import { activeBaseUrl, errorText, MONTH_NAMES, settleAll, writeLine } from "../helpers.js";
+import { call } from "../registry.js";
+import { state } from "../state.js";
+import { loadDashboard } from "../views/principal/principal-load.js";
+import { loadClients, markClientMonth } from "../views/contribuyentes/contribuyentes-list.js";
+import { loadInformatives } from "../views/informativas/informativas-list.js";
 import { loadClientDetail, selectionClaim } from "./client-detail.js";
 import { askObligationPeriod } from "./client-detail-period-dialog.js";
 import { CLIENT_DETAIL_MESSAGE_ID } from "./client-detail-render.js";
