@@ -18,11 +18,9 @@ let emailConfiguration = null;
 const STAND_INS = {
   loadDashboard: () => {},
   loadInformatives: () => {},
-  loadInformativeDetail: () => {},
   resetDashboardAgenda: () => {},
   runClientScan: () => {},
   loadEmailLog: () => {},
-  saveInformativeChange: () => {},
   getEmailConfiguration: () => emailConfiguration,
   loadEmailConfiguration: async () => {
     emailConfiguration = await invoke("get_email_configuration", { url: activeBaseUrl() });
@@ -30,10 +28,9 @@ const STAND_INS = {
   },
 };
 
-// Operations of these views that the tests drive directly; the views reach
-// them by import.
+// Functions of the shared client parts that the tests drive by name as if
+// they were operations; the views reach them by import.
 const DIRECT = { askObligationPeriod, openInformativeEditForm };
-for (const [name, fn] of Object.entries(DIRECT)) if (!provided(name)) provide(name, fn);
 
 const standIns = [];
 for (const [name, fn] of Object.entries(STAND_INS)) {
@@ -50,7 +47,7 @@ window.__quelvarTest = {
   // The names stood in for here; any other is a real view's by now.
   standIns,
   tasks: { taskRow, wireTaskRows },
-  call,
+  call: (name, ...args) => (Object.hasOwn(DIRECT, name) ? DIRECT[name](...args) : call(name, ...args)),
   state,
   setEmailConfiguration(config) {
     emailConfiguration = config;

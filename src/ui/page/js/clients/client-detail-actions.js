@@ -2,6 +2,7 @@
 // ask the starting month, confirm, run, then move the page to that period.
 import { invoke } from "../bridge.js";
 import { activeBaseUrl, errorText, MONTH_NAMES, settleAll, writeLine } from "../helpers.js";
+import { OP } from "../operations.js";
 import { call } from "../registry.js";
 import { state } from "../state.js";
 import { loadDashboard } from "../views/principal/principal-load.js";
@@ -58,7 +59,7 @@ export async function runObligationAction(kind, clientId) {
     state.clientPeriod.year = chosen.year;
     state.clientPeriod.month = chosen.month;
     markClientMonth(chosen.month);
-    call("resetDashboardAgenda");
+    call(OP.resetDashboardAgenda);
     await settleAll([loadClients, loadDashboard, loadInformatives]);
     if (!mine.current) return;
     await settleAll([() => loadClientDetail(clientId)]);

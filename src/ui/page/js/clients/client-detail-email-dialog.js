@@ -4,6 +4,7 @@
 import { invoke } from "../bridge.js";
 import { els } from "../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine, settleAll, showToast } from "../helpers.js";
+import { OP } from "../operations.js";
 import { call } from "../registry.js";
 import { session } from "../replies.js";
 import { state } from "../state.js";
@@ -29,7 +30,7 @@ const compose = {
 };
 
 function currentConfiguration() {
-  const config = call("getEmailConfiguration");
+  const config = call(OP.getEmailConfiguration);
   return config && typeof config === "object" ? config : null;
 }
 

@@ -6,6 +6,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
+import { OP } from "../../operations.js";
 import { call, onReady, provide } from "../../registry.js";
 import { state } from "../../state.js";
 import { takeExerciseReply } from "../principal/principal-exercises.js";
@@ -17,8 +18,8 @@ function listOf(operation) {
 }
 
 export function drawExerciseOptions() {
-  const options = listOf("exerciseOptions");
-  if (els.exerciseEnabledYears) els.exerciseEnabledYears.textContent = enabledYearsText(listOf("exerciseList"));
+  const options = listOf(OP.exerciseOptions);
+  if (els.exerciseEnabledYears) els.exerciseEnabledYears.textContent = enabledYearsText(listOf(OP.exerciseList));
   const none = options.length === 0;
   const select = els.exerciseToEnable;
   if (select) {
@@ -31,7 +32,7 @@ export function drawExerciseOptions() {
 }
 
 async function enableExercise() {
-  const options = listOf("exerciseOptions");
+  const options = listOf(OP.exerciseOptions);
   if (!state.activeConnection || !options.length) return;
   const year = Number(els.exerciseToEnable?.value);
   const option = options.find((entry) => Number(entry?.year) === year);
@@ -49,11 +50,11 @@ async function enableExercise() {
   } catch (err) {
     setResultLine(message, errorText(err), "error");
   } finally {
-    if (button) button.disabled = listOf("exerciseOptions").length === 0;
+    if (button) button.disabled = listOf(OP.exerciseOptions).length === 0;
   }
 }
 
-provide("drawExerciseOptions", drawExerciseOptions);
+provide(OP.drawExerciseOptions, drawExerciseOptions);
 
 onReady(() => {
   els.enableExerciseButton?.addEventListener("click", enableExercise);

@@ -3,6 +3,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, saveBytesAsFile, settleAll, showToast } from "../../helpers.js";
+import { OP } from "../../operations.js";
 import { call } from "../../registry.js";
 import { setLine } from "./config-datos-common.js";
 
@@ -70,7 +71,7 @@ async function importMigration() {
     const raw = reply?.message;
     const message = raw === null || raw === undefined || raw === "" ? "Respaldo restaurado correctamente." : String(raw);
     setLine(els.backupResult, message);
-    await settleAll([() => call("loadClients"), () => call("loadDashboard"), () => call("loadInformatives")]);
+    await settleAll([() => call(OP.loadClients), () => call(OP.loadDashboard), () => call(OP.loadInformatives)]);
     showToast("Respaldo restaurado.");
   } catch (err) {
     setLine(els.backupResult, "");

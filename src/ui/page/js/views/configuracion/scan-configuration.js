@@ -3,6 +3,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, settleAll, showToast } from "../../helpers.js";
+import { OP } from "../../operations.js";
 import { call } from "../../registry.js";
 import { newest } from "../../replies.js";
 import { isAdministrator } from "../../shell.js";
@@ -89,7 +90,7 @@ async function runManualScan() {
       setLine(els.manualScanResult, manualScanSummary(result));
       const warnings = manualScanWarnings(result);
       if (warnings) setScanWarning(warnings);
-      await settleAll([() => call("loadDashboard"), () => call("loadClients"), () => call("loadInformatives")]);
+      await settleAll([() => call(OP.loadDashboard), () => call(OP.loadClients), () => call(OP.loadInformatives)]);
       showToast("Escaneo manual terminado.");
     }
   } catch (err) {

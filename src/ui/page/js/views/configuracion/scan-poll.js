@@ -5,6 +5,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll, showToast } from "../../helpers.js";
+import { OP } from "../../operations.js";
 import { call } from "../../registry.js";
 import { session, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
@@ -136,8 +137,8 @@ function renderPollFailure(err) {
 }
 
 function reloadLists() {
-  const tasks = [() => call("loadClients"), () => call("loadDashboard"), () => call("loadInformatives")];
-  if (state.currentView === "iva-favor") tasks.push(() => call("loadIvaFavor"));
+  const tasks = [() => call(OP.loadClients), () => call(OP.loadDashboard), () => call(OP.loadInformatives)];
+  if (state.currentView === "iva-favor") tasks.push(() => call(OP.loadIvaFavor));
   return tasks;
 }
 
@@ -146,7 +147,7 @@ function reloadLists() {
 async function reloadAfterChange(status) {
   const tasks = reloadLists();
   const detailId = status?.scanScope === "pendientes_inicio" ? openDetailClientId() : null;
-  if (detailId !== null) tasks.push(() => call("loadClientDetail", detailId));
+  if (detailId !== null) tasks.push(() => call(OP.loadClientDetail, detailId));
   await settleAll(tasks);
 }
 
@@ -191,7 +192,7 @@ async function completeClientScan(status, { pending, own }) {
   } else if (current === "completed" || current === "cancelled") {
     await settleAll(reloadLists());
     if (openDetailClientId() === pending.clientId) {
-      await settleAll([() => call("loadClientDetail", pending.clientId)]);
+      await settleAll([() => call(OP.loadClientDetail, pending.clientId)]);
       writeDetailMessage(clientScanOutcome(status));
     }
   } else if (openDetailClientId() === pending.clientId) {

@@ -2,6 +2,7 @@
 // its dialogs, plugged into the page core.
 import "../../../styles/clients.css";
 import { els } from "../../elements.js";
+import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { state } from "../../state.js";
 import { attachObligationPeriodDialog } from "../../clients/client-detail-period-dialog.js";
@@ -21,10 +22,10 @@ import {
 import { resetClientsView } from "../../clients/client-state.js";
 
 // What the shell and the other views ask of this one by name.
-provide("loadClients", loadClients);
-provide("markClientMonth", markClientMonth);
-provide("loadClientDetail", loadClientDetail);
-provide("resetClientDetail", resetClientDetail);
+provide(OP.loadClients, loadClients);
+provide(OP.markClientMonth, markClientMonth);
+provide(OP.loadClientDetail, loadClientDetail);
+provide(OP.resetClientDetail, resetClientDetail);
 
 onReady(() => {
   // A modal dialog inside a hidden section is not rendered, and these serve
