@@ -11,6 +11,7 @@ import { state } from "../../../src/ui/page/js/state.js";
 import { taskRow, wireTaskRows } from "../../../src/ui/page/js/tasks.js";
 import { askObligationPeriod } from "../../../src/ui/page/js/clients/client-detail-period-dialog.js";
 import { openInformativeEditForm } from "../../../src/ui/page/js/clients/client-form.js";
+import { saveInformativeChange } from "../../../src/ui/page/js/views/informativas/informativas-save.js";
 
 const calls = [];
 let emailConfiguration = null;
@@ -29,8 +30,12 @@ const STAND_INS = {
 };
 
 // Functions of the shared client parts that the tests drive by name as if
-// they were operations; the views reach them by import.
-const DIRECT = { askObligationPeriod, openInformativeEditForm };
+// they were operations; the views reach them by import. The informative edit
+// opens as the Informativas view opens it, with that view's save.
+const DIRECT = {
+  askObligationPeriod,
+  openInformativeEditForm: (clientId) => openInformativeEditForm(clientId, saveInformativeChange),
+};
 
 const standIns = [];
 for (const [name, fn] of Object.entries(STAND_INS)) {

@@ -3,15 +3,11 @@
 // of the period's obligations as optional attachments.
 import { invoke } from "../bridge.js";
 import { els } from "../elements.js";
-import { activeBaseUrl, errorText, escapeHtml, setResultLine, settleAll, showToast } from "../helpers.js";
+import { activeBaseUrl, errorText, escapeHtml, setResultLine, showToast } from "../helpers.js";
 import { OP } from "../operations.js";
-import { call } from "../registry.js";
+import { call, reload } from "../registry.js";
 import { session } from "../replies.js";
 import { state } from "../state.js";
-import { loadDashboard } from "../views/principal/principal-load.js";
-import { loadEmailConfiguration } from "../views/configuracion/config-correo.js";
-import { loadEmailLog } from "../views/configuracion/config-correo-log.js";
-import { loadClients } from "../views/contribuyentes/contribuyentes-list.js";
 import { previousMonthLabel, trimmedText } from "./client-detail-format.js";
 
 export const DEFAULT_MESSAGE_TEMPLATE = 'Muy buen día\nEnvío declaración correspondiente a "{{periodo}}"\nSaludos.';
@@ -102,7 +98,7 @@ export async function openEmailCompose(client, obligations) {
   if (config) return;
   let loaded;
   try {
-    loaded = await loadEmailConfiguration();
+    loaded = await call(OP.loadEmailConfiguration);
   } catch {
     // The e-mail tab shows its own failure; the dialog keeps its defaults.
   }
@@ -153,7 +149,7 @@ async function sendEmail(event) {
       attachmentIds,
     };
     const reply = await invoke("send_email", { url: activeBaseUrl(), input });
-    settleAll([loadClients, loadDashboard, loadEmailLog]);
+    reload(OP.loadClients, OP.loadDashboard, OP.loadEmailLog);
     if (!mine.current) return;
     closeCompose();
     showToast(trimmedText(reply?.message) ? reply.message : "Correo enviado correctamente.");

@@ -3,14 +3,15 @@
 // what else reloads; the outcome is written only while that detail still
 // shows the toggled client, looked up again after the reloads redrew it.
 import { invoke } from "../bridge.js";
-import { activeBaseUrl, errorText, settleAll, writeLine } from "../helpers.js";
+import { activeBaseUrl, errorText, writeLine } from "../helpers.js";
+import { OP } from "../operations.js";
+import { reload } from "../registry.js";
 import { state } from "../state.js";
-import { loadDashboard } from "../views/principal/principal-load.js";
 import { statusLabel } from "./status-badge.js";
-import { loadClients } from "../views/contribuyentes/contribuyentes-list.js";
 
 // owner: { messageLineId, claim() (holds while the detail shows the client),
-// reloads (beside the client list and the dashboard) }.
+// reloads (operations run beside the client list and the dashboard, see
+// reload()) }.
 export async function setDeclarationStatus(declarationId, target, { button = null, owner }) {
   if (!state.activeConnection || !Number.isInteger(declarationId)) return false;
   if (target !== "pendiente" && target !== "presentada") return false;
@@ -24,7 +25,7 @@ export async function setDeclarationStatus(declarationId, target, { button = nul
   } finally {
     if (button) button.disabled = false;
   }
-  await settleAll([loadClients, loadDashboard, ...owner.reloads]);
+  await reload(OP.loadClients, OP.loadDashboard, ...owner.reloads);
   if (mine.current) writeLine(owner.messageLineId, `Declaración marcada como ${statusLabel(target)}.`, "info");
   return true;
 }

@@ -1,15 +1,14 @@
 // The "Ejercicios y Sistema" tab: the enabled exercises, enabling one more
 // contiguous exercise (administrators), and the client's version, which the
 // shell writes when it opens. The exercise list and options belong to the
-// Principal view's exercise selector (its operations exerciseList and
-// exerciseOptions, and takeExerciseReply); this tab draws and extends them.
+// Principal view's exercise selector (its operations exerciseList,
+// exerciseOptions and takeExerciseReply); this tab draws and extends them.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { call, onReady, provide } from "../../registry.js";
 import { state } from "../../state.js";
-import { takeExerciseReply } from "../principal/principal-exercises.js";
 import { enabledYearsText, enableQuestion, exerciseOptionText } from "./config-sistema-text.js";
 
 function listOf(operation) {
@@ -45,7 +44,7 @@ async function enableExercise() {
   try {
     const reply = await invoke("enable_exercise", { url: activeBaseUrl(), year });
     // The views are not reloaded and the current exercise stays as it is.
-    takeExerciseReply(reply);
+    call(OP.takeExerciseReply, reply);
     setResultLine(message, reply?.message ?? "", "info");
   } catch (err) {
     setResultLine(message, errorText(err), "error");

@@ -8,17 +8,8 @@ import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { statusBadge } from "../../clients/status-badge.js";
 import { clientPasses, clientQuery } from "../../clients/client-filter.js";
-import { clientsView } from "../../clients/client-state.js";
+import { clientsView, setClientsMessage } from "../../clients/client-state.js";
 import { loadClientDetail, resetClientDetail } from "../../clients/client-detail.js";
-
-// Shows a text in the list's message area (empty hides it).
-export function setClientsMessage(text, tone = "info") {
-  const area = els.clientsDataMessage;
-  if (!area) return;
-  area.textContent = text ?? "";
-  area.dataset.state = tone;
-  area.hidden = !text;
-}
 
 export function markClientMonth(month) {
   for (const tab of els.clientMonthSelector?.querySelectorAll("[data-client-month]") ?? []) {

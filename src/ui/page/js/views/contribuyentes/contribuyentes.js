@@ -12,14 +12,8 @@ import { installDetailWheel } from "../../clients/client-detail-wheel.js";
 import { loadClientDetail, resetClientDetail } from "../../clients/client-detail.js";
 import { attachFormHandlers } from "../../clients/client-form.js";
 import { attachImportHandlers } from "./contribuyentes-import.js";
-import {
-  attachListHandlers,
-  drawClientTables,
-  loadClients,
-  markClientMonth,
-  setClientsMessage,
-} from "./contribuyentes-list.js";
-import { resetClientsView } from "../../clients/client-state.js";
+import { attachListHandlers, drawClientTables, loadClients, markClientMonth } from "./contribuyentes-list.js";
+import { resetClientsView, setClientsMessage } from "../../clients/client-state.js";
 
 // What the shell and the other views ask of this one by name.
 provide(OP.loadClients, loadClients);

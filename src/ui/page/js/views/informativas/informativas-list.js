@@ -8,13 +8,8 @@ import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { statusBadge } from "../../clients/status-badge.js";
 import { informativePasses, informativeQuery } from "./informativas-filters.js";
-import {
-  loadInformativeDetail,
-  markSelectedRow,
-  resetInformativeDetail,
-  setInformativeDataMessage,
-} from "./informativas-detail.js";
-import { informativesView } from "./informativas-state.js";
+import { loadInformativeDetail, markSelectedRow, resetInformativeDetail } from "./informativas-detail.js";
+import { informativesView, setInformativeDataMessage } from "./informativas-state.js";
 
 export function setInformativeMonth(month) {
   const number = Number(month);
