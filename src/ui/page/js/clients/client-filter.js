@@ -1,15 +1,12 @@
-// The search and "Ocultar cumplidos" filter of the client tables. DOM-free.
+// The search and the switch that hides presented clients ("Ocultar
+// cumplidos", "Ocultar presentadas") of the client lists. DOM-free.
 export function clientQuery(searchText) {
   return String(searchText ?? "").trim().toLowerCase();
 }
 
-export function clientPasses(client, query, hidePresented) {
-  if (hidePresented && client?.declaration_status === "presentada") return false;
+// statusKey: the member of the list's rows that holds the declaration status.
+export function clientPasses(client, query, hidePresented, statusKey = "declaration_status") {
+  if (hidePresented && client?.[statusKey] === "presentada") return false;
   if (!query) return true;
   return `${client?.client_name ?? ""} ${client?.rfc ?? ""}`.toLowerCase().includes(query);
-}
-
-export function filterClients(rows, searchText, hidePresented) {
-  const query = clientQuery(searchText);
-  return (Array.isArray(rows) ? rows : []).filter((client) => clientPasses(client, query, hidePresented));
 }
