@@ -24,6 +24,10 @@ std::string endpoint_url(const ServerUrl& server, const Call& call) {
 
 bool is_success(int status) { return status >= 200 && status <= 299; }
 
+Query period_query(std::uint16_t year, std::uint8_t month) {
+    return {{"year", std::to_string(year)}, {"month", std::to_string(month)}};
+}
+
 Result<http::Response> exchange(const Call& call, http::BodyUse read) {
     auto server = parse_server_url(call.url);
     if (!server) return fail(std::move(server).error());

@@ -17,6 +17,9 @@ namespace quelvar::backend {
 
 using Query = std::vector<std::pair<std::string, std::string>>;
 
+// The query of the lists kept per month: year, then month, in decimal.
+Query period_query(std::uint16_t year, std::uint8_t month);
+
 struct Call {
     std::string_view url;  // the backend address as the page passed it
     http::Method method = http::Method::Get;

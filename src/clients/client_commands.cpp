@@ -25,22 +25,19 @@ constexpr InlineTexts kDeleteTexts{"La eliminación respondió con HTTP {}",
 // Ids enter the path as decimal digits only.
 std::string client_path(std::uint64_t clientId) { return "/api/clientes/" + std::to_string(clientId); }
 
-backend::Query period(std::uint16_t year, std::uint8_t month) {
-    return {{"year", std::to_string(year)}, {"month", std::to_string(month)}};
-}
-
 }  // namespace
 
 Result<ClientsResponse> get_clients(const std::string& url, std::uint16_t year, std::uint8_t month) {
     return backend::inline_request<ClientsResponse>(
-        {.url = url, .path = "/api/clientes", .query = period(year, month), .limit = 5s, .month = month},
+        {.url = url, .path = "/api/clientes", .query = backend::period_query(year, month), .limit = 5s, .month = month},
         kListTexts);
 }
 
 Result<ClientDetail> get_client_detail(const std::string& url, std::uint64_t clientId, std::uint16_t year,
                                        std::uint8_t month) {
     return backend::inline_request<ClientDetail>(
-        {.url = url, .path = client_path(clientId), .query = period(year, month), .limit = 5s, .month = month},
+        {.url = url, .path = client_path(clientId), .query = backend::period_query(year, month),
+         .limit = 5s, .month = month},
         kDetailTexts);
 }
 

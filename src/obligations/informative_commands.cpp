@@ -20,7 +20,7 @@ Result<InformativeClientsResponse> get_informative_clients(const std::string& ur
     return backend::inline_request<InformativeClientsResponse>(
         {.url = url,
          .path = "/api/declaraciones-informativas",
-         .query = {{"year", std::to_string(year)}, {"month", std::to_string(month)}},
+         .query = backend::period_query(year, month),
          .limit = 5s,
          .month = month},
         kListTexts);

@@ -17,7 +17,7 @@ Result<DashboardResponse> get_dashboard(const std::string& url, std::uint16_t ye
     return backend::inline_request<DashboardResponse>(
         {.url = url,
          .path = "/api/dashboard",
-         .query = {{"year", std::to_string(year)}, {"month", std::to_string(month)}},
+         .query = backend::period_query(year, month),
          .limit = 5s,
          .month = month},
         kTexts);

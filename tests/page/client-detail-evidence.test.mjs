@@ -2,7 +2,7 @@
 // evidence links that name them. DOM-free, so it runs in node itself.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { evidenceLinks, groupDeclarationFiles } from "../../src/ui/page/js/views/client-detail/client-detail-evidence.js";
+import { evidenceLinks, groupDeclarationFiles } from "../../src/ui/page/js/clients/client-detail-evidence.js";
 
 // f(id, type, document, operation number, date)
 function f(id, declaration_type, document_type, operation_number = null, presentation_date = null, file_name = `f${id}.pdf`) {

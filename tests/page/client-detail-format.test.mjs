@@ -3,14 +3,14 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { longDate } from "../../src/ui/page/js/dates.js";
-import { describeDeclaration } from "../../src/ui/page/js/views/client-detail/client-detail-declaration.js";
-import { groupDeclarationFiles } from "../../src/ui/page/js/views/client-detail/client-detail-evidence.js";
+import { describeDeclaration } from "../../src/ui/page/js/clients/client-detail-declaration.js";
+import { groupDeclarationFiles } from "../../src/ui/page/js/clients/client-detail-evidence.js";
 import {
   dueDateText,
   fielExpirationText,
   periodLabel,
   previousMonthLabel,
-} from "../../src/ui/page/js/views/client-detail/client-detail-format.js";
+} from "../../src/ui/page/js/clients/client-detail-format.js";
 
 test("dates, periods and the FIEL line", () => {
   const cases = [

@@ -9,8 +9,9 @@ import { activeBaseUrl } from "../../../src/ui/page/js/helpers.js";
 import { call, provide, provided } from "../../../src/ui/page/js/registry.js";
 import { state } from "../../../src/ui/page/js/state.js";
 import { taskRow, wireTaskRows } from "../../../src/ui/page/js/tasks.js";
-import { askObligationPeriod } from "../../../src/ui/page/js/views/client-detail/client-detail-period-dialog.js";
-import { openInformativeEditForm } from "../../../src/ui/page/js/views/contribuyentes/contribuyentes-form.js";
+import { askObligationPeriod } from "../../../src/ui/page/js/clients/client-detail-period-dialog.js";
+import { openInformativeEditForm } from "../../../src/ui/page/js/clients/client-form.js";
+import { saveInformativeChange } from "../../../src/ui/page/js/views/informativas/informativas-save.js";
 
 const calls = [];
 let emailConfiguration = null;
@@ -18,11 +19,9 @@ let emailConfiguration = null;
 const STAND_INS = {
   loadDashboard: () => {},
   loadInformatives: () => {},
-  loadInformativeDetail: () => {},
   resetDashboardAgenda: () => {},
   runClientScan: () => {},
   loadEmailLog: () => {},
-  saveInformativeChange: () => {},
   getEmailConfiguration: () => emailConfiguration,
   loadEmailConfiguration: async () => {
     emailConfiguration = await invoke("get_email_configuration", { url: activeBaseUrl() });
@@ -30,10 +29,13 @@ const STAND_INS = {
   },
 };
 
-// Operations of these views that the tests drive directly; the views reach
-// them by import.
-const DIRECT = { askObligationPeriod, openInformativeEditForm };
-for (const [name, fn] of Object.entries(DIRECT)) if (!provided(name)) provide(name, fn);
+// Functions of the shared client parts that the tests drive by name as if
+// they were operations; the views reach them by import. The informative edit
+// opens as the Informativas view opens it, with that view's save.
+const DIRECT = {
+  askObligationPeriod,
+  openInformativeEditForm: (clientId) => openInformativeEditForm(clientId, saveInformativeChange),
+};
 
 const standIns = [];
 for (const [name, fn] of Object.entries(STAND_INS)) {
@@ -50,7 +52,7 @@ window.__quelvarTest = {
   // The names stood in for here; any other is a real view's by now.
   standIns,
   tasks: { taskRow, wireTaskRows },
-  call,
+  call: (name, ...args) => (Object.hasOwn(DIRECT, name) ? DIRECT[name](...args) : call(name, ...args)),
   state,
   setEmailConfiguration(config) {
     emailConfiguration = config;

@@ -3,6 +3,7 @@ import "../styles/index.css";
 import "./views/index.js";
 import { attachConnectionHandlers, startConnectionScreen } from "./connection.js";
 import { fillRegistry } from "./elements.js";
+import { OP } from "./operations.js";
 import { runReadyHooks, start } from "./registry.js";
 import { attachShellHandlers } from "./shell.js";
 import { applyStoredLogo, applyStoredPalette, attachDesignHandlers } from "./themes.js";
@@ -12,7 +13,7 @@ function startPage() {
   // Palette and logo come first, so the connection screen already shows them.
   applyStoredPalette();
   applyStoredLogo();
-  start("selectConfigurationTab", "datos-panel");
+  start(OP.selectConfigurationTab, "datos-panel");
   runReadyHooks();
   attachShellHandlers();
   attachDesignHandlers();

@@ -3,6 +3,7 @@
 // the page only hides and disables.
 import { invoke } from "./bridge.js";
 import { els } from "./elements.js";
+import { OP } from "./operations.js";
 import { runShellResetHooks, start } from "./registry.js";
 import { currentPeriod, state } from "./state.js";
 import { formatDate } from "./formats.js";
@@ -11,14 +12,14 @@ import { setSectionShown } from "./progressive.js";
 // The loads each view starts every time it is entered.
 const VIEW_LOADS = {
   principal: () => [],
-  contribuyentes: () => ["loadClients"],
-  informativas: () => ["loadInformatives"],
-  "iva-favor": () => ["loadIvaFavor"],
-  pendientes: () => ["loadPendingTasks"],
+  contribuyentes: () => [OP.loadClients],
+  informativas: () => [OP.loadInformatives],
+  "iva-favor": () => [OP.loadIvaFavor],
+  pendientes: () => [OP.loadPendingTasks],
   configuracion: () =>
     isAdministrator()
-      ? ["loadExercises", "loadScanConfiguration", "loadEmailConfiguration", "loadDatabaseBackup", "loadUsers"]
-      : ["loadExercises", "loadScanConfiguration"],
+      ? [OP.loadExercises, OP.loadScanConfiguration, OP.loadEmailConfiguration, OP.loadDatabaseBackup, OP.loadUsers]
+      : [OP.loadExercises, OP.loadScanConfiguration],
 };
 
 export function isAdministrator() {
@@ -79,7 +80,7 @@ export function applyRole() {
   setHidden(els.enableExerciseButton, !admin);
   setHidden(els.adminPasswordSection, !isMainAdministrator());
   if (!admin && ["usuarios-panel", "correo-panel"].includes(state.currentConfigurationTab)) {
-    start("selectConfigurationTab", "datos-panel");
+    start(OP.selectConfigurationTab, "datos-panel");
   }
 }
 
@@ -96,10 +97,10 @@ export function openShell(active) {
   state.informativePeriod = { ...state.clientPeriod };
   runShellResetHooks();
 
-  start("markClientMonth", state.clientPeriod.month);
-  start("setInformativeMonth", state.informativePeriod.month);
-  start("resetClientDetail");
-  start("resetInformativeDetail");
+  start(OP.markClientMonth, state.clientPeriod.month);
+  start(OP.setInformativeMonth, state.informativePeriod.month);
+  start(OP.resetClientDetail);
+  start(OP.resetInformativeDetail);
 
   const today = new Date();
   if (els.dashboardYear) els.dashboardYear.textContent = String(today.getFullYear());
@@ -113,7 +114,7 @@ export function openShell(active) {
   // The connection screen may have been scrolled down to its sign-in card.
   scrollToTop();
 
-  start("drawDashboardTasks");
+  start(OP.drawDashboardTasks);
   applyRole();
   invoke("get_system_version").then(
     (version) => {
@@ -124,12 +125,12 @@ export function openShell(active) {
     },
   );
   showView(state.currentView);
-  start("drawCalendar");
-  start("drawExerciseButtons");
-  start("drawExerciseOptions");
-  start("loadExercises");
-  start("loadDashboard");
-  start("startScanPoll");
+  start(OP.drawCalendar);
+  start(OP.drawExerciseButtons);
+  start(OP.drawExerciseOptions);
+  start(OP.loadExercises);
+  start(OP.loadDashboard);
+  start(OP.startScanPoll);
 }
 
 export function attachShellHandlers() {

@@ -1,7 +1,7 @@
 // The e-mail configuration form: filling it from a configuration, the
 // provider presets, the authorisation note and the input of a save.
 import { els } from "../../elements.js";
-import { DEFAULT_MESSAGE_TEMPLATE } from "../client-detail/client-detail-email-dialog.js";
+import { DEFAULT_MESSAGE_TEMPLATE } from "../../clients/client-detail-email-dialog.js";
 import { imageSettled } from "./config-correo-image.js";
 import { emailTab } from "./config-correo-state.js";
 import {

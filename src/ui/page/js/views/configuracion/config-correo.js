@@ -4,6 +4,7 @@ import "../../../styles/config-cuentas.css";
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, showToast } from "../../helpers.js";
+import { OP } from "../../operations.js";
 import { onReady, provide } from "../../registry.js";
 import { applyProviderPreset, buildEmailInput, fillEmailForm, refreshAuthorizationNote } from "./config-correo-form.js";
 import { attachSignatureImageHandlers, forgetChosenImage, imageSettled, showPreview } from "./config-correo-image.js";
@@ -65,9 +66,9 @@ async function saveEmailConfiguration() {
   }
 }
 
-provide("loadEmailConfiguration", loadEmailConfiguration);
-provide("loadEmailLog", loadEmailLog);
-provide("getEmailConfiguration", () => emailTab.configuration);
+provide(OP.loadEmailConfiguration, loadEmailConfiguration);
+provide(OP.loadEmailLog, loadEmailLog);
+provide(OP.getEmailConfiguration, () => emailTab.configuration);
 
 onReady(() => {
   // A modal dialog inside a hidden view is not rendered: it lives in the body.

@@ -2,6 +2,7 @@
 // scans, the page-wide scan-status poll, client import, database backup and
 // migration, plugged into the page core.
 import "../../../styles/config-datos.css";
+import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { attachDatabaseBackupHandlers, loadDatabaseBackup } from "./backup-database.js";
 import { attachConfigurationTabs, selectConfigurationTab } from "./config-tabs.js";
@@ -11,12 +12,12 @@ import { pollScanStatus, resetScanChangeState, runClientScan, startScanPoll } fr
 
 // The client import card's handlers belong to the Contribuyentes view
 // (contribuyentes-import.js); this tab only holds its markup.
-provide("selectConfigurationTab", selectConfigurationTab);
-provide("loadScanConfiguration", loadScanConfiguration);
-provide("startScanPoll", startScanPoll);
-provide("pollScanStatus", pollScanStatus);
-provide("runClientScan", runClientScan);
-provide("loadDatabaseBackup", loadDatabaseBackup);
+provide(OP.selectConfigurationTab, selectConfigurationTab);
+provide(OP.loadScanConfiguration, loadScanConfiguration);
+provide(OP.startScanPoll, startScanPoll);
+provide(OP.pollScanStatus, pollScanStatus);
+provide(OP.runClientScan, runClientScan);
+provide(OP.loadDatabaseBackup, loadDatabaseBackup);
 
 onReady(() => {
   attachConfigurationTabs();

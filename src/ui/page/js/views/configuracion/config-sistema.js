@@ -1,14 +1,14 @@
 // The "Ejercicios y Sistema" tab: the enabled exercises, enabling one more
 // contiguous exercise (administrators), and the client's version, which the
 // shell writes when it opens. The exercise list and options belong to the
-// Principal view's exercise selector (its operations exerciseList and
-// exerciseOptions, and takeExerciseReply); this tab draws and extends them.
+// Principal view's exercise selector (its operations exerciseList,
+// exerciseOptions and takeExerciseReply); this tab draws and extends them.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
+import { OP } from "../../operations.js";
 import { call, onReady, provide } from "../../registry.js";
 import { state } from "../../state.js";
-import { takeExerciseReply } from "../principal/principal-exercises.js";
 import { enabledYearsText, enableQuestion, exerciseOptionText } from "./config-sistema-text.js";
 
 function listOf(operation) {
@@ -17,8 +17,8 @@ function listOf(operation) {
 }
 
 export function drawExerciseOptions() {
-  const options = listOf("exerciseOptions");
-  if (els.exerciseEnabledYears) els.exerciseEnabledYears.textContent = enabledYearsText(listOf("exerciseList"));
+  const options = listOf(OP.exerciseOptions);
+  if (els.exerciseEnabledYears) els.exerciseEnabledYears.textContent = enabledYearsText(listOf(OP.exerciseList));
   const none = options.length === 0;
   const select = els.exerciseToEnable;
   if (select) {
@@ -31,7 +31,7 @@ export function drawExerciseOptions() {
 }
 
 async function enableExercise() {
-  const options = listOf("exerciseOptions");
+  const options = listOf(OP.exerciseOptions);
   if (!state.activeConnection || !options.length) return;
   const year = Number(els.exerciseToEnable?.value);
   const option = options.find((entry) => Number(entry?.year) === year);
@@ -44,16 +44,16 @@ async function enableExercise() {
   try {
     const reply = await invoke("enable_exercise", { url: activeBaseUrl(), year });
     // The views are not reloaded and the current exercise stays as it is.
-    takeExerciseReply(reply);
+    call(OP.takeExerciseReply, reply);
     setResultLine(message, reply?.message ?? "", "info");
   } catch (err) {
     setResultLine(message, errorText(err), "error");
   } finally {
-    if (button) button.disabled = listOf("exerciseOptions").length === 0;
+    if (button) button.disabled = listOf(OP.exerciseOptions).length === 0;
   }
 }
 
-provide("drawExerciseOptions", drawExerciseOptions);
+provide(OP.drawExerciseOptions, drawExerciseOptions);
 
 onReady(() => {
   els.enableExerciseButton?.addEventListener("click", enableExercise);

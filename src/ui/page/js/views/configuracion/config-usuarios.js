@@ -6,6 +6,7 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine } from "../../helpers.js";
 import { stopFilling } from "../../progressive.js";
+import { OP } from "../../operations.js";
 import { onReady, provide } from "../../registry.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
@@ -196,7 +197,7 @@ function clickUser(event) {
   if (user) selectUser(user);
 }
 
-provide("loadUsers", loadUsers);
+provide(OP.loadUsers, loadUsers);
 
 onReady(() => {
   els.usersList?.addEventListener("click", clickUser);

@@ -2,8 +2,9 @@
 // exported as a JSON file and such a file imported, reconciled by RFC.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, saveBytesAsFile, settleAll, showToast } from "../../helpers.js";
-import { call } from "../../registry.js";
+import { activeBaseUrl, errorText, saveBytesAsFile, showToast } from "../../helpers.js";
+import { CLIENT_DATA_RELOADS } from "../../operations.js";
+import { reload } from "../../registry.js";
 import { setLine } from "./config-datos-common.js";
 
 const JSON_TYPE = "application/json;charset=utf-8";
@@ -70,7 +71,7 @@ async function importMigration() {
     const raw = reply?.message;
     const message = raw === null || raw === undefined || raw === "" ? "Respaldo restaurado correctamente." : String(raw);
     setLine(els.backupResult, message);
-    await settleAll([() => call("loadClients"), () => call("loadDashboard"), () => call("loadInformatives")]);
+    await reload(...CLIENT_DATA_RELOADS);
     showToast("Respaldo restaurado.");
   } catch (err) {
     setLine(els.backupResult, "");

@@ -2,8 +2,9 @@
 // saving it (administrators), and the manual scan and its stop (everyone).
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, settleAll, showToast } from "../../helpers.js";
-import { call } from "../../registry.js";
+import { activeBaseUrl, errorText, showToast } from "../../helpers.js";
+import { CLIENT_DATA_RELOADS } from "../../operations.js";
+import { reload } from "../../registry.js";
 import { newest } from "../../replies.js";
 import { isAdministrator } from "../../shell.js";
 import { state } from "../../state.js";
@@ -89,7 +90,7 @@ async function runManualScan() {
       setLine(els.manualScanResult, manualScanSummary(result));
       const warnings = manualScanWarnings(result);
       if (warnings) setScanWarning(warnings);
-      await settleAll([() => call("loadDashboard"), () => call("loadClients"), () => call("loadInformatives")]);
+      await reload(...CLIENT_DATA_RELOADS);
       showToast("Escaneo manual terminado.");
     }
   } catch (err) {

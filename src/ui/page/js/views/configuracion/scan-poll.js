@@ -5,10 +5,11 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll, showToast } from "../../helpers.js";
-import { call } from "../../registry.js";
+import { CLIENT_DATA_RELOADS, OP } from "../../operations.js";
+import { call, reload } from "../../registry.js";
 import { session, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
-import { selectedClientId } from "../client-detail/client-detail.js";
+import { selectedClientId } from "../../clients/client-state.js";
 import { showWorkingFolderNote } from "./config-datos-common.js";
 import {
   bannerText,
@@ -136,8 +137,8 @@ function renderPollFailure(err) {
 }
 
 function reloadLists() {
-  const tasks = [() => call("loadClients"), () => call("loadDashboard"), () => call("loadInformatives")];
-  if (state.currentView === "iva-favor") tasks.push(() => call("loadIvaFavor"));
+  const tasks = [...CLIENT_DATA_RELOADS];
+  if (state.currentView === "iva-favor") tasks.push(OP.loadIvaFavor);
   return tasks;
 }
 
@@ -146,8 +147,8 @@ function reloadLists() {
 async function reloadAfterChange(status) {
   const tasks = reloadLists();
   const detailId = status?.scanScope === "pendientes_inicio" ? openDetailClientId() : null;
-  if (detailId !== null) tasks.push(() => call("loadClientDetail", detailId));
-  await settleAll(tasks);
+  if (detailId !== null) tasks.push(() => call(OP.loadClientDetail, detailId));
+  await reload(...tasks);
 }
 
 // The end of the scan replaces the manual scan's "the result will appear"
@@ -189,9 +190,9 @@ async function completeClientScan(status, { pending, own }) {
       writeDetailMessage("Otro escaneo terminó antes que el puntual; no se actualizó este contribuyente. Vuelve a intentarlo.");
     }
   } else if (current === "completed" || current === "cancelled") {
-    await settleAll(reloadLists());
+    await reload(...reloadLists());
     if (openDetailClientId() === pending.clientId) {
-      await settleAll([() => call("loadClientDetail", pending.clientId)]);
+      await settleAll([() => call(OP.loadClientDetail, pending.clientId)]);
       writeDetailMessage(clientScanOutcome(status));
     }
   } else if (openDetailClientId() === pending.clientId) {

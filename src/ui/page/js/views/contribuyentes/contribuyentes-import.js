@@ -2,11 +2,10 @@
 // bytes go to and come from the backend untouched.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, saveBytesAsFile, setResultLine, settleAll, showToast } from "../../helpers.js";
+import { activeBaseUrl, errorText, saveBytesAsFile, setResultLine, showToast } from "../../helpers.js";
+import { CLIENT_DATA_RELOADS } from "../../operations.js";
+import { reload } from "../../registry.js";
 import { newest } from "../../replies.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { loadInformatives } from "../informativas/informativas-list.js";
-import { loadClients } from "./contribuyentes-list.js";
 
 export const TEMPLATE_FILE_NAME = "plantilla-contribuyentes.xlsx";
 const XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
@@ -71,7 +70,7 @@ async function importClients() {
     const content = Array.from(new Uint8Array(await file.arrayBuffer()));
     const reply = await invoke("import_clients", { url: activeBaseUrl(), fileName: file.name, content });
     if (mine.current) setResultLine(els.clientImportResult, importSummary(reply), "info");
-    await settleAll([loadClients, loadDashboard, loadInformatives]);
+    await reload(...CLIENT_DATA_RELOADS);
     showToast("Carga masiva terminada.");
   } catch (err) {
     if (!mine.current) return;

@@ -6,19 +6,11 @@ import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { state } from "../../state.js";
 import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
-import { statusBadge } from "./contribuyentes-badge.js";
-import { clientPasses, clientQuery } from "./contribuyentes-filters.js";
-import { clientsView } from "./contribuyentes-state.js";
-import { loadClientDetail, resetClientDetail } from "../client-detail/client-detail.js";
-
-// Shows a text in the list's message area (empty hides it).
-export function setClientsMessage(text, tone = "info") {
-  const area = els.clientsDataMessage;
-  if (!area) return;
-  area.textContent = text ?? "";
-  area.dataset.state = tone;
-  area.hidden = !text;
-}
+import { onRowActivation } from "../../row-activation.js";
+import { statusBadge } from "../../clients/status-badge.js";
+import { clientPasses, clientQuery } from "../../clients/client-filter.js";
+import { clientsView, setClientsMessage } from "../../clients/client-state.js";
+import { loadClientDetail, resetClientDetail } from "../../clients/client-detail.js";
 
 export function markClientMonth(month) {
   for (const tab of els.clientMonthSelector?.querySelectorAll("[data-client-month]") ?? []) {
@@ -125,20 +117,9 @@ export async function loadClients() {
   return true;
 }
 
-function activateRow(event) {
-  const row = event.target.closest?.("tr[data-client-id]");
-  if (row) loadClientDetail(Number(row.dataset.clientId));
-}
-
 export function attachListHandlers() {
   for (const body of [els.activeClientsBody, els.inactiveClientsBody]) {
-    body?.addEventListener("click", activateRow);
-    body?.addEventListener("keydown", (event) => {
-      if (event.key !== "Enter" && event.key !== " ") return;
-      if (!event.target.matches?.("tr[data-client-id]")) return;
-      event.preventDefault();
-      activateRow(event);
-    });
+    onRowActivation(body, "tr[data-client-id]", (row) => loadClientDetail(Number(row.dataset.clientId)));
   }
   els.clientSearch?.addEventListener("input", drawClientTables);
   els.hidePresentedClients?.addEventListener("change", drawClientTables);

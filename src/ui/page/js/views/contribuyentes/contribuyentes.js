@@ -2,29 +2,24 @@
 // its dialogs, plugged into the page core.
 import "../../../styles/clients.css";
 import { els } from "../../elements.js";
+import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { state } from "../../state.js";
-import { attachObligationPeriodDialog } from "../client-detail/client-detail-period-dialog.js";
-import { attachDeclarationFileDialog } from "../client-detail/client-detail-file-dialog.js";
-import { attachEmailComposeDialog } from "../client-detail/client-detail-email-dialog.js";
-import { installDetailWheel } from "../client-detail/client-detail-wheel.js";
-import { loadClientDetail, resetClientDetail } from "../client-detail/client-detail.js";
-import { attachFormHandlers } from "./contribuyentes-form.js";
+import { attachObligationPeriodDialog } from "../../clients/client-detail-period-dialog.js";
+import { attachDeclarationFileDialog } from "../../clients/client-detail-file-dialog.js";
+import { attachEmailComposeDialog } from "../../clients/client-detail-email-dialog.js";
+import { installDetailWheel } from "../../clients/client-detail-wheel.js";
+import { loadClientDetail, resetClientDetail } from "../../clients/client-detail.js";
+import { attachFormHandlers } from "../../clients/client-form.js";
 import { attachImportHandlers } from "./contribuyentes-import.js";
-import {
-  attachListHandlers,
-  drawClientTables,
-  loadClients,
-  markClientMonth,
-  setClientsMessage,
-} from "./contribuyentes-list.js";
-import { resetClientsView } from "./contribuyentes-state.js";
+import { attachListHandlers, drawClientTables, loadClients, markClientMonth } from "./contribuyentes-list.js";
+import { resetClientsView, setClientsMessage } from "../../clients/client-state.js";
 
 // What the shell and the other views ask of this one by name.
-provide("loadClients", loadClients);
-provide("markClientMonth", markClientMonth);
-provide("loadClientDetail", loadClientDetail);
-provide("resetClientDetail", resetClientDetail);
+provide(OP.loadClients, loadClients);
+provide(OP.markClientMonth, markClientMonth);
+provide(OP.loadClientDetail, loadClientDetail);
+provide(OP.resetClientDetail, resetClientDetail);
 
 onReady(() => {
   // A modal dialog inside a hidden section is not rendered, and these serve

@@ -3,16 +3,17 @@
 // client detail and the way into the informative edit.
 import { els } from "../../elements.js";
 import { errorText } from "../../helpers.js";
+import { OP } from "../../operations.js";
 import { markRows } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
-import { wireCredentialButtons } from "../client-detail/client-detail-credentials.js";
-import { fillObligationList, wireObligationList } from "../client-detail/client-detail-obligations.js";
-import { headingMarkup, identityMarkup } from "../client-detail/client-detail-render.js";
-import { requestClientDetail } from "../client-detail/client-detail-request.js";
-import { openInformativeEditForm } from "../contribuyentes/contribuyentes-form.js";
-import { loadInformatives } from "./informativas-list.js";
-import { informativesView } from "./informativas-state.js";
+import { wireCredentialButtons } from "../../clients/client-detail-credentials.js";
+import { fillObligationList, wireObligationList } from "../../clients/client-detail-obligations.js";
+import { headingMarkup, identityMarkup } from "../../clients/client-detail-render.js";
+import { requestClientDetail } from "../../clients/client-detail-request.js";
+import { openInformativeEditForm } from "../../clients/client-form.js";
+import { saveInformativeChange } from "./informativas-save.js";
+import { informativesView, setInformativeDataMessage } from "./informativas-state.js";
 
 export const INFORMATIVE_MESSAGE_ID = "informative-detail-action-message";
 
@@ -39,16 +40,8 @@ export function informativeSelectionClaim() {
 const DETAIL_OWNER = {
   messageLineId: INFORMATIVE_MESSAGE_ID,
   claim: informativeSelectionClaim,
-  reloads: [loadInformatives],
+  reloads: [OP.loadInformatives],
 };
-
-export function setInformativeDataMessage(text, tone = "info") {
-  const area = els.informativeDataMessage;
-  if (!area) return;
-  area.textContent = text ?? "";
-  area.dataset.state = tone;
-  area.hidden = !text;
-}
 
 export function markSelectedRow(clientId) {
   const rows = els.informativeClientsBody?.rows;
@@ -88,7 +81,7 @@ function drawInformativeDetail(clientId, detail) {
   // The status toggle reloads this detail by the id that was asked for.
   if (client.id === null || client.id === undefined) client.id = clientId;
   wireCredentialButtons(aside, client, INFORMATIVE_MESSAGE_ID);
-  aside.querySelector(".informative-edit-button")?.addEventListener("click", () => openInformativeEditForm(clientId));
+  aside.querySelector(".informative-edit-button")?.addEventListener("click", () => openInformativeEditForm(clientId, saveInformativeChange));
   const list = aside.querySelector(".informative-detail-obligations");
   const obligations = informativeObligations(detail);
   fillObligationList(list, obligations, EMPTY_INFORMATIVE_OBLIGATIONS);

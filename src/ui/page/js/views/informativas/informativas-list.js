@@ -6,15 +6,11 @@ import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
-import { statusBadge } from "../contribuyentes/contribuyentes-badge.js";
-import { informativePasses, informativeQuery } from "./informativas-filters.js";
-import {
-  loadInformativeDetail,
-  markSelectedRow,
-  resetInformativeDetail,
-  setInformativeDataMessage,
-} from "./informativas-detail.js";
-import { informativesView } from "./informativas-state.js";
+import { clientPasses, clientQuery } from "../../clients/client-filter.js";
+import { statusBadge } from "../../clients/status-badge.js";
+import { onRowActivation } from "../../row-activation.js";
+import { loadInformativeDetail, markSelectedRow, resetInformativeDetail } from "./informativas-detail.js";
+import { informativesView, setInformativeDataMessage } from "./informativas-state.js";
 
 export function setInformativeMonth(month) {
   const number = Number(month);
@@ -54,7 +50,7 @@ function drawGroups(response, query, hidePresented) {
   let found = false;
   for (const [key, group] of [["active", "activos"], ["inactive", "inactivos"]]) {
     if (key === "inactive") parts.push(wideRow("Inactivos", "informative-group-row"));
-    const passing = rowsOf(response, key).filter((client) => informativePasses(client, query, hidePresented));
+    const passing = rowsOf(response, key).filter((client) => clientPasses(client, query, hidePresented, "status"));
     if (!passing.length) {
       parts.push(
         wideRow(
@@ -81,7 +77,7 @@ function isSelectedInformative(row) {
 export function drawInformativeLists() {
   const response = informativesView.response;
   if (!response) return;
-  const found = drawGroups(response, informativeQuery(els.informativeSearch?.value), Boolean(els.hidePresentedInformative?.checked));
+  const found = drawGroups(response, clientQuery(els.informativeSearch?.value), Boolean(els.hidePresentedInformative?.checked));
   if (informativesView.selectedClientId !== null && !found) resetInformativeDetail();
 }
 
@@ -132,17 +128,7 @@ function selectRow(row) {
 }
 
 export function attachListHandlers() {
-  const body = els.informativeClientsBody;
-  body?.addEventListener("click", (event) => {
-    const row = event.target.closest?.("tr[data-informative-client-id]");
-    if (row) selectRow(row);
-  });
-  body?.addEventListener("keydown", (event) => {
-    if (event.key !== "Enter" && event.key !== " ") return;
-    if (!event.target.matches?.("tr[data-informative-client-id]")) return;
-    event.preventDefault();
-    selectRow(event.target);
-  });
+  onRowActivation(els.informativeClientsBody, "tr[data-informative-client-id]", selectRow);
   els.informativeSearch?.addEventListener("input", drawInformativeLists);
   els.hidePresentedInformative?.addEventListener("change", drawInformativeLists);
   els.informativeMonthSelector?.addEventListener("click", (event) => {

@@ -4,11 +4,12 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, MONTH_NAMES, setResultLine } from "../../helpers.js";
+import { OP } from "../../operations.js";
+import { call } from "../../registry.js";
 import { state } from "../../state.js";
-import { askObligationPeriod } from "../client-detail/client-detail-period-dialog.js";
-import { closeClientForm } from "../contribuyentes/contribuyentes-form.js";
-import { setInformativeDataMessage } from "./informativas-detail.js";
-import { loadInformatives, setInformativeMonth } from "./informativas-list.js";
+import { askObligationPeriod } from "../../clients/client-detail-period-dialog.js";
+import { closeClientForm } from "../../clients/client-form.js";
+import { setInformativeDataMessage } from "./informativas-state.js";
 
 const PERIOD_TITLE = "Desde qué mes aplicar el cambio";
 const PERIOD_MESSAGE =
@@ -57,9 +58,11 @@ export async function saveInformativeChange(clientId, form) {
     if (button && form.current) button.disabled = false;
   }
   state.informativePeriod.year = chosen.year;
-  setInformativeMonth(chosen.month);
+  // The list is reached by name, not imported: it draws the detail that opens
+  // this save.
+  call(OP.setInformativeMonth, chosen.month);
   if (form.current) closeClientForm();
   // The load draws the edited client's detail again while that client is
   // selected and the new month lists it, and resets the detail when not.
-  if (await loadInformatives()) setInformativeDataMessage(reply?.message ?? "", "info");
+  if (await call(OP.loadInformatives)) setInformativeDataMessage(reply?.message ?? "", "info");
 }

@@ -1,5 +1,8 @@
-// State of the Informativas view; the informative period itself is
-// page-wide (../state.js).
+// State of the Informativas view and its message line; the informative
+// period itself is page-wide (../../state.js).
+import { els } from "../../elements.js";
+import { setResultLine } from "../../helpers.js";
+
 export const informativesView = {
   // The last InformativeClientsResponse, or null.
   response: null,
@@ -10,4 +13,9 @@ export const informativesView = {
 export function resetInformativesView() {
   informativesView.response = null;
   informativesView.selectedClientId = null;
+}
+
+// Shows a text in the view's message area (empty hides it).
+export function setInformativeDataMessage(text, tone = "info") {
+  setResultLine(els.informativeDataMessage, text, tone);
 }

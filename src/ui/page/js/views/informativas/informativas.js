@@ -3,6 +3,7 @@
 // saved on behalf of the client form.
 import "../../../styles/informativas.css";
 import { els } from "../../elements.js";
+import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { state } from "../../state.js";
 import { resetInformativeDetail } from "./informativas-detail.js";
@@ -10,9 +11,9 @@ import { attachListHandlers, loadInformatives, setInformativeMonth } from "./inf
 import { resetInformativesView } from "./informativas-state.js";
 
 // What the shell and the other views ask of this one by name.
-provide("loadInformatives", loadInformatives);
-provide("setInformativeMonth", setInformativeMonth);
-provide("resetInformativeDetail", resetInformativeDetail);
+provide(OP.loadInformatives, loadInformatives);
+provide(OP.setInformativeMonth, setInformativeMonth);
+provide(OP.resetInformativeDetail, resetInformativeDetail);
 
 onReady(() => {
   attachListHandlers();

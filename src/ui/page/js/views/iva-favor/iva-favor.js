@@ -6,6 +6,7 @@ import "../../../styles/iva-favor.css";
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE } from "../../helpers.js";
+import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest } from "../../replies.js";
@@ -281,7 +282,7 @@ function attachHandlers() {
   });
 }
 
-provide("loadIvaFavor", loadIvaFavor);
+provide(OP.loadIvaFavor, loadIvaFavor);
 
 onReady(attachHandlers);
 

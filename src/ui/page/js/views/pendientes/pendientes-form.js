@@ -1,8 +1,9 @@
 // The form that registers a task, with an optional client and date.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, settleAll } from "../../helpers.js";
-import { loadDashboard } from "../principal/principal-load.js";
+import { activeBaseUrl, errorText } from "../../helpers.js";
+import { OP } from "../../operations.js";
+import { reload } from "../../registry.js";
 import { loadPendingTasks, setFormMessage } from "./pendientes-load.js";
 import { closeSuggestions, forgetChosenClient, resolveClientField } from "./pendientes-suggestions.js";
 
@@ -52,7 +53,7 @@ export async function saveTask(event) {
   }
   clearForm();
   setFormMessage("Pendiente registrado correctamente.", "success");
-  await settleAll([loadPendingTasks, () => loadDashboard()]);
+  await reload(loadPendingTasks, OP.loadDashboard);
   return true;
 }
 

@@ -1,11 +1,10 @@
 // The open and archived task lists of the Pendientes view.
 import { els } from "../../elements.js";
-import { emptyState, settleAll } from "../../helpers.js";
+import { emptyState } from "../../helpers.js";
+import { OP } from "../../operations.js";
 import { fillRows, setSectionShown } from "../../progressive.js";
+import { reload } from "../../registry.js";
 import { isCompletedTask, taskRow, wireTaskRows } from "../../tasks.js";
-import { loadClients } from "../contribuyentes/contribuyentes-list.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { loadPendingTasks } from "./pendientes-load.js";
 import { tasksView } from "./pendientes-state.js";
 
 // The parts of one group: its label, then its rows; nothing when empty.
@@ -14,10 +13,10 @@ function group(label, tasks) {
   return [`<p class="pending-group-label">${label}</p>`, ...tasks.map((task) => taskRow(task))];
 }
 
-// A task action here reloads, each failure ignored, this view, the
-// dashboard and the client list.
+// A task action here reloads, each failure ignored, this view (by name: its
+// load draws these lists), the dashboard and the client list.
 function reloadAfterTaskAction() {
-  return settleAll([loadPendingTasks, () => loadDashboard(), loadClients]);
+  return reload(OP.loadPendingTasks, OP.loadDashboard, OP.loadClients);
 }
 
 export function drawArchivedToggle() {

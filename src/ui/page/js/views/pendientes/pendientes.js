@@ -1,6 +1,7 @@
 // The Pendientes view: the office's tasks, with the form that registers
 // them and the open and archived lists.
 import "../../../styles/pending.css";
+import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { attachFormHandlers } from "./pendientes-form.js";
 import { attachListHandlers, drawPendingLists } from "./pendientes-lists.js";
@@ -9,7 +10,7 @@ import { loadPendingTasks } from "./pendientes-load.js";
 import { resetTasksView } from "./pendientes-state.js";
 import { attachSuggestionHandlers } from "./pendientes-suggestions.js";
 
-provide("loadPendingTasks", loadPendingTasks);
+provide(OP.loadPendingTasks, loadPendingTasks);
 
 onReady(() => {
   attachSuggestionHandlers();

@@ -3,11 +3,11 @@
 import { longDate } from "../../dates.js";
 import { els } from "../../elements.js";
 import { emptyState, escapeHtml } from "../../helpers.js";
+import { OP } from "../../operations.js";
+import { call } from "../../registry.js";
 import { showView } from "../../shell.js";
 import { state } from "../../state.js";
-import { loadClientDetail } from "../client-detail/client-detail.js";
-import { statusBadge } from "../contribuyentes/contribuyentes-badge.js";
-import { markClientMonth } from "../contribuyentes/contribuyentes-list.js";
+import { statusBadge } from "../../clients/status-badge.js";
 import { dayAgenda } from "./principal-model.js";
 import { dashboardView } from "./principal-state.js";
 
@@ -91,9 +91,9 @@ export function openClientFromDashboard(clientId) {
   if (!Number.isSafeInteger(id) || id < 0) return;
   state.clientPeriod.year = state.dashboardPeriod.year;
   state.clientPeriod.month = state.dashboardPeriod.month;
-  markClientMonth(state.clientPeriod.month);
+  call(OP.markClientMonth, state.clientPeriod.month);
   showView("contribuyentes");
-  loadClientDetail(id);
+  call(OP.loadClientDetail, id);
 }
 
 export function attachAgendaHandlers() {

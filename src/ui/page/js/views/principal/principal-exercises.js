@@ -3,11 +3,10 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
+import { OP } from "../../operations.js";
+import { call, reload } from "../../registry.js";
 import { newest } from "../../replies.js";
 import { state } from "../../state.js";
-import { drawExerciseOptions } from "../configuracion/config-sistema.js";
-import { loadClients } from "../contribuyentes/contribuyentes-list.js";
-import { loadInformatives } from "../informativas/informativas-list.js";
 import { drawMonth, loadDashboard } from "./principal-load.js";
 import { exerciseYears } from "./principal-model.js";
 import { dashboardView, forgetDashboardData } from "./principal-state.js";
@@ -26,7 +25,7 @@ export function drawExerciseButtons() {
 function applyExerciseReply(reply) {
   dashboardView.exerciseList = exerciseYears(reply?.available);
   dashboardView.exerciseOptions = Array.isArray(reply?.options) ? reply.options : [];
-  drawExerciseOptions();
+  call(OP.drawExerciseOptions);
   drawExerciseButtons();
 }
 
@@ -49,8 +48,8 @@ export function setExerciseYear(year) {
 
 function viewReloads() {
   const reloads = [];
-  if (state.currentView === "contribuyentes") reloads.push(loadClients);
-  if (state.currentView === "informativas") reloads.push(loadInformatives);
+  if (state.currentView === "contribuyentes") reloads.push(OP.loadClients);
+  if (state.currentView === "informativas") reloads.push(OP.loadInformatives);
   return reloads;
 }
 
@@ -74,7 +73,7 @@ export async function loadExercises() {
   if (target !== undefined) setExerciseYear(target);
   drawMonth();
   await settleAll([() => loadDashboard()]);
-  await settleAll(viewReloads());
+  await reload(...viewReloads());
   return true;
 }
 
@@ -84,5 +83,5 @@ export function stepExercise(delta) {
   if (index < 0 || index + delta < 0 || index + delta >= list.length) return;
   setExerciseYear(list[index + delta]);
   drawMonth();
-  return settleAll([() => loadDashboard(), ...viewReloads()]);
+  return reload(() => loadDashboard(), ...viewReloads());
 }

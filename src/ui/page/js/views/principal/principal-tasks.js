@@ -4,9 +4,10 @@ import { longDate } from "../../dates.js";
 import { els } from "../../elements.js";
 import { escapeHtml } from "../../helpers.js";
 import { openTasks, openTasksAnswered } from "../../open-tasks.js";
+import { OP } from "../../operations.js";
 import { fillRows } from "../../progressive.js";
+import { call } from "../../registry.js";
 import { wireTaskRows } from "../../tasks.js";
-import { loadDashboard } from "./principal-load.js";
 import { dashboardTaskEntries } from "./principal-model.js";
 import { dashboardView } from "./principal-state.js";
 
@@ -39,5 +40,6 @@ export function drawDashboardTasks() {
   const list = els.dashboardTaskList;
   if (!list) return;
   fillRows(list, entries.length ? entries.map(taskRow) : [emptyList(loading)]);
-  wireTaskRows(list, () => loadDashboard());
+  // By name: the dashboard load draws this list.
+  wireTaskRows(list, () => call(OP.loadDashboard));
 }

@@ -3,34 +3,34 @@
 import "../../../styles/dashboard.css";
 import { els } from "../../elements.js";
 import { watchOpenTasks } from "../../open-tasks.js";
+import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
-import { attachAgendaHandlers, drawAgenda, openClientFromDashboard } from "./principal-agenda.js";
+import { attachAgendaHandlers, drawAgenda } from "./principal-agenda.js";
 import { drawCalendar } from "./principal-calendar.js";
 import {
   drawExerciseButtons,
   loadExercises,
-  setExerciseYear,
   stepExercise,
+  takeExerciseReply,
 } from "./principal-exercises.js";
 import { drawPrincipal, loadDashboard, stepMonth } from "./principal-load.js";
 import { drawWhenShown, watchShowing } from "./principal-shown.js";
 import { dashboardView, resetDashboardView } from "./principal-state.js";
 import { drawDashboardTasks } from "./principal-tasks.js";
 
-provide("loadDashboard", loadDashboard);
-provide("loadExercises", loadExercises);
-provide("setExerciseYear", setExerciseYear);
-provide("openClientFromDashboard", openClientFromDashboard);
-provide("drawDashboardTasks", drawDashboardTasks);
-provide("drawCalendar", drawCalendar);
-provide("drawExerciseButtons", drawExerciseButtons);
-// The exercise state is shared with the Sistema tab, which draws it (and
-// hands over the reply of an enable by import).
-provide("exerciseList", () => [...dashboardView.exerciseList]);
-provide("exerciseOptions", () => [...dashboardView.exerciseOptions]);
+provide(OP.loadDashboard, loadDashboard);
+provide(OP.loadExercises, loadExercises);
+provide(OP.drawDashboardTasks, drawDashboardTasks);
+provide(OP.drawCalendar, drawCalendar);
+provide(OP.drawExerciseButtons, drawExerciseButtons);
+// The exercise state is shared with the Sistema tab, which draws it and
+// hands over the reply of an enable.
+provide(OP.exerciseList, () => [...dashboardView.exerciseList]);
+provide(OP.exerciseOptions, () => [...dashboardView.exerciseOptions]);
+provide(OP.takeExerciseReply, takeExerciseReply);
 // After an obligation action the agenda starts over on a day still to be
 // chosen; the dashboard reload that follows draws it.
-provide("resetDashboardAgenda", () => {
+provide(OP.resetDashboardAgenda, () => {
   dashboardView.agendaMode = "day";
   dashboardView.selectedDay = null;
 });

@@ -1,15 +1,14 @@
 // The client detail aside of the Contribuyentes view: loading, drawing and
 // wiring one client's month.
-import { els } from "../../elements.js";
-import { errorText, settleAll } from "../../helpers.js";
-import { newest, unchanged } from "../../replies.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { wireTaskRows } from "../../tasks.js";
-import { runClientScan } from "../configuracion/scan-poll.js";
-import { openClientEditForm } from "../contribuyentes/contribuyentes-form.js";
-import { loadClients } from "../contribuyentes/contribuyentes-list.js";
-import { selectClient, selectedClient } from "../contribuyentes/contribuyentes-state.js";
+import { els } from "../elements.js";
+import { errorText } from "../helpers.js";
+import { OP } from "../operations.js";
+import { call, reload } from "../registry.js";
+import { newest, unchanged } from "../replies.js";
+import { state } from "../state.js";
+import { wireTaskRows } from "../tasks.js";
+import { openClientEditForm } from "./client-form.js";
+import { selectClient, selectionClaim, setClientsMessage } from "./client-state.js";
 import { runObligationAction } from "./client-detail-actions.js";
 import { wireCredentialButtons } from "./client-detail-credentials.js";
 import { openEmailCompose } from "./client-detail-email-dialog.js";
@@ -27,29 +26,10 @@ import { requestClientDetail } from "./client-detail-request.js";
 // left since: a slow answer must not replace the client now selected.
 const detailLoad = newest();
 
-function showListMessage(text) {
-  const area = els.clientsDataMessage;
-  if (!area) return;
-  area.textContent = text;
-  area.dataset.state = "error";
-  area.hidden = !text;
-}
-
 export function resetClientDetail() {
   detailLoad.drop();
   selectClient(null);
   if (els.clientDetail) els.clientDetail.innerHTML = EMPTY_DETAIL_MARKUP;
-}
-
-// The id of the client whose detail is shown, or null.
-export function selectedClientId() {
-  return selectedClient();
-}
-
-// Holds while the selected client stays the one selected now; what an action
-// of a client's detail does when it ends belongs to that client's detail.
-export function selectionClaim() {
-  return unchanged(selectedClient);
 }
 
 // The status toggles of this detail report here while it shows their client.
@@ -78,7 +58,7 @@ function drawClientDetail(detail) {
   wireCredentialButtons(aside, client, CLIENT_DETAIL_MESSAGE_ID);
   byId("edit-client-button")?.addEventListener("click", () => openClientEditForm(clientId));
   byId("send-email-button")?.addEventListener("click", () => openEmailCompose(client, obligations));
-  byId("scan-client-button")?.addEventListener("click", () => runClientScan(clientId));
+  byId("scan-client-button")?.addEventListener("click", () => call(OP.runClientScan, clientId));
   byId("generate-obligations-button")?.addEventListener("click", () => runObligationAction("generate", clientId));
   byId("update-obligations-button")?.addEventListener("click", () => runObligationAction("update", clientId));
   const list = byId("client-detail-obligations");
@@ -86,11 +66,7 @@ function drawClientDetail(detail) {
   wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
   const selection = selectionClaim();
   wireTaskRows(byId("client-detail-tasks"), () =>
-    settleAll([
-      () => (selection.current ? loadClientDetail(clientId) : false),
-      loadDashboard,
-      loadClients,
-    ]),
+    reload(() => (selection.current ? loadClientDetail(clientId) : false), OP.loadDashboard, OP.loadClients),
   );
 }
 
@@ -105,7 +81,7 @@ export async function loadClientDetail(clientId) {
   try {
     detail = await requestClientDetail(id, state.clientPeriod);
   } catch (err) {
-    if (claim.current) showListMessage(errorText(err));
+    if (claim.current) setClientsMessage(errorText(err), "error");
     return false;
   }
   if (!claim.current) return false;

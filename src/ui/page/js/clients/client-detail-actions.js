@@ -1,13 +1,11 @@
 // "Generar obligaciones" and "Actualizar obligaciones" of the client detail:
 // ask the starting month, confirm, run, then move the page to that period.
-import { invoke } from "../../bridge.js";
-import { activeBaseUrl, errorText, MONTH_NAMES, settleAll, writeLine } from "../../helpers.js";
-import { call } from "../../registry.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { loadClients, markClientMonth } from "../contribuyentes/contribuyentes-list.js";
-import { loadInformatives } from "../informativas/informativas-list.js";
-import { loadClientDetail, selectionClaim } from "./client-detail.js";
+import { invoke } from "../bridge.js";
+import { activeBaseUrl, errorText, MONTH_NAMES, settleAll, writeLine } from "../helpers.js";
+import { CLIENT_DATA_RELOADS, OP } from "../operations.js";
+import { call, reload } from "../registry.js";
+import { state } from "../state.js";
+import { selectionClaim } from "./client-state.js";
 import { askObligationPeriod } from "./client-detail-period-dialog.js";
 import { CLIENT_DETAIL_MESSAGE_ID } from "./client-detail-render.js";
 
@@ -57,11 +55,11 @@ export async function runObligationAction(kind, clientId) {
     const outcome = action.outcome(reply?.message ?? "");
     state.clientPeriod.year = chosen.year;
     state.clientPeriod.month = chosen.month;
-    markClientMonth(chosen.month);
-    call("resetDashboardAgenda");
-    await settleAll([loadClients, loadDashboard, loadInformatives]);
+    call(OP.markClientMonth, chosen.month);
+    call(OP.resetDashboardAgenda);
+    await reload(...CLIENT_DATA_RELOADS);
     if (!mine.current) return;
-    await settleAll([() => loadClientDetail(clientId)]);
+    await settleAll([() => call(OP.loadClientDetail, clientId)]);
     if (mine.current) writeLine(CLIENT_DETAIL_MESSAGE_ID, outcome, "info");
   } catch (err) {
     if (mine.current) writeLine(CLIENT_DETAIL_MESSAGE_ID, errorText(err), "error");

@@ -1,8 +1,8 @@
 // The catalog parts of the client form: the RFC rules of each person type,
 // the regime list with its periodicities, the obligation lists of both
 // scopes and the RESICO annual switch.
-import { els } from "../../elements.js";
-import { escapeHtml } from "../../helpers.js";
+import { els } from "../elements.js";
+import { escapeHtml } from "../helpers.js";
 
 export const INFORMATIVE_CODES = Object.freeze([
   "DIOT_MENSUAL",

@@ -1,7 +1,7 @@
 // The obligation-period dialog: asks from which month (of one exercise) an
 // obligation change applies. One request at a time; a new one answers the
 // previous with nothing.
-import { els } from "../../elements.js";
+import { els } from "../elements.js";
 
 let pending = null;
 

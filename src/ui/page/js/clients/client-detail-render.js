@@ -1,6 +1,6 @@
 // Markup of the client detail aside. Every value from the backend is escaped.
-import { escapeHtml } from "../../helpers.js";
-import { taskRow } from "../../tasks.js";
+import { escapeHtml } from "../helpers.js";
+import { taskRow } from "../tasks.js";
 import { credentialButtonsMarkup } from "./client-detail-credentials.js";
 import { fielExpirationText, valueOrPlaceholder } from "./client-detail-format.js";
 

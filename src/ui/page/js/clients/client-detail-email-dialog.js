@@ -1,16 +1,13 @@
 // The e-mail compose dialog of the client detail: recipients, subject and
 // body prefilled from the office's e-mail configuration, and the PDF files
 // of the period's obligations as optional attachments.
-import { invoke } from "../../bridge.js";
-import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, escapeHtml, setResultLine, settleAll, showToast } from "../../helpers.js";
-import { call } from "../../registry.js";
-import { session } from "../../replies.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { loadEmailConfiguration } from "../configuracion/config-correo.js";
-import { loadEmailLog } from "../configuracion/config-correo-log.js";
-import { loadClients } from "../contribuyentes/contribuyentes-list.js";
+import { invoke } from "../bridge.js";
+import { els } from "../elements.js";
+import { activeBaseUrl, errorText, escapeHtml, setResultLine, showToast } from "../helpers.js";
+import { OP } from "../operations.js";
+import { call, reload } from "../registry.js";
+import { session } from "../replies.js";
+import { state } from "../state.js";
 import { previousMonthLabel, trimmedText } from "./client-detail-format.js";
 
 export const DEFAULT_MESSAGE_TEMPLATE = 'Muy buen día\nEnvío declaración correspondiente a "{{periodo}}"\nSaludos.';
@@ -29,7 +26,7 @@ const compose = {
 };
 
 function currentConfiguration() {
-  const config = call("getEmailConfiguration");
+  const config = call(OP.getEmailConfiguration);
   return config && typeof config === "object" ? config : null;
 }
 
@@ -101,7 +98,7 @@ export async function openEmailCompose(client, obligations) {
   if (config) return;
   let loaded;
   try {
-    loaded = await loadEmailConfiguration();
+    loaded = await call(OP.loadEmailConfiguration);
   } catch {
     // The e-mail tab shows its own failure; the dialog keeps its defaults.
   }
@@ -152,7 +149,7 @@ async function sendEmail(event) {
       attachmentIds,
     };
     const reply = await invoke("send_email", { url: activeBaseUrl(), input });
-    settleAll([loadClients, loadDashboard, loadEmailLog]);
+    reload(OP.loadClients, OP.loadDashboard, OP.loadEmailLog);
     if (!mine.current) return;
     closeCompose();
     showToast(trimmedText(reply?.message) ? reply.message : "Correo enviado correctamente.");

@@ -1,5 +1,5 @@
 // Text forms of the client detail. DOM-free.
-import { escapeHtml, MONTH_NAMES } from "../../helpers.js";
+import { escapeHtml, MONTH_NAMES } from "../helpers.js";
 
 const DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
 const MONTH = /^(\d{4})-(\d{2})$/;

@@ -1,7 +1,7 @@
 // The CIEC and FIEL copy buttons. The values are never shown; they only go
 // to the clipboard.
-import { copyText } from "../../clipboard.js";
-import { escapeHtml, setResultLine, showToast } from "../../helpers.js";
+import { copyText } from "../clipboard.js";
+import { escapeHtml, setResultLine, showToast } from "../helpers.js";
 import { trimmedText } from "./client-detail-format.js";
 
 const CREDENTIALS = [

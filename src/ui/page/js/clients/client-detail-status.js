@@ -2,15 +2,16 @@
 // detail. The detail that owns the button says where its outcome goes and
 // what else reloads; the outcome is written only while that detail still
 // shows the toggled client, looked up again after the reloads redrew it.
-import { invoke } from "../../bridge.js";
-import { activeBaseUrl, errorText, settleAll, writeLine } from "../../helpers.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
-import { statusLabel } from "../contribuyentes/contribuyentes-badge.js";
-import { loadClients } from "../contribuyentes/contribuyentes-list.js";
+import { invoke } from "../bridge.js";
+import { activeBaseUrl, errorText, writeLine } from "../helpers.js";
+import { OP } from "../operations.js";
+import { reload } from "../registry.js";
+import { state } from "../state.js";
+import { statusLabel } from "./status-badge.js";
 
 // owner: { messageLineId, claim() (holds while the detail shows the client),
-// reloads (beside the client list and the dashboard) }.
+// reloads (operations run beside the client list and the dashboard, see
+// reload()) }.
 export async function setDeclarationStatus(declarationId, target, { button = null, owner }) {
   if (!state.activeConnection || !Number.isInteger(declarationId)) return false;
   if (target !== "pendiente" && target !== "presentada") return false;
@@ -24,7 +25,7 @@ export async function setDeclarationStatus(declarationId, target, { button = nul
   } finally {
     if (button) button.disabled = false;
   }
-  await settleAll([loadClients, loadDashboard, ...owner.reloads]);
+  await reload(OP.loadClients, OP.loadDashboard, ...owner.reloads);
   if (mine.current) writeLine(owner.messageLineId, `Declaración marcada como ${statusLabel(target)}.`, "info");
   return true;
 }

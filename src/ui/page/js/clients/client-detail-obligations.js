@@ -1,9 +1,9 @@
 // The obligation list of a client detail (general obligations here, the
 // informative ones in the Informativas view): evidence links, due dates,
 // period labels and the status toggle.
-import { escapeHtml } from "../../helpers.js";
-import { fillRows } from "../../progressive.js";
-import { statusBadge, statusLabel } from "../contribuyentes/contribuyentes-badge.js";
+import { escapeHtml } from "../helpers.js";
+import { fillRows } from "../progressive.js";
+import { statusBadge, statusLabel } from "./status-badge.js";
 import { evidenceLinks } from "./client-detail-evidence.js";
 import { openDeclarationFile } from "./client-detail-file-dialog.js";
 import { dueDateText, periodLabel } from "./client-detail-format.js";

@@ -1,9 +1,9 @@
 // The declaration-file dialog: facts and amounts of one declaration group
 // and the buttons that open its files or their folder on this computer.
-import { invoke } from "../../bridge.js";
-import { els } from "../../elements.js";
-import { errorText, escapeHtml, setResultLine } from "../../helpers.js";
-import { session } from "../../replies.js";
+import { invoke } from "../bridge.js";
+import { els } from "../elements.js";
+import { errorText, escapeHtml, setResultLine } from "../helpers.js";
+import { session } from "../replies.js";
 import { describeDeclaration } from "./client-detail-declaration.js";
 
 function contentMarkup(view) {

@@ -1,6 +1,6 @@
 // Declaration files of one obligation, grouped into declarations, and the
 // evidence links that open them. DOM-free, so it can be checked on its own.
-import { LOCALE } from "../../helpers.js";
+import { LOCALE } from "../helpers.js";
 import { trimmedText } from "./client-detail-format.js";
 
 export const SIPARE_CODE = "IMSS_SIPARE_MENSUAL";

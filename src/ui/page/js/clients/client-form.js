@@ -1,11 +1,13 @@
 // The client form: register, edit and delete a client (general scope), and
-// the informative edit on behalf of the Informativas view.
-import { invoke } from "../../bridge.js";
-import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
-import { newest, session } from "../../replies.js";
-import { state } from "../../state.js";
-import { loadDashboard } from "../principal/principal-load.js";
+// the informative edit on behalf of the Informativas view, which hands in its
+// own save for that scope.
+import { invoke } from "../bridge.js";
+import { els } from "../elements.js";
+import { activeBaseUrl, errorText, setResultLine } from "../helpers.js";
+import { CLIENT_DATA_RELOADS, OP } from "../operations.js";
+import { call, reload } from "../registry.js";
+import { newest, session } from "../replies.js";
+import { state } from "../state.js";
 import {
   applyResicoRule,
   applyRfcRules,
@@ -18,12 +20,9 @@ import {
   refreshSwitchLabels,
   regimeSelections,
   syncPeriodicitySelects,
-} from "./contribuyentes-catalogs.js";
-import { setClientsMessage, loadClients } from "./contribuyentes-list.js";
-import { loadClientDetail, resetClientDetail, selectedClientId, selectionClaim } from "../client-detail/client-detail.js";
-import { requestClientDetail } from "../client-detail/client-detail-request.js";
-import { loadInformatives } from "../informativas/informativas-list.js";
-import { saveInformativeChange } from "../informativas/informativas-save.js";
+} from "./client-form-catalogs.js";
+import { requestClientDetail } from "./client-detail-request.js";
+import { selectedClientId, selectionClaim, setClientsMessage } from "./client-state.js";
 
 const form = {
   mode: "new",
@@ -37,6 +36,8 @@ const form = {
   // are no ticked boxes to read them from.
   openingCodes: [],
   obligationsDrawn: false,
+  // save(clientId, claim of the form's session) of the informative scope.
+  informativeSave: null,
 };
 
 // Every opening is a session of its own: a load or a save that ends after
@@ -99,11 +100,12 @@ function showForm(shown) {
 }
 
 // Opens the form and answers the claim of its session.
-function prepareForm(mode, scope, clientId) {
+function prepareForm(mode, scope, clientId, informativeSave = null) {
   const mine = formSession.open();
   form.mode = mode;
   form.scope = scope;
   form.editedClientId = clientId;
+  form.informativeSave = informativeSave;
   if (els.clientForm) els.clientForm.dataset.formScope = scope;
   resetFields();
   const texts = TEXTS[scope === "informative" ? "informative" : mode];
@@ -203,10 +205,10 @@ function unique(codes) {
 
 // Opens the form on a stored client: its detail for the period, then what
 // the scope fills in. Everything belongs to this opening of the form.
-async function openEditForm(clientId, scope, period, fill) {
+async function openEditForm(clientId, scope, period, fill, informativeSave = null) {
   if (!state.activeConnection) return;
   const id = Number(clientId);
-  const mine = prepareForm("edit", scope, id);
+  const mine = prepareForm("edit", scope, id, informativeSave);
   try {
     const detail = await requestClientDetail(id, period);
     if (mine.current) await fill(detail, mine);
@@ -237,7 +239,9 @@ export function openClientEditForm(clientId) {
   });
 }
 
-export function openInformativeEditForm(clientId) {
+// save(clientId, claim): what "Guardar informativas" does; the claim holds
+// while this opening of the form lasts.
+export function openInformativeEditForm(clientId, save) {
   return openEditForm(clientId, "informative", state.informativePeriod, async (detail, mine) => {
     fillIdentity(detail?.client ?? {});
     const codes = Array.isArray(detail?.informative_obligation_codes)
@@ -252,7 +256,7 @@ export function openInformativeEditForm(clientId) {
     };
     if (!(await openingObligations(mine, [], selected, drawInformative))) return;
     setMessage("Puedes quitar informativas. Para registrar una nueva utiliza Contribuyentes.", "info");
-  });
+  }, save);
 }
 
 export function isClientFormOpen() {
@@ -267,6 +271,7 @@ export function closeClientForm() {
   setMessage("", "info");
   form.editedClientId = null;
   form.mode = "new";
+  form.informativeSave = null;
   if (els.clientForm) els.clientForm.dataset.formScope = "general";
   for (const key of IDENTITY_FIELDS) if (els[key]) els[key].readOnly = false;
   if (els.clientPersonType) els.clientPersonType.disabled = false;
@@ -321,7 +326,7 @@ async function saveClient(event) {
   event.preventDefault();
   const mine = formSession.claim();
   if (form.scope === "informative") {
-    saveInformativeChange(form.editedClientId, mine);
+    form.informativeSave?.(form.editedClientId, mine);
     return;
   }
   const regimes = regimeSelections();
@@ -350,10 +355,10 @@ async function saveClient(event) {
   // The edited client's detail comes back, even when the new list leaves it
   // out, unless the user has chosen another client since.
   const showEdited = mode === "edit" && clientId !== null && selection.current;
-  const [listed] = await settleAll([loadClients, loadDashboard, loadInformatives]);
+  const [listed] = await reload(...CLIENT_DATA_RELOADS);
   if (listed) setClientsMessage(mode === "edit" ? "Contribuyente actualizado correctamente." : "Contribuyente guardado correctamente.");
   const selected = selectedClientId();
-  if (showEdited && (selected === clientId || selected === null)) await loadClientDetail(clientId);
+  if (showEdited && (selected === clientId || selected === null)) await call(OP.loadClientDetail, clientId);
 }
 
 async function deleteClient() {
@@ -377,8 +382,8 @@ async function deleteClient() {
   }
   if (mine.current) closeClientForm();
   // The client is gone whoever is selected now; its detail must not stay.
-  if (selectedClientId() === clientId) resetClientDetail();
-  const [listed] = await settleAll([loadClients, loadDashboard, loadInformatives]);
+  if (selectedClientId() === clientId) call(OP.resetClientDetail);
+  const [listed] = await reload(...CLIENT_DATA_RELOADS);
   if (listed) setClientsMessage(reply?.message ?? "");
 }
 

@@ -1,0 +1,38 @@
+// State of the client list (the Contribuyentes view) shared with the client
+// detail and the client form: the list, the selected client and the list's
+// message line. The client period itself is page-wide (../state.js).
+import { els } from "../elements.js";
+import { setResultLine } from "../helpers.js";
+import { unchanged } from "../replies.js";
+
+export const clientsView = {
+  // The last ClientsResponse, or null.
+  list: null,
+  // Id (number) of the client whose detail is shown, or null.
+  selectedClientId: null,
+};
+
+export function resetClientsView() {
+  clientsView.list = null;
+  clientsView.selectedClientId = null;
+}
+
+// The id of the client whose detail is shown, or null.
+export function selectedClientId() {
+  return clientsView.selectedClientId;
+}
+
+export function selectClient(clientId) {
+  clientsView.selectedClientId = clientId;
+}
+
+// Holds while the selected client stays the one selected now; what an action
+// of a client's detail does when it ends belongs to that client's detail.
+export function selectionClaim() {
+  return unchanged(selectedClientId);
+}
+
+// Shows a text in the list's message area (empty hides it).
+export function setClientsMessage(text, tone = "info") {
+  setResultLine(els.clientsDataMessage, text, tone);
+}
