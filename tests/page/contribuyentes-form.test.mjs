@@ -369,6 +369,11 @@ test("a failed save keeps the form; deleting asks first and reports the backend'
   assert.deepEqual(await message(page), ["Ya existe un contribuyente con ese RFC.", "error"]);
   assert.equal(await page.locator("#new-client-panel").isVisible(), true);
   assert.equal(await page.locator("#save-client-button").isDisabled(), false);
+  // A refusal without text still says that the save failed.
+  bridge.fail("update_client", "");
+  await page.click("#save-client-button");
+  await waitForMessage(page, "el servidor no indicó el motivo");
+  assert.deepEqual(await message(page), ["La operación no se pudo completar y el servidor no indicó el motivo.", "error"]);
 
   await page.fill("#client-name", "  ");
   await page.click("#delete-client-button");
