@@ -360,3 +360,38 @@ test("Guardar configuración while an image is being prepared waits for it and s
   assert.equal(bridge.named("save_email_configuration").length, 1);
   assertClean();
 });
+
+test("a configuration load answered after the user edited the form keeps every field and image the user changed", async (t) => {
+  const stored = emailConfiguration({
+    provider: "otro", email: "guardado@ejemplo.com", signature: "Guardada", smtpHost: "mail.guardado.mx", smtpPort: 465, smtpSecurity: "ssl",
+    signatureImageConfigured: true, signatureImageName: "guardada.png", signatureImageData: "data:image/png;base64,iVBORw0KGgo=",
+  });
+  const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel" });
+  await page.locator("#email-configuration-status", { hasText: "Sin cuenta SMTP configurada." }).waitFor();
+  const held = bridge.hold("get_email_configuration");
+  const loading = callOperation(page, "loadEmailConfiguration");
+  const load = await held.next();
+  await page.fill("#email-address", "tecleado@ejemplo.com");
+  await page.fill("#email-port", "2525");
+  await page.selectOption("#email-security", "none");
+  const png = await imageBytes(page, 200, 60);
+  await page.setInputFiles("#email-signature-image-input", { name: "nueva.png", mimeType: "image/png", buffer: png });
+  await page.locator("#email-signature-image-status", { hasText: "Imagen seleccionada: nueva.png" }).waitFor();
+  load.answer(stored);
+  await loading;
+  const seen = await form(page);
+  assert.deepEqual([seen.provider, seen.email, seen.signature, seen.host, seen.port, seen.security], [
+    "otro", "tecleado@ejemplo.com", "Guardada", ["mail.guardado.mx", false], ["2525", false], "none",
+  ]);
+  assert.deepEqual(await image(page), {
+    status: "Imagen seleccionada: nueva.png (200 × 60 px). Pulsa Guardar configuración para conservarla.",
+    preview: ["data:image/png;base64,", "nueva.png"], remove: true, files: 1,
+  });
+  bridge.answer("save_email_configuration", stored);
+  await page.click("#save-email-configuration");
+  const sent = (await bridge.waitForCall("save_email_configuration")).args.input;
+  assert.deepEqual([sent.email, sent.signature, sent.smtpPort, sent.smtpSecurity, sent.signatureImageName], [
+    "tecleado@ejemplo.com", "Guardada", 2525, "none", "nueva.png",
+  ]);
+  assertClean();
+});

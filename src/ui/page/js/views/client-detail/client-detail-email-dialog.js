@@ -5,7 +5,7 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine, settleAll, showToast } from "../../helpers.js";
 import { call } from "../../registry.js";
-import { session } from "../../replies.js";
+import { fillFields, session } from "../../replies.js";
 import { state } from "../../state.js";
 import { loadDashboard } from "../principal/principal-load.js";
 import { loadEmailConfiguration } from "../configuracion/config-correo.js";
@@ -23,9 +23,9 @@ const composeSession = session();
 const compose = {
   clientId: null,
   period: null,
-  // What the page itself put in the fields; a field that no longer holds it
-  // was edited by the user and is left alone.
-  filled: { subject: null, body: null },
+  // Begun when the dialog opened: a late configuration leaves alone what the
+  // user has typed since.
+  fields: fillFields(),
 };
 
 function currentConfiguration() {
@@ -36,20 +36,8 @@ function currentConfiguration() {
 function fillFromConfiguration(config) {
   const label = previousMonthLabel(compose.period.year, compose.period.month);
   const template = trimmedText(config?.messageTemplate) ? config.messageTemplate : DEFAULT_MESSAGE_TEMPLATE;
-  const values = {
-    subject: `Declaración ${label}`,
-    body: template.replaceAll("{{periodo}}", label).replaceAll("{{mes}}", label),
-  };
-  for (const [key, field] of [
-    ["subject", els.emailComposeSubject],
-    ["body", els.emailComposeBody],
-  ]) {
-    if (!field) continue;
-    if (compose.filled[key] === null || field.value === compose.filled[key]) {
-      field.value = values[key];
-      compose.filled[key] = values[key];
-    }
-  }
+  compose.fields.value(els.emailComposeSubject, `Declaración ${label}`);
+  compose.fields.value(els.emailComposeBody, template.replaceAll("{{periodo}}", label).replaceAll("{{mes}}", label));
   if (els.emailComposeSignatureText) els.emailComposeSignatureText.textContent = trimmedText(config?.signature) || "Sin firma de texto";
   if (els.emailComposeSignatureImageStatus) {
     const name = trimmedText(config?.signatureImageName);
@@ -86,7 +74,7 @@ export async function openEmailCompose(client, obligations) {
   const mine = composeSession.open();
   compose.clientId = Number(client?.id);
   compose.period = { year: state.clientPeriod.year, month: state.clientPeriod.month };
-  compose.filled = { subject: null, body: null };
+  compose.fields = fillFields();
   setResultLine(els.emailComposeError, "", "error");
   setResultLine(els.emailComposeResult, "", "info");
   if (els.emailComposeContext) {

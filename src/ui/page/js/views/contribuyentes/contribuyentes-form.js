@@ -3,7 +3,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
-import { newest, session } from "../../replies.js";
+import { fillFields, newest, session } from "../../replies.js";
 import { state } from "../../state.js";
 import { loadDashboard } from "../principal/principal-load.js";
 import {
@@ -134,7 +134,9 @@ function textOrEmpty(value) {
   return value === null || value === undefined ? "" : String(value);
 }
 
-function fillIdentity(client) {
+// fields: the fill begun when the form's load left; what the user typed
+// meanwhile stays.
+function fillIdentity(client, fields) {
   const values = {
     clientName: client?.client_name,
     clientRfc: client?.rfc,
@@ -144,8 +146,8 @@ function fillIdentity(client) {
     clientFiel: client?.fiel,
     clientFielDate: client?.fiel_date,
   };
-  for (const [key, value] of Object.entries(values)) if (els[key]) els[key].value = textOrEmpty(value);
-  if (els.clientPersonType) els.clientPersonType.value = textOrEmpty(client?.person_type);
+  for (const [key, value] of Object.entries(values)) fields.value(els[key], textOrEmpty(value));
+  fields.value(els.clientPersonType, textOrEmpty(client?.person_type));
   applyRfcRules();
 }
 
@@ -207,20 +209,21 @@ async function openEditForm(clientId, scope, period, fill) {
   if (!state.activeConnection) return;
   const id = Number(clientId);
   const mine = prepareForm("edit", scope, id);
+  const fields = fillFields();
   try {
     const detail = await requestClientDetail(id, period);
-    if (mine.current) await fill(detail, mine);
+    if (mine.current) await fill(detail, mine, fields);
   } catch (err) {
     if (mine.current) setMessage(errorText(err), "error");
   }
 }
 
 export function openClientEditForm(clientId) {
-  return openEditForm(clientId, "general", state.clientPeriod, async (detail, mine) => {
+  return openEditForm(clientId, "general", state.clientPeriod, async (detail, mine, fields) => {
     const client = detail?.client ?? {};
-    fillIdentity(client);
-    if (els.clientActive) els.clientActive.checked = client.active !== false;
-    if (els.clientResicoAnnual) els.clientResicoAnnual.checked = client.calcular_anual_resico === true;
+    fillIdentity(client, fields);
+    fields.checked(els.clientActive, client.active !== false);
+    fields.checked(els.clientResicoAnnual, client.calcular_anual_resico === true);
     refreshSwitchLabels();
     const clientRegimes = Array.isArray(client.regimes) ? client.regimes : [];
     form.storedPeriodicities = new Map(clientRegimes.map((regime) => [String(regime?.code ?? ""), textOrEmpty(regime?.periodicity).trim()]));
@@ -238,8 +241,8 @@ export function openClientEditForm(clientId) {
 }
 
 export function openInformativeEditForm(clientId) {
-  return openEditForm(clientId, "informative", state.informativePeriod, async (detail, mine) => {
-    fillIdentity(detail?.client ?? {});
+  return openEditForm(clientId, "informative", state.informativePeriod, async (detail, mine, fields) => {
+    fillIdentity(detail?.client ?? {}, fields);
     const codes = Array.isArray(detail?.informative_obligation_codes)
       ? detail.informative_obligation_codes
       : (Array.isArray(detail?.informative_obligations) ? detail.informative_obligations : []).map((obligation) => obligation?.code);
