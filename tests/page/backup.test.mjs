@@ -276,3 +276,40 @@ test("what the user types or picks while the stored configuration is on its way 
   assert.deepEqual([seen.folder, seen.retention, seen.automated], ["\\\\NAS\\Elegida", "45", false]);
   assertClean();
 });
+
+test("a copy that ends after a later load still shows its outcome and the time of the last copy", async (t) => {
+  let held;
+  const { page, bridge, assertClean } = await openDataTab(t, {
+    pauseAt: PAUSED_AT,
+    setup: (b) => {
+      held = b.hold("get_database_backup_configuration");
+      b.defer("run_database_backup");
+    },
+  });
+  (await held.next()).answer(backupConfiguration());
+  await page.locator("#database-backup-status", { hasText: "Copia automática diaria" }).waitFor();
+  await page.click("#run-database-backup");
+  const run = await bridge.waitForCall("run_database_backup");
+  // The user leaves and comes back while the copy runs; that load answers first.
+  await reenter(page);
+  (await held.next()).answer(backupConfiguration());
+  await page.locator("#database-backup-status", { hasText: "Copia automática diaria" }).waitFor();
+  assert.deepEqual((await card(page)).health, ["Último respaldo: nunca", "backup-health is-danger"]);
+  // A load begun before the copy ends answers after it: the copy's outcome stays.
+  await reenter(page);
+  const late = await held.next();
+  run.resolve({
+    configuration: backupConfiguration({ lastResult: "correcto", lastSuccessAt: NOW - 30 }),
+    message: "Copia creada y verificada: quelvar-20260310.db",
+  });
+  await page.locator("#toast", { hasText: "Respaldo de base de datos terminado." }).waitFor();
+  late.answer(backupConfiguration());
+  await page.waitForTimeout(50);
+  const done = await card(page);
+  assert.deepEqual([done.status, done.health, done.error], [
+    "Copia creada y verificada: quelvar-20260310.db",
+    ["Último respaldo: hace menos de un minuto", "backup-health"],
+    null,
+  ]);
+  assertClean();
+});

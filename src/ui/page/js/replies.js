@@ -11,7 +11,10 @@
 //
 // What the user did outranks what a reply brings:
 //   - `fillFields()`: a field the user changed after a load left keeps the
-//     user's value when the load answers.
+//     user's value when the load answers;
+//   - a long action (a save, a backup run) is newer than every load answered
+//     before it ended: it begins its `newest()` claim when its answer comes,
+//     not when it leaves, so it draws and loads still on their way do not.
 
 import { onShellReset } from "./registry.js";
 

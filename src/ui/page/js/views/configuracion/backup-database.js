@@ -17,7 +17,9 @@ const MAX_RETENTION = 65535;
 export const RETENTION_MESSAGE = `Los días de conservación deben ser un número entero entre 0 y ${MAX_RETENTION}.`;
 
 // A load, a save and a run each draw the stored configuration: only the
-// newest may, so an older answer never undoes a newer one.
+// newest may, so an older answer never undoes a newer one. A save or a run
+// takes its claim when it answers: a copy that ends after a later load
+// still shows its outcome and its time.
 const configurationDraws = newest();
 
 function nowSeconds() {
@@ -94,10 +96,10 @@ async function saveConfiguration() {
   setStatus("Guardando la configuración…");
   try {
     const input = formInput();
-    const claim = configurationDraws.begin();
     const fields = fillFields();
     const saved = await invoke("save_database_backup_configuration", { url: activeBaseUrl(), input });
-    if (claim.current) renderDatabaseBackup(saved, fields);
+    configurationDraws.begin();
+    renderDatabaseBackup(saved, fields);
     showToast("Configuración de copias guardada.");
   } catch (err) {
     setStatus("");
@@ -113,10 +115,10 @@ async function runBackupNow() {
   setError("");
   setStatus("Creando y revisando la copia…");
   try {
-    const claim = configurationDraws.begin();
     const fields = fillFields();
     const reply = await invoke("run_database_backup", { url: activeBaseUrl() });
-    if (claim.current) renderDatabaseBackup(reply?.configuration, fields);
+    configurationDraws.begin();
+    renderDatabaseBackup(reply?.configuration, fields);
     setStatus(reply?.message ?? "");
     showToast("Respaldo de base de datos terminado.");
   } catch (err) {
