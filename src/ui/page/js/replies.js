@@ -57,11 +57,13 @@ export function newest() {
 
 export function session() {
   let serial = 0;
+  let openings = 0;
   let open = false;
   return {
     // Starts a new session and answers its claim; the previous one ends.
     open(...others) {
       serial++;
+      openings++;
       open = true;
       return this.claim(...others);
     },
@@ -77,6 +79,13 @@ export function session() {
       const mine = serial;
       const wasOpen = open;
       return claimOf(() => wasOpen && mine === serial, others);
+    },
+    // Holds until a newer session opens; closing this one does not end it.
+    // An outcome whose session was closed may still be told elsewhere (a
+    // toast) as long as no newer session could mistake it for its own.
+    untilNewer(...others) {
+      const mine = openings;
+      return claimOf(() => mine === openings, others);
     },
   };
 }

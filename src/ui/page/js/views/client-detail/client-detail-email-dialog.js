@@ -125,6 +125,8 @@ async function sendEmail(event) {
     Number(box.value),
   );
   const mine = composeSession.claim();
+  // With its dialog closed and no other opened, the outcome is still told.
+  const told = composeSession.untilNewer();
   const submit = els.emailComposeSubmit;
   if (submit) submit.disabled = true;
   setResultLine(errorLine, "", "error");
@@ -141,11 +143,14 @@ async function sendEmail(event) {
     };
     const reply = await invoke("send_email", { url: activeBaseUrl(), input });
     settleAll([loadClients, loadDashboard, loadEmailLog]);
-    if (!mine.current) return;
-    closeCompose();
+    if (!told.current) return;
+    if (mine.current) closeCompose();
     showToast(trimmedText(reply?.message) ? reply.message : "Correo enviado correctamente.");
   } catch (err) {
-    if (!mine.current) return;
+    if (!mine.current) {
+      if (told.current) showToast(errorText(err));
+      return;
+    }
     setResultLine(resultLine, "", "info");
     setResultLine(errorLine, errorText(err), "error");
   } finally {
