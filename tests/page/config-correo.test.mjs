@@ -47,6 +47,17 @@ function pngSize(bytes) {
   return [buffer.readUInt32BE(16), buffer.readUInt32BE(20)];
 }
 
+// Holds the preview's reading of a chosen image until the test calls
+// window.__releaseRead().
+function holdPreviewReading(page) {
+  return page.evaluate(() => {
+    const read = FileReader.prototype.readAsDataURL;
+    FileReader.prototype.readAsDataURL = function (file) {
+      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => read.call(this, file));
+    };
+  });
+}
+
 test("a load fills the form, the presets follow the provider and the note follows the address", async (t) => {
   const stored = emailConfiguration({
     provider: "otro", messageTemplate: "", smtpPort: 0, smtpSecurity: "", smtpConfigured: true,
@@ -310,20 +321,28 @@ test("the log of a chosen month, its texts and its failures", async (t) => {
   assertClean();
 });
 
-test("an image still being prepared cannot undo a later removal", async (t) => {
+// A stored image "guardada.png", and "lenta.png" chosen over it whose
+// preparation waits for window.__releaseRead().
+async function chooseSlowImageOverStored(t) {
   const stored = emailConfiguration({ signatureImageConfigured: true, signatureImageName: "guardada.png" });
-  const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel", setup: (b) => b.answer("get_email_configuration", stored) });
-  await page.locator("#email-signature-image-status", { hasText: "guardada.png" }).waitFor();
-  // Holds the preview's reading until the test lets it go.
-  await page.evaluate(() => {
-    const read = FileReader.prototype.readAsDataURL;
-    FileReader.prototype.readAsDataURL = function (file) {
-      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => read.call(this, file));
-    };
+  const opened = await openConfiguration(t, {
+    tab: "correo-panel",
+    setup: (b) => {
+      b.answer("get_email_configuration", stored);
+      b.answer("save_email_configuration", stored);
+    },
   });
+  const { page } = opened;
+  await page.locator("#email-signature-image-status", { hasText: "guardada.png" }).waitFor();
+  await holdPreviewReading(page);
   const png = await imageBytes(page, 200, 60);
   await page.setInputFiles("#email-signature-image-input", { name: "lenta.png", mimeType: "image/png", buffer: png });
   await page.waitForFunction(() => typeof window.__releaseRead === "function");
+  return opened;
+}
+
+test("an image still being prepared cannot undo a later removal", async (t) => {
+  const { page, bridge, assertClean } = await chooseSlowImageOverStored(t);
   await page.click("#email-signature-image-remove");
   await page.evaluate(() => window.__releaseRead());
   await page.waitForTimeout(50);
@@ -339,13 +358,7 @@ test("an image still being prepared cannot undo a later removal", async (t) => {
 test("Guardar configuración while an image is being prepared waits for it and sends it", async (t) => {
   const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel" });
   await page.locator("#email-configuration-status", { hasText: "Sin cuenta SMTP configurada." }).waitFor();
-  // Holds the preview's reading until the test lets it go.
-  await page.evaluate(() => {
-    const read = FileReader.prototype.readAsDataURL;
-    FileReader.prototype.readAsDataURL = function (file) {
-      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => read.call(this, file));
-    };
-  });
+  await holdPreviewReading(page);
   bridge.answer("save_email_configuration", emailConfiguration({ signatureImageConfigured: true, signatureImageName: "lenta.png" }));
   const png = await imageBytes(page, 200, 60);
   await page.setInputFiles("#email-signature-image-input", { name: "lenta.png", mimeType: "image/png", buffer: png });
@@ -393,5 +406,20 @@ test("a configuration load answered after the user edited the form keeps every f
   assert.deepEqual([sent.email, sent.signature, sent.smtpPort, sent.smtpSecurity, sent.signatureImageName], [
     "tecleado@ejemplo.com", "Guardada", 2525, "none", "nueva.png",
   ]);
+  assertClean();
+});
+
+test("a file refused while another is being prepared drops both and says what stays chosen", async (t) => {
+  const { page, bridge, assertClean } = await chooseSlowImageOverStored(t);
+  assert.equal((await image(page)).status, "Preparando imagen para firma de correo…");
+  await page.setInputFiles("#email-signature-image-input", { name: "firma.gif", mimeType: "image/gif", buffer: Buffer.from("GIF89a") });
+  await page.locator("#email-configuration-error", { hasText: "La imagen de firma debe ser PNG o JPG." }).waitFor();
+  assert.equal((await image(page)).status, "Imagen de firma configurada: guardada.png");
+  await page.evaluate(() => window.__releaseRead());
+  await page.waitForTimeout(50);
+  assert.deepEqual(await image(page), { status: "Imagen de firma configurada: guardada.png", preview: null, remove: true, files: 0 });
+  await page.click("#save-email-configuration");
+  const sent = (await bridge.waitForCall("save_email_configuration")).args.input;
+  assert.deepEqual([sent.signatureImage, sent.removeSignatureImage], [null, false]);
   assertClean();
 });
