@@ -423,3 +423,26 @@ test("a file refused while another is being prepared drops both and says what st
   assert.deepEqual([sent.signatureImage, sent.removeSignatureImage], [null, false]);
   assertClean();
 });
+
+test("the log's year is checked in the page: a year outside 2000-2100 is refused in Spanish and nothing is sent", async (t) => {
+  const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel" });
+  await bridge.waitForCall("get_email_log");
+  const refused = ["Error: El año de la bitácora debe ser un número entero entre 2000 y 2100.", "error"];
+  for (const typed of ["1999", "2101", "70000", "2026.5", "-2026", "2e3"]) {
+    const queries = bridge.named("get_email_log").length;
+    await page.fill("#email-log-year", typed);
+    await page.click("#email-log-refresh");
+    await page.locator("#email-log-status[data-state='error']").waitFor();
+    assert.deepEqual(await line(page, "email-log-status"), refused, typed);
+    assert.equal(bridge.named("get_email_log").length, queries, typed);
+    assert.equal(await page.locator("#email-log-refresh").isEnabled(), true, typed);
+  }
+  for (const [typed, sent] of [["2000", 2000], ["2100", 2100], ["", 2026]]) {
+    const queries = bridge.named("get_email_log").length;
+    await page.fill("#email-log-year", typed);
+    await page.click("#email-log-refresh");
+    assert.equal((await bridge.waitForCall("get_email_log", queries + 1)).args.year, sent, typed);
+    await page.locator("#email-log-refresh:enabled").waitFor();
+  }
+  assertClean();
+});
