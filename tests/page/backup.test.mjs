@@ -243,3 +243,73 @@ test("retention days are a whole number 0-65535, checked in the page before anyt
   }
   assertClean();
 });
+
+test("what the user types or picks while the stored configuration is on its way stays; a save's answer keeps it too", async (t) => {
+  let held;
+  const { page, bridge, assertClean } = await openDataTab(t, {
+    pauseAt: PAUSED_AT,
+    view: null,
+    setup: (b) => {
+      held = b.hold("get_database_backup_configuration");
+      b.answer("pick_backup_folder", "\\\\NAS\\Elegida");
+      b.defer("save_database_backup_configuration");
+    },
+  });
+  const stored = backupConfiguration({ primaryFolder: "D:\\Guardada", dailyTime: "22:30", retentionDays: 30, automatedEnabled: true });
+  await page.click('[data-dashboard-view="configuracion"]');
+  const load = await held.next();
+  await page.click("#browse-database-backup-folder");
+  await page.waitForFunction(() => document.getElementById("database-backup-primary-folder").value === "\\\\NAS\\Elegida");
+  await page.fill("#database-backup-retention-days", "45");
+  load.answer(stored);
+  await page.locator("#database-backup-status", { hasText: "Copia automática diaria" }).waitFor();
+  let seen = await card(page);
+  assert.deepEqual([seen.folder, seen.time, seen.retention, seen.automated], ["\\\\NAS\\Elegida", "22:30", "45", true]);
+
+  await page.click("#save-database-backup-configuration");
+  const save = await bridge.waitForCall("save_database_backup_configuration");
+  assert.deepEqual(save.args.input, { primaryFolder: "\\\\NAS\\Elegida", dailyTime: "22:30", retentionDays: 45, automatedEnabled: true });
+  await page.uncheck("#database-backup-automated-enabled");
+  save.resolve(backupConfiguration({ primaryFolder: "\\\\NAS\\Elegida", dailyTime: "22:30", retentionDays: 45, automatedEnabled: true }));
+  await page.locator("#toast", { hasText: "Configuración de copias guardada." }).waitFor();
+  seen = await card(page);
+  assert.deepEqual([seen.folder, seen.retention, seen.automated], ["\\\\NAS\\Elegida", "45", false]);
+  assertClean();
+});
+
+test("a copy that ends after a later load still shows its outcome and the time of the last copy", async (t) => {
+  let held;
+  const { page, bridge, assertClean } = await openDataTab(t, {
+    pauseAt: PAUSED_AT,
+    setup: (b) => {
+      held = b.hold("get_database_backup_configuration");
+      b.defer("run_database_backup");
+    },
+  });
+  (await held.next()).answer(backupConfiguration());
+  await page.locator("#database-backup-status", { hasText: "Copia automática diaria" }).waitFor();
+  await page.click("#run-database-backup");
+  const run = await bridge.waitForCall("run_database_backup");
+  // The user leaves and comes back while the copy runs; that load answers first.
+  await reenter(page);
+  (await held.next()).answer(backupConfiguration());
+  await page.locator("#database-backup-status", { hasText: "Copia automática diaria" }).waitFor();
+  assert.deepEqual((await card(page)).health, ["Último respaldo: nunca", "backup-health is-danger"]);
+  // A load begun before the copy ends answers after it: the copy's outcome stays.
+  await reenter(page);
+  const late = await held.next();
+  run.resolve({
+    configuration: backupConfiguration({ lastResult: "correcto", lastSuccessAt: NOW - 30 }),
+    message: "Copia creada y verificada: quelvar-20260310.db",
+  });
+  await page.locator("#toast", { hasText: "Respaldo de base de datos terminado." }).waitFor();
+  late.answer(backupConfiguration());
+  await page.waitForTimeout(50);
+  const done = await card(page);
+  assert.deepEqual([done.status, done.health, done.error], [
+    "Copia creada y verificada: quelvar-20260310.db",
+    ["Último respaldo: hace menos de un minuto", "backup-health"],
+    null,
+  ]);
+  assertClean();
+});

@@ -258,16 +258,22 @@ test("a client without linked PDFs is told so", async (t) => {
   assertClean();
 });
 
-test("an e-mail send that ends after its dialog was closed leaves the dialog opened since alone; the list still reloads", async (t) => {
-  const { page, bridge, assertClean } = await openClients(t, {
+// The detail of a client with an address, its sends held by the test.
+async function openDetailWithHeldSends(t) {
+  const opened = await openClients(t, {
     list: LIST,
     setup(b) {
       b.answer("get_client_detail", detailReply({ client: identity({ client_name: "Comercial Norte", email: "norte@ejemplo.com" }) }));
       b.answer("get_email_configuration", CONFIG);
     },
   });
-  const sends = bridge.hold("send_email");
-  await openDetail(page);
+  const sends = opened.bridge.hold("send_email");
+  await openDetail(opened.page);
+  return { ...opened, sends };
+}
+
+test("an e-mail send that ends after its dialog was closed leaves the dialog opened since alone; the list still reloads", async (t) => {
+  const { page, bridge, assertClean, sends } = await openDetailWithHeldSends(t);
   const state = () =>
     page.evaluate(() => [
       document.getElementById("email-compose-dialog").open,
@@ -295,6 +301,25 @@ test("an e-mail send that ends after its dialog was closed leaves the dialog ope
     assert.equal(await page.locator("#toast", { hasText: "Correo enviado a" }).count(), 0, "no toast over a dialog that sent nothing");
     if (reloads) await bridge.waitForCall("get_clients", lists + 1);
     await page.click("#cancel-email-compose");
+  }
+  assertClean();
+});
+
+test("an e-mail send whose dialog was closed, with no other dialog opened since, still toasts its outcome", async (t) => {
+  const { page, assertClean, sends } = await openDetailWithHeldSends(t);
+  for (const [name, close, release, toast] of [
+    ["sent, closed with Cancelar", () => page.click("#cancel-email-compose"), (held) => held.answer({ message: "Correo enviado a norte@ejemplo.com." }), "Correo enviado a norte@ejemplo.com."],
+    ["refused, closed with Escape", () => page.keyboard.press("Escape"), (held) => held.fail("El servidor de correo rechazó el mensaje."), "El servidor de correo rechazó el mensaje."],
+  ]) {
+    await page.click("#send-email-button");
+    await page.locator("#email-compose-dialog[open]").waitFor();
+    await page.click("#email-compose-submit");
+    const held = await sends.next();
+    await close();
+    await page.locator("#email-compose-dialog").waitFor({ state: "hidden" });
+    release(held);
+    await page.locator("#toast.is-visible", { hasText: toast }).waitFor();
+    assert.equal(await page.locator("#email-compose-dialog").evaluate((dialog) => dialog.open), false, name);
   }
   assertClean();
 });

@@ -395,3 +395,38 @@ test("Cancelar in the inline panel ends a running authorisation at once, quietly
 
   assertClean();
 });
+
+test("Cancelar stops the run at whichever step it is: its save, the code's request or the opening of the page", async (t) => {
+  const { page, bridge, context, assertClean } = await openMicrosoft(t);
+  const polls = queuedPolls(page, bridge);
+  const counts = () => ["start_email_oauth", "open_external_url"].map((name) => bridge.named(name).length);
+
+  // Each case holds one step, cancels while it runs, then lets it end:
+  // nothing after it runs (`after`: code requests and pages opened) and
+  // nothing is reported.
+  for (const [step, held, end, after, code] of [
+    ["save answered", "save_email_configuration", (call) => call.answer(MICROSOFT), [0, 0], "—"],
+    ["save failed", "save_email_configuration", (call) => call.fail("El correo respondió con HTTP 500"), [0, 0], "—"],
+    ["code requested", "start_email_oauth", (call) => call.answer(startReply()), [1, 0], "—"],
+    ["page opening", "open_external_url", (call) => call.fail("No se pudo abrir"), [1, 1], "ABCD-1234"],
+  ]) {
+    bridge.answer("save_email_configuration", MICROSOFT);
+    bridge.answer("start_email_oauth", startReply());
+    bridge.answer("open_external_url", null);
+    const before = counts();
+    const calls = bridge.hold(held);
+    await page.click("#email-authorize-button");
+    const call = await calls.next();
+    await page.click("#cancel-email-oauth-device");
+    end(call);
+    await page.locator("#email-authorize-button:enabled").waitFor();
+    await settle(page);
+    await context.clock.runFor(60_000);
+    await settle(page);
+    const seen = await authorization(page);
+    assert.deepEqual([seen.panel, seen.error, seen.dialog.error, seen.dialog.code, seen.button], [null, null, null, code, "enabled"], step);
+    assert.deepEqual(counts().map((n, i) => n - before[i]), after, step);
+    assert.equal(polls.count, 0, step);
+  }
+  assertClean();
+});

@@ -47,6 +47,17 @@ function pngSize(bytes) {
   return [buffer.readUInt32BE(16), buffer.readUInt32BE(20)];
 }
 
+// Holds the preview's reading of a chosen image until the test calls
+// window.__releaseRead().
+function holdPreviewReading(page) {
+  return page.evaluate(() => {
+    const read = FileReader.prototype.readAsDataURL;
+    FileReader.prototype.readAsDataURL = function (file) {
+      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => read.call(this, file));
+    };
+  });
+}
+
 test("a load fills the form, the presets follow the provider and the note follows the address", async (t) => {
   const stored = emailConfiguration({
     provider: "otro", messageTemplate: "", smtpPort: 0, smtpSecurity: "", smtpConfigured: true,
@@ -310,20 +321,28 @@ test("the log of a chosen month, its texts and its failures", async (t) => {
   assertClean();
 });
 
-test("an image still being prepared cannot undo a later removal", async (t) => {
+// A stored image "guardada.png", and "lenta.png" chosen over it whose
+// preparation waits for window.__releaseRead().
+async function chooseSlowImageOverStored(t) {
   const stored = emailConfiguration({ signatureImageConfigured: true, signatureImageName: "guardada.png" });
-  const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel", setup: (b) => b.answer("get_email_configuration", stored) });
-  await page.locator("#email-signature-image-status", { hasText: "guardada.png" }).waitFor();
-  // Holds the preview's reading until the test lets it go.
-  await page.evaluate(() => {
-    const read = FileReader.prototype.readAsDataURL;
-    FileReader.prototype.readAsDataURL = function (file) {
-      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => read.call(this, file));
-    };
+  const opened = await openConfiguration(t, {
+    tab: "correo-panel",
+    setup: (b) => {
+      b.answer("get_email_configuration", stored);
+      b.answer("save_email_configuration", stored);
+    },
   });
+  const { page } = opened;
+  await page.locator("#email-signature-image-status", { hasText: "guardada.png" }).waitFor();
+  await holdPreviewReading(page);
   const png = await imageBytes(page, 200, 60);
   await page.setInputFiles("#email-signature-image-input", { name: "lenta.png", mimeType: "image/png", buffer: png });
   await page.waitForFunction(() => typeof window.__releaseRead === "function");
+  return opened;
+}
+
+test("an image still being prepared cannot undo a later removal", async (t) => {
+  const { page, bridge, assertClean } = await chooseSlowImageOverStored(t);
   await page.click("#email-signature-image-remove");
   await page.evaluate(() => window.__releaseRead());
   await page.waitForTimeout(50);
@@ -339,13 +358,7 @@ test("an image still being prepared cannot undo a later removal", async (t) => {
 test("Guardar configuración while an image is being prepared waits for it and sends it", async (t) => {
   const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel" });
   await page.locator("#email-configuration-status", { hasText: "Sin cuenta SMTP configurada." }).waitFor();
-  // Holds the preview's reading until the test lets it go.
-  await page.evaluate(() => {
-    const read = FileReader.prototype.readAsDataURL;
-    FileReader.prototype.readAsDataURL = function (file) {
-      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => read.call(this, file));
-    };
-  });
+  await holdPreviewReading(page);
   bridge.answer("save_email_configuration", emailConfiguration({ signatureImageConfigured: true, signatureImageName: "lenta.png" }));
   const png = await imageBytes(page, 200, 60);
   await page.setInputFiles("#email-signature-image-input", { name: "lenta.png", mimeType: "image/png", buffer: png });
@@ -358,5 +371,78 @@ test("Guardar configuración while an image is being prepared waits for it and s
   assert.deepEqual([sent.signatureImageName, sent.signatureImageMime, Buffer.from(sent.signatureImage)], ["lenta.png", "image/png", png]);
   assert.notEqual((await image(page)).status, "Preparando imagen para firma de correo…");
   assert.equal(bridge.named("save_email_configuration").length, 1);
+  assertClean();
+});
+
+test("a configuration load answered after the user edited the form keeps every field and image the user changed", async (t) => {
+  const stored = emailConfiguration({
+    provider: "otro", email: "guardado@ejemplo.com", signature: "Guardada", smtpHost: "mail.guardado.mx", smtpPort: 465, smtpSecurity: "ssl",
+    signatureImageConfigured: true, signatureImageName: "guardada.png", signatureImageData: "data:image/png;base64,iVBORw0KGgo=",
+  });
+  const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel" });
+  await page.locator("#email-configuration-status", { hasText: "Sin cuenta SMTP configurada." }).waitFor();
+  const held = bridge.hold("get_email_configuration");
+  const loading = callOperation(page, "loadEmailConfiguration");
+  const load = await held.next();
+  await page.fill("#email-address", "tecleado@ejemplo.com");
+  await page.fill("#email-port", "2525");
+  await page.selectOption("#email-security", "none");
+  const png = await imageBytes(page, 200, 60);
+  await page.setInputFiles("#email-signature-image-input", { name: "nueva.png", mimeType: "image/png", buffer: png });
+  await page.locator("#email-signature-image-status", { hasText: "Imagen seleccionada: nueva.png" }).waitFor();
+  load.answer(stored);
+  await loading;
+  const seen = await form(page);
+  assert.deepEqual([seen.provider, seen.email, seen.signature, seen.host, seen.port, seen.security], [
+    "otro", "tecleado@ejemplo.com", "Guardada", ["mail.guardado.mx", false], ["2525", false], "none",
+  ]);
+  assert.deepEqual(await image(page), {
+    status: "Imagen seleccionada: nueva.png (200 × 60 px). Pulsa Guardar configuración para conservarla.",
+    preview: ["data:image/png;base64,", "nueva.png"], remove: true, files: 1,
+  });
+  bridge.answer("save_email_configuration", stored);
+  await page.click("#save-email-configuration");
+  const sent = (await bridge.waitForCall("save_email_configuration")).args.input;
+  assert.deepEqual([sent.email, sent.signature, sent.smtpPort, sent.smtpSecurity, sent.signatureImageName], [
+    "tecleado@ejemplo.com", "Guardada", 2525, "none", "nueva.png",
+  ]);
+  assertClean();
+});
+
+test("a file refused while another is being prepared drops both and says what stays chosen", async (t) => {
+  const { page, bridge, assertClean } = await chooseSlowImageOverStored(t);
+  assert.equal((await image(page)).status, "Preparando imagen para firma de correo…");
+  await page.setInputFiles("#email-signature-image-input", { name: "firma.gif", mimeType: "image/gif", buffer: Buffer.from("GIF89a") });
+  await page.locator("#email-configuration-error", { hasText: "La imagen de firma debe ser PNG o JPG." }).waitFor();
+  assert.equal((await image(page)).status, "Imagen de firma configurada: guardada.png");
+  await page.evaluate(() => window.__releaseRead());
+  await page.waitForTimeout(50);
+  assert.deepEqual(await image(page), { status: "Imagen de firma configurada: guardada.png", preview: null, remove: true, files: 0 });
+  await page.click("#save-email-configuration");
+  const sent = (await bridge.waitForCall("save_email_configuration")).args.input;
+  assert.deepEqual([sent.signatureImage, sent.removeSignatureImage], [null, false]);
+  assertClean();
+});
+
+test("the log's year is checked in the page: a year outside 2000-2100 is refused in Spanish and nothing is sent", async (t) => {
+  const { page, bridge, assertClean } = await openConfiguration(t, { tab: "correo-panel" });
+  await bridge.waitForCall("get_email_log");
+  const refused = ["Error: El año de la bitácora debe ser un número entero entre 2000 y 2100.", "error"];
+  for (const typed of ["1999", "2101", "70000", "2026.5", "-2026", "2e3"]) {
+    const queries = bridge.named("get_email_log").length;
+    await page.fill("#email-log-year", typed);
+    await page.click("#email-log-refresh");
+    await page.locator("#email-log-status[data-state='error']").waitFor();
+    assert.deepEqual(await line(page, "email-log-status"), refused, typed);
+    assert.equal(bridge.named("get_email_log").length, queries, typed);
+    assert.equal(await page.locator("#email-log-refresh").isEnabled(), true, typed);
+  }
+  for (const [typed, sent] of [["2000", 2000], ["2100", 2100], ["", 2026]]) {
+    const queries = bridge.named("get_email_log").length;
+    await page.fill("#email-log-year", typed);
+    await page.click("#email-log-refresh");
+    assert.equal((await bridge.waitForCall("get_email_log", queries + 1)).args.year, sent, typed);
+    await page.locator("#email-log-refresh:enabled").waitFor();
+  }
   assertClean();
 });

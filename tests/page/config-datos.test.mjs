@@ -348,3 +348,50 @@ test("stop: shown only while a scan runs, off once the stop is requested, back o
   );
   assertClean();
 });
+
+test("a folder picked or typed while the stored configuration is on its way stays, against the load and the status poll", async (t) => {
+  let held;
+  const opened = await openDataTab(t, {
+    view: null,
+    setup: (b) => {
+      held = b.hold("get_scan_configuration");
+      b.answer("pick_working_folder", "E:\\Elegida");
+      b.answer("update_scan_configuration", scanConfiguration({ configured: true, localPath: "F:\\Tecleada" }));
+    },
+  });
+  const { page, bridge, context, assertClean } = opened;
+  const stored = scanConfiguration({ configured: true, localPath: "E:\\Guardada", sharedPath: "\\\\SRV\\Guardada", markers: ["ACUSE"] });
+  const fields = () => page.evaluate(() => ["scan-local-path", "scan-shared-path"].map((id) => document.getElementById(id).value));
+
+  for (const [name, change, kept] of [
+    [
+      "Examinar",
+      async () => {
+        await page.click("#browse-scan-folder");
+        await page.waitForFunction(() => document.getElementById("scan-local-path").value === "E:\\Elegida");
+      },
+      "E:\\Elegida",
+    ],
+    ["typed", () => page.fill("#scan-local-path", "F:\\Tecleada"), "F:\\Tecleada"],
+  ]) {
+    await page.click('[data-dashboard-view="principal"]');
+    await page.click('[data-dashboard-view="configuracion"]');
+    const load = await held.next();
+    await change();
+    load.answer(stored);
+    await page.locator("#scan-configuration-status", { hasText: "Carpeta configurada. Marcadores activos: ACUSE." }).waitFor();
+    assert.deepEqual(await fields(), [kept, "\\\\SRV\\Guardada"], name);
+  }
+  await page.click("#save-scan-configuration");
+  assert.deepEqual((await bridge.waitForCall("update_scan_configuration")).args.input, { localPath: "F:\\Tecleada" });
+
+  // A field the user emptied is not filled again by the backend's working path.
+  await page.fill("#scan-local-path", "");
+  bridge.answer("get_scan_status", scanStatus({ workingPath: "E:\\Guardada" }));
+  const ticks = bridge.named("get_scan_status").length;
+  await context.clock.runFor(2000);
+  await bridge.waitForCall("get_scan_status", ticks + 1);
+  await page.waitForTimeout(50);
+  assert.deepEqual(await fields(), ["", "\\\\SRV\\Guardada"]);
+  assertClean();
+});

@@ -106,3 +106,35 @@ test("without an exercise answer the tab offers nothing and says why", async (t)
   assert.deepEqual(await line(page, "exercise-configuration-message"), ["El catálogo de ejercicios respondió con HTTP 503 Service Unavailable", "error"]);
   assertClean();
 });
+
+test("a year the user chose stays chosen when a late exercise load draws the options again, while they still offer it", async (t) => {
+  let held;
+  const { page, bridge, assertClean } = await openConfiguration(t, {
+    tab: "sistema-panel",
+    setup: (b) => {
+      held = b.hold("get_exercises");
+    },
+  });
+  const offer = exerciseReply([2025, 2026], [NEXT, PREVIOUS]);
+  const reenter = async () => {
+    await page.click('[data-dashboard-view="principal"]');
+    await page.click('[data-dashboard-view="configuracion"]');
+    return held.next();
+  };
+  // The shell's load and the view's load.
+  (await held.next()).answer(offer);
+  (await held.next()).answer(offer);
+  await page.locator("#exercise-to-enable option[value='2024']").waitFor({ state: "attached" });
+  const late = await reenter();
+  await page.selectOption("#exercise-to-enable", "2024");
+  late.answer(offer);
+  await page.waitForTimeout(50);
+  assert.equal(await page.inputValue("#exercise-to-enable"), "2024");
+
+  // Once the options no longer hold it, the first one is chosen.
+  (await reenter()).answer(exerciseReply([2024, 2025, 2026], [NEXT]));
+  await page.locator("#exercise-enabled-years", { hasText: "2024, 2025, 2026" }).waitFor();
+  assert.equal(await page.inputValue("#exercise-to-enable"), "2027");
+  assert.equal(bridge.named("enable_exercise").length, 0);
+  assertClean();
+});

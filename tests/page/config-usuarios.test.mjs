@@ -353,3 +353,41 @@ test("a long client list: the first boxes at once, and a save sends every ticked
   assert.deepEqual(save.args.clientIds, [2, ...assigned.filter((id) => id !== 1)]);
   assertClean();
 });
+
+test("a reload or a save that answers after the user edited the selected user's panel keeps those edits", async (t) => {
+  const { page, bridge, assertClean } = await openUsers(t);
+  await page.click('[data-managed-user-id="2"]');
+  const ticks = async () => (await selection(page)).options.map(([id, , checked]) => [id, checked]);
+  const passwords = () => page.evaluate(() => ["user-new-password", "user-confirm-password"].map((id) => document.getElementById(id).value));
+  assert.deepEqual(await ticks(page), [["9", true], ["7", true], ["11", true]]);
+
+  // A reload: the boxes and the password the user changed meanwhile stay.
+  const users = bridge.hold("get_users");
+  const reload = callOperation(page, "loadUsers");
+  const load = await users.next();
+  await page.uncheck('[data-managed-client-id="7"]');
+  await page.fill("#user-new-password", "Nueva#2026");
+  load.answer([ANA, LUIS, MARTA]);
+  assert.equal(await reload, true);
+  assert.deepEqual(await ticks(page), [["9", true], ["7", false], ["11", true]]);
+  assert.deepEqual(await passwords(), ["Nueva#2026", ""]);
+
+  // A save of the boxes: a box changed while it was on its way stays as the user left it.
+  const saves = bridge.hold("set_user_clients");
+  await page.click("#user-clients-submit");
+  const save = await saves.next();
+  assert.deepEqual(save.args.clientIds, [9, 11]);
+  await page.uncheck('[data-managed-client-id="11"]');
+  save.answer(user(2, "luis <b>", "usuario", [9, 11]));
+  await page.locator("#user-clients-message", { hasText: "Contribuyentes asignados correctamente." }).waitFor();
+  assert.deepEqual(await ticks(page), [["9", true], ["7", false], ["11", false]]);
+
+  // Choosing another user and back starts from what is stored.
+  bridge.answer("get_users", [ANA, user(2, "luis <b>", "usuario", [9, 11]), MARTA]);
+  await callOperation(page, "loadUsers");
+  await page.click('[data-managed-user-id="3"]');
+  await page.click('[data-managed-user-id="2"]');
+  assert.deepEqual(await ticks(page), [["9", true], ["7", false], ["11", true]]);
+  assert.deepEqual(await passwords(), ["", ""]);
+  assertClean();
+});

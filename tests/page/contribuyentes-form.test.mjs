@@ -369,6 +369,11 @@ test("a failed save keeps the form; deleting asks first and reports the backend'
   assert.deepEqual(await message(page), ["Ya existe un contribuyente con ese RFC.", "error"]);
   assert.equal(await page.locator("#new-client-panel").isVisible(), true);
   assert.equal(await page.locator("#save-client-button").isDisabled(), false);
+  // A refusal without text still says that the save failed.
+  bridge.fail("update_client", "");
+  await page.click("#save-client-button");
+  await waitForMessage(page, "el servidor no indicó el motivo");
+  assert.deepEqual(await message(page), ["La operación no se pudo completar y el servidor no indicó el motivo.", "error"]);
 
   await page.fill("#client-name", "  ");
   await page.click("#delete-client-button");
@@ -561,5 +566,38 @@ test("a save or delete that ends after its form was closed leaves the form opene
     await page.keyboard.press("Escape");
     await page.locator("#new-client-panel").waitFor({ state: "hidden" });
   }
+  assertClean();
+});
+
+test("what the user types while the edited client's detail is on its way stays when the detail fills the form", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      answerCatalogs(b);
+      b.answer("update_client", { protocol_version: 1, data_status: "ready", client: clientRow(7, "Comercial Norte Sur") });
+    },
+  });
+  const held = bridge.hold("get_client_detail");
+  await page.click('tr[data-client-id="7"]');
+  const stored = { ...EDITED, active: true };
+  (await held.next()).answer(detailReply({ client: stored }));
+  await page.locator("#edit-client-button").waitFor();
+  await page.click("#edit-client-button");
+  const formLoad = await held.next();
+  await page.fill("#client-name", "Comercial Norte Sur");
+  await page.fill("#client-email", "nuevo@norte.mx");
+  await page.uncheck("#client-active");
+  formLoad.answer(detailReply({ client: stored }));
+  await waitForMessage(page, "Modifica los datos necesarios y guarda los cambios.");
+  assert.deepEqual(
+    await page.evaluate(() =>
+      ["client-name", "client-rfc", "client-curp", "client-email", "client-fiel-date", "client-person-type"].map((id) => document.getElementById(id).value),
+    ),
+    ["Comercial Norte Sur", "NOCA010101AB1", "NOCA010101HDFRRL09", "nuevo@norte.mx", "2027-01-31", "fisica"],
+  );
+  assert.equal(await page.isChecked("#client-active"), false, "the stored client is active; the user made it inactive");
+  await page.click("#save-client-button");
+  const sent = (await bridge.waitForCall("update_client")).args.input;
+  assert.deepEqual([sent.clientName, sent.email, sent.active, sent.rfc], ["Comercial Norte Sur", "nuevo@norte.mx", false, "NOCA010101AB1"]);
   assertClean();
 });

@@ -121,14 +121,17 @@ test("base URLs, the missing active connection and the text form of failures", a
       base: h.serverBaseUrl({ host: "servidor.local", connection: { apiPort: 9000 } }),
       before,
       after: attempt(),
-      texts: [h.errorText("Texto nativo"), h.errorText(new Error("propio")), h.errorText(null)],
+      texts: [h.errorText("Texto nativo"), h.errorText(new Error("propio"))],
+      // A failure without text: a backend's empty "error", blanks, an empty page error, nothing at all.
+      empty: ["", "  ", new Error(""), null, undefined].map((err) => h.errorText(err)),
     };
   });
   assert.deepEqual(result, {
     base: "http://servidor.local:9000",
     before: "Error: No hay una conexión activa con el backend.",
     after: "http://[::1]:8766",
-    texts: ["Texto nativo", "Error: propio", ""],
+    texts: ["Texto nativo", "Error: propio"],
+    empty: Array(5).fill("La operación no se pudo completar y el servidor no indicó el motivo."),
   });
   assertClean();
 });

@@ -363,3 +363,33 @@ test("a failed completion or reopening sets the box back to the task's state", a
   }
   assertClean();
 });
+
+test("text typed while a task is being saved stays for the next task; only what was sent is emptied", async (t) => {
+  const { page, bridge, assertClean } = await openPendientes(t);
+  await page.locator("#pending-active-list .pending-task-row").first().waitFor();
+  const fields = () =>
+    page.evaluate(() => ["pending-task-client", "pending-task-client-id", "pending-task-description", "pending-task-date"].map((id) => document.getElementById(id).value));
+  const held = bridge.hold("create_pending_task");
+
+  // Each case changes one field while the save is on its way.
+  for (const [name, change, expected] of [
+    ["description", () => page.fill("#pending-task-description", "Siguiente tarea"), ["", "", "Siguiente tarea", ""]],
+    ["date", () => page.fill("#pending-task-date", "2026-04-02"), ["", "", "", "2026-04-02"]],
+    ["client", () => page.fill("#pending-task-client", "cliente 01"), ["cliente 01", "20", "", ""]],
+  ]) {
+    await page.fill("#pending-task-client", "ámbar textil");
+    await page.fill("#pending-task-description", "Pedir estados");
+    await page.fill("#pending-task-date", "2026-03-20");
+    await page.click("#pending-task-submit");
+    const save = await held.next();
+    assert.deepEqual(save.args.input, { description: "Pedir estados", scheduledDate: "2026-03-20", clientId: 3 }, name);
+    await change();
+    save.answer(task(30));
+    await page.locator("#pending-task-form-message", { hasText: "Pendiente registrado correctamente." }).waitFor();
+    assert.deepEqual(await fields(), expected, name);
+    await page.fill("#pending-task-client", "");
+    await page.fill("#pending-task-description", "");
+    await page.fill("#pending-task-date", "");
+  }
+  assertClean();
+});

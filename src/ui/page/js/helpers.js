@@ -21,12 +21,16 @@ export function activeBaseUrl() {
   return serverBaseUrl(state.activeConnection);
 }
 
+// Shown for a failure that carries no text (a backend may refuse with an
+// empty "error"): a status line must never go blank on a failure.
+export const NO_ERROR_TEXT = "La operación no se pudo completar y el servidor no indicó el motivo.";
+
 // How a failure reads on screen: a native message exactly as received, an
 // error of the page itself after "Error: ".
 export function errorText(err) {
-  if (err === null || err === undefined) return "";
-  if (err instanceof Error) return `Error: ${err.message}`;
-  return String(err);
+  const message = err instanceof Error ? err.message : err === null || err === undefined ? "" : String(err);
+  if (message.trim() === "") return NO_ERROR_TEXT;
+  return err instanceof Error ? `Error: ${message}` : message;
 }
 
 export function escapeHtml(value) {

@@ -8,6 +8,13 @@
 // Each gives claims: `claim.current` is true while the claim still holds.
 // `newest().begin(...others)` and `session().claim(...others)` also hold only
 // while the other claims hold, so one check covers every owner.
+//
+// What the user did outranks what a reply brings:
+//   - `fillFields()`: a field the user changed after a load left keeps the
+//     user's value when the load answers;
+//   - a long action (a save, a backup run) is newer than every load answered
+//     before it ended: it begins its `newest()` claim when its answer comes,
+//     not when it leaves, so it draws and loads still on their way do not.
 
 import { onShellReset } from "./registry.js";
 
@@ -50,11 +57,13 @@ export function newest() {
 
 export function session() {
   let serial = 0;
+  let openings = 0;
   let open = false;
   return {
     // Starts a new session and answers its claim; the previous one ends.
     open(...others) {
       serial++;
+      openings++;
       open = true;
       return this.claim(...others);
     },
@@ -71,6 +80,13 @@ export function session() {
       const wasOpen = open;
       return claimOf(() => wasOpen && mine === serial, others);
     },
+    // Holds until a newer session opens; closing this one does not end it.
+    // An outcome whose session was closed may still be told elsewhere (a
+    // toast) as long as no newer session could mistake it for its own.
+    untilNewer(...others) {
+      const mine = openings;
+      return claimOf(() => mine === openings, others);
+    },
   };
 }
 
@@ -85,4 +101,39 @@ export function unchanged(read) {
 // A claim that holds as long as all the given ones do.
 export function all(...claims) {
   return claimOf(() => true, claims);
+}
+
+// The user's changes: every input or change event marks its field. The
+// page's own writes fire none, so they never count as the user's.
+let editSerial = 0;
+const editedAt = new WeakMap();
+
+function markEdited(field) {
+  editedAt.set(field, ++editSerial);
+}
+
+for (const type of ["input", "change"]) {
+  document.addEventListener(type, (event) => markEdited(event.target), true);
+}
+
+// A value the page puts in a field on the user's behalf (a folder chosen in
+// the system's dialog) counts as the user's change.
+export function userChanged(field) {
+  if (field) markEdited(field);
+}
+
+// Begun when a load (or an action whose answer fills a form) leaves: when
+// it answers, a field the user changed since keeps the user's value.
+export function fillFields() {
+  const since = editSerial;
+  const changed = (field) => (editedAt.get(field) ?? 0) > since;
+  return {
+    changed,
+    value(field, value) {
+      if (field && !changed(field)) field.value = value;
+    },
+    checked(field, checked) {
+      if (field && !changed(field)) field.checked = checked;
+    },
+  };
 }

@@ -6,7 +6,7 @@ import { els } from "../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine, showToast } from "../helpers.js";
 import { OP } from "../operations.js";
 import { call, reload } from "../registry.js";
-import { session } from "../replies.js";
+import { fillFields, session } from "../replies.js";
 import { state } from "../state.js";
 import { previousMonthLabel, trimmedText } from "./client-detail-format.js";
 
@@ -20,9 +20,9 @@ const composeSession = session();
 const compose = {
   clientId: null,
   period: null,
-  // What the page itself put in the fields; a field that no longer holds it
-  // was edited by the user and is left alone.
-  filled: { subject: null, body: null },
+  // Begun when the dialog opened: a late configuration leaves alone what the
+  // user has typed since.
+  fields: fillFields(),
 };
 
 function currentConfiguration() {
@@ -33,20 +33,8 @@ function currentConfiguration() {
 function fillFromConfiguration(config) {
   const label = previousMonthLabel(compose.period.year, compose.period.month);
   const template = trimmedText(config?.messageTemplate) ? config.messageTemplate : DEFAULT_MESSAGE_TEMPLATE;
-  const values = {
-    subject: `Declaración ${label}`,
-    body: template.replaceAll("{{periodo}}", label).replaceAll("{{mes}}", label),
-  };
-  for (const [key, field] of [
-    ["subject", els.emailComposeSubject],
-    ["body", els.emailComposeBody],
-  ]) {
-    if (!field) continue;
-    if (compose.filled[key] === null || field.value === compose.filled[key]) {
-      field.value = values[key];
-      compose.filled[key] = values[key];
-    }
-  }
+  compose.fields.value(els.emailComposeSubject, `Declaración ${label}`);
+  compose.fields.value(els.emailComposeBody, template.replaceAll("{{periodo}}", label).replaceAll("{{mes}}", label));
   if (els.emailComposeSignatureText) els.emailComposeSignatureText.textContent = trimmedText(config?.signature) || "Sin firma de texto";
   if (els.emailComposeSignatureImageStatus) {
     const name = trimmedText(config?.signatureImageName);
@@ -83,7 +71,7 @@ export async function openEmailCompose(client, obligations) {
   const mine = composeSession.open();
   compose.clientId = Number(client?.id);
   compose.period = { year: state.clientPeriod.year, month: state.clientPeriod.month };
-  compose.filled = { subject: null, body: null };
+  compose.fields = fillFields();
   setResultLine(els.emailComposeError, "", "error");
   setResultLine(els.emailComposeResult, "", "info");
   if (els.emailComposeContext) {
@@ -134,6 +122,8 @@ async function sendEmail(event) {
     Number(box.value),
   );
   const mine = composeSession.claim();
+  // With its dialog closed and no other opened, the outcome is still told.
+  const told = composeSession.untilNewer();
   const submit = els.emailComposeSubmit;
   if (submit) submit.disabled = true;
   setResultLine(errorLine, "", "error");
@@ -150,11 +140,14 @@ async function sendEmail(event) {
     };
     const reply = await invoke("send_email", { url: activeBaseUrl(), input });
     reload(OP.loadClients, OP.loadDashboard, OP.loadEmailLog);
-    if (!mine.current) return;
-    closeCompose();
+    if (!told.current) return;
+    if (mine.current) closeCompose();
     showToast(trimmedText(reply?.message) ? reply.message : "Correo enviado correctamente.");
   } catch (err) {
-    if (!mine.current) return;
+    if (!mine.current) {
+      if (told.current) showToast(errorText(err));
+      return;
+    }
     setResultLine(resultLine, "", "info");
     setResultLine(errorLine, errorText(err), "error");
   } finally {

@@ -6,7 +6,7 @@ import { els } from "../elements.js";
 import { activeBaseUrl, errorText, setResultLine } from "../helpers.js";
 import { CLIENT_DATA_RELOADS, OP } from "../operations.js";
 import { call, reload } from "../registry.js";
-import { newest, session } from "../replies.js";
+import { fillFields, newest, session } from "../replies.js";
 import { state } from "../state.js";
 import {
   applyResicoRule,
@@ -136,7 +136,9 @@ function textOrEmpty(value) {
   return value === null || value === undefined ? "" : String(value);
 }
 
-function fillIdentity(client) {
+// fields: the fill begun when the form's load left; what the user typed
+// meanwhile stays.
+function fillIdentity(client, fields) {
   const values = {
     clientName: client?.client_name,
     clientRfc: client?.rfc,
@@ -146,8 +148,8 @@ function fillIdentity(client) {
     clientFiel: client?.fiel,
     clientFielDate: client?.fiel_date,
   };
-  for (const [key, value] of Object.entries(values)) if (els[key]) els[key].value = textOrEmpty(value);
-  if (els.clientPersonType) els.clientPersonType.value = textOrEmpty(client?.person_type);
+  for (const [key, value] of Object.entries(values)) fields.value(els[key], textOrEmpty(value));
+  fields.value(els.clientPersonType, textOrEmpty(client?.person_type));
   applyRfcRules();
 }
 
@@ -209,20 +211,21 @@ async function openEditForm(clientId, scope, period, fill, informativeSave = nul
   if (!state.activeConnection) return;
   const id = Number(clientId);
   const mine = prepareForm("edit", scope, id, informativeSave);
+  const fields = fillFields();
   try {
     const detail = await requestClientDetail(id, period);
-    if (mine.current) await fill(detail, mine);
+    if (mine.current) await fill(detail, mine, fields);
   } catch (err) {
     if (mine.current) setMessage(errorText(err), "error");
   }
 }
 
 export function openClientEditForm(clientId) {
-  return openEditForm(clientId, "general", state.clientPeriod, async (detail, mine) => {
+  return openEditForm(clientId, "general", state.clientPeriod, async (detail, mine, fields) => {
     const client = detail?.client ?? {};
-    fillIdentity(client);
-    if (els.clientActive) els.clientActive.checked = client.active !== false;
-    if (els.clientResicoAnnual) els.clientResicoAnnual.checked = client.calcular_anual_resico === true;
+    fillIdentity(client, fields);
+    fields.checked(els.clientActive, client.active !== false);
+    fields.checked(els.clientResicoAnnual, client.calcular_anual_resico === true);
     refreshSwitchLabels();
     const clientRegimes = Array.isArray(client.regimes) ? client.regimes : [];
     form.storedPeriodicities = new Map(clientRegimes.map((regime) => [String(regime?.code ?? ""), textOrEmpty(regime?.periodicity).trim()]));
@@ -242,8 +245,8 @@ export function openClientEditForm(clientId) {
 // save(clientId, claim): what "Guardar informativas" does; the claim holds
 // while this opening of the form lasts.
 export function openInformativeEditForm(clientId, save) {
-  return openEditForm(clientId, "informative", state.informativePeriod, async (detail, mine) => {
-    fillIdentity(detail?.client ?? {});
+  return openEditForm(clientId, "informative", state.informativePeriod, async (detail, mine, fields) => {
+    fillIdentity(detail?.client ?? {}, fields);
     const codes = Array.isArray(detail?.informative_obligation_codes)
       ? detail.informative_obligation_codes
       : (Array.isArray(detail?.informative_obligations) ? detail.informative_obligations : []).map((obligation) => obligation?.code);

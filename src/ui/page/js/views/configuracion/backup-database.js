@@ -4,7 +4,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, parseWholeNumber, showToast } from "../../helpers.js";
-import { newest } from "../../replies.js";
+import { fillFields, newest, userChanged } from "../../replies.js";
 import { isAdministrator } from "../../shell.js";
 import { state } from "../../state.js";
 import { setLine } from "./config-datos-common.js";
@@ -17,7 +17,9 @@ const MAX_RETENTION = 65535;
 export const RETENTION_MESSAGE = `Los días de conservación deben ser un número entero entre 0 y ${MAX_RETENTION}.`;
 
 // A load, a save and a run each draw the stored configuration: only the
-// newest may, so an older answer never undoes a newer one.
+// newest may, so an older answer never undoes a newer one. A save or a run
+// takes its claim when it answers: a copy that ends after a later load
+// still shows its outcome and its time.
 const configurationDraws = newest();
 
 function nowSeconds() {
@@ -32,14 +34,14 @@ function setStatus(text) {
   setLine(els.databaseBackupStatus, text);
 }
 
-export function renderDatabaseBackup(configuration) {
+// fields: the fill begun when the request left; what the user changed
+// since stays as typed.
+export function renderDatabaseBackup(configuration, fields) {
   const c = configuration ?? {};
-  if (els.databaseBackupPrimaryFolder) els.databaseBackupPrimaryFolder.value = c.primaryFolder || "";
-  if (els.databaseBackupDailyTime) els.databaseBackupDailyTime.value = c.dailyTime || DEFAULT_TIME;
-  if (els.databaseBackupRetentionDays) {
-    els.databaseBackupRetentionDays.value = String(Number(c.retentionDays) || DEFAULT_RETENTION);
-  }
-  if (els.databaseBackupAutomatedEnabled) els.databaseBackupAutomatedEnabled.checked = c.automatedEnabled !== false;
+  fields.value(els.databaseBackupPrimaryFolder, c.primaryFolder || "");
+  fields.value(els.databaseBackupDailyTime, c.dailyTime || DEFAULT_TIME);
+  fields.value(els.databaseBackupRetentionDays, String(Number(c.retentionDays) || DEFAULT_RETENTION));
+  fields.checked(els.databaseBackupAutomatedEnabled, c.automatedEnabled !== false);
   const badge = els.databaseBackupHealth;
   if (badge) {
     const health = backupHealth(c.lastSuccessAt, nowSeconds());
@@ -56,12 +58,13 @@ export function renderDatabaseBackup(configuration) {
 export async function loadDatabaseBackup() {
   if (!state.activeConnection || !isAdministrator()) return null;
   const claim = configurationDraws.begin();
+  const fields = fillFields();
   setStatus("Consultando la configuración de copias…");
   setError("");
   try {
     const configuration = await invoke("get_database_backup_configuration", { url: activeBaseUrl() });
     if (!claim.current) return null;
-    renderDatabaseBackup(configuration);
+    renderDatabaseBackup(configuration, fields);
     return configuration ?? {};
   } catch (err) {
     if (!claim.current) return null;
@@ -93,9 +96,10 @@ async function saveConfiguration() {
   setStatus("Guardando la configuración…");
   try {
     const input = formInput();
-    const claim = configurationDraws.begin();
+    const fields = fillFields();
     const saved = await invoke("save_database_backup_configuration", { url: activeBaseUrl(), input });
-    if (claim.current) renderDatabaseBackup(saved);
+    configurationDraws.begin();
+    renderDatabaseBackup(saved, fields);
     showToast("Configuración de copias guardada.");
   } catch (err) {
     setStatus("");
@@ -111,9 +115,10 @@ async function runBackupNow() {
   setError("");
   setStatus("Creando y revisando la copia…");
   try {
-    const claim = configurationDraws.begin();
+    const fields = fillFields();
     const reply = await invoke("run_database_backup", { url: activeBaseUrl() });
-    if (claim.current) renderDatabaseBackup(reply?.configuration);
+    configurationDraws.begin();
+    renderDatabaseBackup(reply?.configuration, fields);
     setStatus(reply?.message ?? "");
     showToast("Respaldo de base de datos terminado.");
   } catch (err) {
@@ -135,7 +140,10 @@ async function browseBackupFolder() {
   setError("");
   try {
     const path = await pickFolder("pick_backup_folder");
-    if (path && els.databaseBackupPrimaryFolder) els.databaseBackupPrimaryFolder.value = path;
+    if (path && els.databaseBackupPrimaryFolder) {
+      els.databaseBackupPrimaryFolder.value = path;
+      userChanged(els.databaseBackupPrimaryFolder);
+    }
   } catch (err) {
     setError(errorText(err));
   }

@@ -21,14 +21,16 @@ export function selectedProvider() {
   return els.emailProvider?.value ?? "";
 }
 
-export function fillEmailForm(config) {
-  if (els.emailProvider) els.emailProvider.value = text(config.provider);
-  if (els.emailAddress) els.emailAddress.value = text(config.email);
-  if (els.emailSignature) els.emailSignature.value = text(config.signature);
-  if (els.emailMessageTemplate) els.emailMessageTemplate.value = text(config.messageTemplate) || DEFAULT_MESSAGE_TEMPLATE;
-  if (els.emailHost) els.emailHost.value = text(config.smtpHost);
-  if (els.emailPort) els.emailPort.value = config.smtpPort ? String(config.smtpPort) : "";
-  if (els.emailSecurity) els.emailSecurity.value = text(config.smtpSecurity) || "starttls";
+// fields: the fill begun when the load left; what the user changed since
+// stays as typed.
+export function fillEmailForm(config, fields) {
+  fields.value(els.emailProvider, text(config.provider));
+  fields.value(els.emailAddress, text(config.email));
+  fields.value(els.emailSignature, text(config.signature));
+  fields.value(els.emailMessageTemplate, text(config.messageTemplate) || DEFAULT_MESSAGE_TEMPLATE);
+  fields.value(els.emailHost, text(config.smtpHost));
+  fields.value(els.emailPort, config.smtpPort ? String(config.smtpPort) : "");
+  fields.value(els.emailSecurity, text(config.smtpSecurity) || "starttls");
 }
 
 // Microsoft accounts authorise with a device code instead of a password.

@@ -9,9 +9,11 @@ import {
   SIGNATURE_IMAGE_TYPES,
   SIGNATURE_IMAGE_WRONG_TYPE,
   signatureImageSize,
+  signatureImageStatus,
 } from "./config-correo-rules.js";
 
 const NO_IMAGE = "No hay imagen de firma.";
+const REMOVAL_PENDING = "La imagen guardada se quitará al guardar la configuración.";
 const JPEG_QUALITY = 0.92;
 
 function setImageStatus(text) {
@@ -96,12 +98,27 @@ export async function imageSettled() {
   } while (waited !== emailTab.imagePrepared);
 }
 
+function chosenImageStatus(prepared) {
+  return `Imagen seleccionada: ${prepared.file.name} (${prepared.width} × ${prepared.height} px). Pulsa Guardar configuración para conservarla.`;
+}
+
+// The status of what a save would do with the image: send the chosen one,
+// remove the stored one, or keep the stored one.
+function settledImageStatus() {
+  if (emailTab.chosenImage) return chosenImageStatus(emailTab.chosenImage);
+  if (emailTab.removeImage) return REMOVAL_PENDING;
+  return signatureImageStatus(emailTab.configuration);
+}
+
 async function takeSignatureImage(file) {
   const mine = imageChoices.begin();
   const refused = file.size > MAX_SIGNATURE_IMAGE_BYTES ? SIGNATURE_IMAGE_TOO_LARGE : !SIGNATURE_IMAGE_TYPES.includes(file.type) ? SIGNATURE_IMAGE_WRONG_TYPE : "";
   if (refused) {
+    // A choice still being prepared is dropped with the refused one; the
+    // status says what stays chosen instead of "preparing" for good.
     clearFileInput();
     setResultLine(els.emailConfigurationError, refused, "error");
+    setImageStatus(settledImageStatus());
     return;
   }
   setResultLine(els.emailConfigurationError, "", "error");
@@ -113,9 +130,7 @@ async function takeSignatureImage(file) {
     emailTab.chosenImage = prepared;
     emailTab.removeImage = false;
     if (els.emailSignatureImageRemove) els.emailSignatureImageRemove.hidden = false;
-    setImageStatus(
-      `Imagen seleccionada: ${prepared.file.name} (${prepared.width} × ${prepared.height} px). Pulsa Guardar configuración para conservarla.`,
-    );
+    setImageStatus(chosenImageStatus(prepared));
     showPreview(preview, prepared.file.name);
   } catch (err) {
     if (!mine.current) return;
@@ -132,7 +147,7 @@ function removeSignatureImage() {
   emailTab.removeImage = true;
   clearFileInput();
   if (els.emailSignatureImageRemove) els.emailSignatureImageRemove.hidden = true;
-  setImageStatus("La imagen guardada se quitará al guardar la configuración.");
+  setImageStatus(REMOVAL_PENDING);
   showPreview(null);
 }
 

@@ -4,7 +4,7 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
 import { newest } from "../../replies.js";
 import { state } from "../../state.js";
-import { emailLogCount } from "./config-correo-rules.js";
+import { emailLogCount, logYear } from "./config-correo-rules.js";
 
 function logEntry(record) {
   const names = Array.isArray(record?.attachmentNames) ? record.attachmentNames : [];
@@ -34,9 +34,10 @@ export function drawEmailLog(records) {
   setResultLine(els.emailLogStatus, list.length ? emailLogCount(list.length) : "", "info");
 }
 
-// An empty or 0 year, or a list without a value, falls back to the client period.
+// An empty or 0 year, or a list without a value, falls back to the client
+// period; a year the field does not allow fails.
 function chosenPeriod() {
-  const year = Number(els.emailLogYear?.value || 0) || state.clientPeriod.year;
+  const year = logYear(els.emailLogYear?.value) || state.clientPeriod.year;
   const month = Number(els.emailLogMonth?.value || 0) || state.clientPeriod.month;
   if (els.emailLogYear) els.emailLogYear.value = String(year);
   if (els.emailLogMonth) els.emailLogMonth.value = String(month);
@@ -48,11 +49,11 @@ const logLoads = newest();
 export async function loadEmailLog() {
   if (!state.activeConnection) return;
   const claim = logLoads.begin();
-  const { year, month } = chosenPeriod();
   const button = els.emailLogRefresh;
   setResultLine(els.emailLogStatus, "Consultando bitácora…", "info");
   if (button) button.disabled = true;
   try {
+    const { year, month } = chosenPeriod();
     const records = await invoke("get_email_log", { url: activeBaseUrl(), year, month });
     if (claim.current) drawEmailLog(records);
   } catch (err) {

@@ -96,7 +96,10 @@ async function authorize() {
   const run = authorizations.begin();
   cancelled = false;
   const superseded = () => !run.current;
+  // A cancelled run ends at the first check after the step it was in: it
+  // neither shows a code, nor opens the page, nor waits.
   const stopped = () => cancelled || superseded();
+  let authorised = false;
   setErrors("");
   if (els.emailAuthorizeButton) els.emailAuthorizeButton.disabled = true;
   if (els.emailOauthDevice) els.emailOauthDevice.hidden = false;
@@ -107,14 +110,16 @@ async function authorize() {
   try {
     const url = activeBaseUrl();
     const input = await buildEmailInput();
+    if (stopped()) return;
     input.smtpPassword = null;
     const drawn = configurationDraws.begin();
     const saved = await invoke("save_email_configuration", { url, input });
-    if (superseded()) return;
+    // Saved whether or not the run goes on.
     if (drawn.current) emailTab.configuration = saved;
+    if (stopped()) return;
 
     const started = await invoke("start_email_oauth", { url });
-    if (superseded()) return;
+    if (stopped()) return;
     const link = trimmed(started?.verificationUriComplete) || trimmed(started?.verificationUri);
     const code = trimmed(started?.userCode);
     if (!link || !code) throw new Error(NO_CODE);
@@ -123,15 +128,15 @@ async function authorize() {
     setStatuses(trimmed(started?.message) ? started.message : `Código: ${code}`);
     try {
       await copyTextOrFail(code);
-      if (!superseded()) setStatuses(`${waitingStatus(started?.message)} Código copiado al portapapeles.`);
+      if (!stopped()) setStatuses(`${waitingStatus(started?.message)} Código copiado al portapapeles.`);
     } catch {
       // The code stays on screen; copying it is only a convenience.
     }
-    if (superseded()) return;
+    if (stopped()) return;
     try {
       await invoke("open_external_url", { url: link });
     } catch (err) {
-      if (superseded()) return;
+      if (stopped()) return;
       setErrors(`No se pudo abrir automáticamente el navegador: ${errorText(err)}`);
       setStatuses("Usa el enlace de autorización para abrir la página manualmente.");
     }
@@ -151,6 +156,7 @@ async function authorize() {
       if (superseded()) return;
       if (reply?.status === "authorized") {
         // The account is authorised on the backend whether or not the wait was cancelled meanwhile.
+        authorised = true;
         await loadConfigurationAgain();
         if (superseded()) return;
         const done = trimmed(reply.message) ? reply.message : "Cuenta Microsoft autorizada.";
@@ -162,19 +168,17 @@ async function authorize() {
       wait = pollWaitSeconds(reply?.interval, wait);
       setStatuses(NOT_YET);
     }
-    if (cancelled && !superseded()) {
-      if (els.emailOauthDevice) els.emailOauthDevice.hidden = true;
-      return;
-    }
     if (!stopped()) throw new Error(EXPIRED);
   } catch (err) {
-    if (superseded()) return;
+    // A step that fails after the run was cancelled or replaced ends it quietly.
+    if (stopped()) return;
     const text = errorText(err);
     setErrors(text);
     setText(els.emailOauthDeviceStatus, text);
     if (els.emailOauthDialog?.open) setText(els.emailOauthStatus, text);
   } finally {
     if (!superseded()) {
+      if (cancelled && !authorised && els.emailOauthDevice) els.emailOauthDevice.hidden = true;
       setWaiting(false);
       refreshAuthorizationNote();
     }

@@ -40,6 +40,17 @@ export function portNumber(text) {
   return parseWholeNumber(text, 1, 65535, SMTP_PORT_MESSAGE);
 }
 
+export const LOG_YEAR_MESSAGE = "El año de la bitácora debe ser un número entero entre 2000 y 2100.";
+
+// The log's year field: 0 when empty or 0 (the client period's year is then
+// taken), otherwise a whole year 2000-2100; anything else fails with the
+// message above instead of reaching the command as a number it refuses.
+export function logYear(text) {
+  const year = parseWholeNumber(text, 0, 2100, LOG_YEAR_MESSAGE);
+  if (year !== 0 && year < 2000) throw new Error(LOG_YEAR_MESSAGE);
+  return year;
+}
+
 export function signatureImageStatus(config) {
   if (!config?.signatureImageConfigured) return "No hay imagen de firma.";
   return hasText(config.signatureImageName)

@@ -6,6 +6,7 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, showToast } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { onReady, provide } from "../../registry.js";
+import { fillFields } from "../../replies.js";
 import { applyProviderPreset, buildEmailInput, fillEmailForm, refreshAuthorizationNote } from "./config-correo-form.js";
 import { attachSignatureImageHandlers, forgetChosenImage, imageSettled, showPreview } from "./config-correo-image.js";
 import { loadEmailLog } from "./config-correo-log.js";
@@ -13,12 +14,16 @@ import { attachAuthorizationHandlers } from "./config-correo-oauth.js";
 import { loadedConfigurationStatus, savedConfigurationStatus, signatureImageStatus } from "./config-correo-rules.js";
 import { configurationDraws, emailTab, imageChoices } from "./config-correo-state.js";
 
-function showConfiguration(config) {
-  fillEmailForm(config);
-  if (els.emailSignatureImageStatus) els.emailSignatureImageStatus.textContent = signatureImageStatus(config);
-  const data = typeof config.signatureImageData === "string" ? config.signatureImageData : "";
-  showPreview(data, "Vista previa de la imagen de firma");
-  if (els.emailSignatureImageRemove) els.emailSignatureImageRemove.hidden = !config.signatureImageConfigured;
+// fields and image: the fill and the image-choice claim begun when the load
+// left. An image chosen or removed since keeps its preview and status.
+function showConfiguration(config, fields, image) {
+  fillEmailForm(config, fields);
+  if (image.current) {
+    if (els.emailSignatureImageStatus) els.emailSignatureImageStatus.textContent = signatureImageStatus(config);
+    const data = typeof config.signatureImageData === "string" ? config.signatureImageData : "";
+    showPreview(data, "Vista previa de la imagen de firma");
+    if (els.emailSignatureImageRemove) els.emailSignatureImageRemove.hidden = !config.signatureImageConfigured;
+  }
   setResultLine(els.emailConfigurationStatus, loadedConfigurationStatus(config), "info");
 }
 
@@ -26,12 +31,14 @@ function showConfiguration(config) {
 // overtaken by a newer load or save (the compose dialog reads the answer).
 export async function loadEmailConfiguration() {
   const claim = configurationDraws.begin();
+  const fields = fillFields();
+  const image = imageChoices.claim();
   try {
     const config = await invoke("get_email_configuration", { url: activeBaseUrl() });
     if (!claim.current) return null;
     emailTab.configuration = config && typeof config === "object" ? config : null;
     if (!emailTab.configuration) return null;
-    showConfiguration(emailTab.configuration);
+    showConfiguration(emailTab.configuration, fields, image);
     applyProviderPreset();
     await loadEmailLog();
     return emailTab.configuration;

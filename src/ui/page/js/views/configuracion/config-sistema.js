@@ -8,6 +8,7 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { call, onReady, provide } from "../../registry.js";
+import { fillFields } from "../../replies.js";
 import { state } from "../../state.js";
 import { enabledYearsText, enableQuestion, exerciseOptionText } from "./config-sistema-text.js";
 
@@ -16,16 +17,23 @@ function listOf(operation) {
   return Array.isArray(value) ? value : [];
 }
 
+// A year the user chose stays chosen while new options still offer it;
+// once they do not, the first option is chosen until the user chooses again.
+let choice = fillFields();
+
 export function drawExerciseOptions() {
   const options = listOf(OP.exerciseOptions);
   if (els.exerciseEnabledYears) els.exerciseEnabledYears.textContent = enabledYearsText(listOf(OP.exerciseList));
   const none = options.length === 0;
   const select = els.exerciseToEnable;
   if (select) {
+    const chosen = choice.changed(select) ? select.value : null;
     select.innerHTML = none
       ? `<option value="">No hay ejercicios contiguos disponibles</option>`
       : options.map((option) => `<option value="${escapeHtml(option?.year)}">${escapeHtml(exerciseOptionText(option))}</option>`).join("");
     select.disabled = none;
+    if (chosen !== null && [...select.options].some((option) => option.value === chosen)) select.value = chosen;
+    else choice = fillFields();
   }
   if (els.enableExerciseButton) els.enableExerciseButton.disabled = none;
 }

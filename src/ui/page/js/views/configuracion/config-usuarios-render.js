@@ -14,7 +14,11 @@ import {
 } from "./config-usuarios-rules.js";
 import { selectedUser, usersTab } from "./config-usuarios-state.js";
 
+// The user whose panels are drawn now, or null.
+let shownUserId = null;
+
 export function hideUserPanels() {
+  shownUserId = null;
   if (els.managedUserPasswordPanel) els.managedUserPasswordPanel.hidden = true;
   if (els.userClientsSection) els.userClientsSection.hidden = true;
 }
@@ -46,7 +50,17 @@ function isSelectedUser(button) {
   return button.dataset.managedUserId === String(usersTab.selectedUserId);
 }
 
-function drawClientOptions(user) {
+// The boxes the user ticked or cleared since `fields` began, by client id.
+function changedBoxes(fields) {
+  const changed = new Map();
+  if (!fields) return changed;
+  for (const box of els.userClientOptions?.querySelectorAll(".user-client-option") ?? []) {
+    if (fields.changed(box)) changed.set(box.dataset.managedClientId, box.checked);
+  }
+  return changed;
+}
+
+function drawClientOptions(user, kept) {
   const admin = isAdministratorRole(user.role);
   if (els.userClientsSubmit) els.userClientsSubmit.hidden = admin;
   const area = els.userClientOptions;
@@ -58,6 +72,13 @@ function drawClientOptions(user) {
     return;
   }
   const ticked = new Set(admin ? usersTab.clients.map((client) => client.id) : Array.isArray(user.clientIds) ? user.clientIds : []);
+  if (!admin) {
+    for (const client of usersTab.clients) {
+      const checked = kept.get(String(client.id));
+      if (checked === true) ticked.add(client.id);
+      else if (checked === false) ticked.delete(client.id);
+    }
+  }
   usersTab.ticked = ticked;
   if (area) {
     const state = admin ? " checked disabled" : "";
@@ -76,7 +97,12 @@ function drawClientOptions(user) {
   );
 }
 
-export function selectUser(user) {
+// fields: for a redraw after a load or a save, the fill begun when it left;
+// while the same user stays shown, what the user changed since stays.
+export function selectUser(user, fields = null) {
+  const redraw = fields !== null && shownUserId === user.id ? fields : null;
+  const kept = changedBoxes(redraw);
+  shownUserId = user.id;
   usersTab.selectedUserId = user.id;
   if (els.managedUserPasswordPanel) els.managedUserPasswordPanel.hidden = false;
   if (els.userClientsSection) els.userClientsSection.hidden = false;
@@ -84,12 +110,13 @@ export function selectUser(user) {
   setText(els.userClientsSelectedName, String(user.username ?? ""));
   setText(els.selectedUserRole, selectedRoleText(user.role));
   setText(els.userDeleteSubmit, deleteButtonText(user.role));
-  if (els.userNewPassword) els.userNewPassword.value = "";
-  if (els.userConfirmPassword) els.userConfirmPassword.value = "";
+  for (const field of [els.userNewPassword, els.userConfirmPassword]) {
+    if (field && !redraw?.changed(field)) field.value = "";
+  }
   setResultLine(els.userPasswordMessage, "", "info");
   const list = els.usersList;
   if (list) markRows([...list.querySelectorAll(".user-list-item.is-selected"), ...list.querySelectorAll(`[data-managed-user-id="${CSS.escape(String(user.id))}"]`)], isSelectedUser);
-  drawClientOptions(user);
+  drawClientOptions(user, kept);
 }
 
 // The list alone; rows added in later frames take the selection of then.
@@ -99,7 +126,8 @@ export function drawUserList() {
   fillRows(list, usersTab.users.map(userButton), (from, to) => markRows(list.children, isSelectedUser, from, to));
 }
 
-export function drawUsers() {
+// fields: the fill begun when the load left.
+export function drawUsers(fields) {
   const users = usersTab.users;
   if (!users.length) {
     if (els.usersList) {
@@ -113,5 +141,5 @@ export function drawUsers() {
   setResultLine(els.usersListMessage, "", "info");
   usersTab.selectedUserId = (selectedUser() ?? users[0]).id;
   drawUserList();
-  selectUser(selectedUser());
+  selectUser(selectedUser(), fields);
 }

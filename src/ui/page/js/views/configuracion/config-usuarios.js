@@ -8,7 +8,7 @@ import { activeBaseUrl, errorText, setResultLine } from "../../helpers.js";
 import { stopFilling } from "../../progressive.js";
 import { OP } from "../../operations.js";
 import { onReady, provide } from "../../registry.js";
-import { newest, unchanged } from "../../replies.js";
+import { fillFields, newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { clientsInNameOrder } from "../../client-order.js";
 import { isAdministratorRole, deleteQuestion } from "./config-usuarios-rules.js";
@@ -31,6 +31,7 @@ function isAdministrator() {
 export async function loadUsers() {
   if (!isAdministrator() || !state.activeConnection) return false;
   const claim = userLoads.begin();
+  const fields = fillFields();
   setResultLine(els.usersListMessage, "Consultando usuarios…", "info");
   try {
     const url = activeBaseUrl();
@@ -40,7 +41,7 @@ export async function loadUsers() {
     usersTab.users = Array.isArray(users) ? users : [];
     usersTab.clients = clientsInNameOrder(clients);
     if (!selectedUser()) usersTab.selectedUserId = null;
-    drawUsers();
+    drawUsers(fields);
     return true;
   } catch (err) {
     if (!claim.current) return false;
@@ -144,6 +145,7 @@ async function saveVisibleClients(event) {
   const message = els.userClientsMessage;
   setResultLine(message, "Guardando asignaciones…", "info");
   const shown = sameUserShown();
+  const fields = fillFields();
   await withButton(els.userClientsSubmit, async () => {
     try {
       const updated = await invoke("set_user_clients", { url: activeBaseUrl(), userId: Number(user.id), clientIds });
@@ -152,7 +154,7 @@ async function saveVisibleClients(event) {
       // The boxes of a user chosen meanwhile stay as that user left them.
       if (!shown.current) return;
       const saved = selectedUser();
-      if (saved) selectUser(saved);
+      if (saved) selectUser(saved, fields);
       setResultLine(message, "Contribuyentes asignados correctamente.", "info");
     } catch (err) {
       if (shown.current) setResultLine(message, errorText(err), "error");

@@ -5,10 +5,10 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, showToast } from "../../helpers.js";
 import { CLIENT_DATA_RELOADS } from "../../operations.js";
 import { reload } from "../../registry.js";
-import { newest } from "../../replies.js";
+import { newest, userChanged } from "../../replies.js";
 import { isAdministrator } from "../../shell.js";
 import { state } from "../../state.js";
-import { setLine, setScanWarning } from "./config-datos-common.js";
+import { beginFolderFill, setLine, setScanWarning } from "./config-datos-common.js";
 import { pickFolder } from "./config-datos-picker.js";
 import { awaitManualScanOutcome, forgetManualScanOutcome, lastStatusRunning, pollScanStatus, scanActions } from "./scan-poll.js";
 import { loadedConfigurationLines, manualScanSummary, manualScanWarnings, savedConfigurationWarning } from "./scan-text.js";
@@ -21,12 +21,13 @@ const folderDraws = newest();
 export async function loadScanConfiguration() {
   if (!state.activeConnection) return;
   const claim = folderDraws.begin();
+  const fields = beginFolderFill();
   try {
     const reply = await invoke("get_scan_configuration", { url: activeBaseUrl() });
     if (!claim.current) return;
     const configuration = reply?.configuration ?? {};
-    if (els.scanLocalPath) els.scanLocalPath.value = configuration.localPath ?? "";
-    if (els.scanSharedPath) els.scanSharedPath.value = configuration.sharedPath ?? "";
+    fields.value(els.scanLocalPath, configuration.localPath ?? "");
+    fields.value(els.scanSharedPath, configuration.sharedPath ?? "");
     const lines = loadedConfigurationLines(configuration);
     setLine(els.scanConfigurationStatus, lines.status);
     setScanWarning(lines.warning, lines.success);
@@ -66,7 +67,10 @@ async function browseWorkingFolder() {
   if (!isAdministrator()) return;
   try {
     const path = await pickFolder("pick_working_folder");
-    if (path && els.scanLocalPath) els.scanLocalPath.value = path;
+    if (path && els.scanLocalPath) {
+      els.scanLocalPath.value = path;
+      userChanged(els.scanLocalPath);
+    }
   } catch (err) {
     setScanWarning(errorText(err));
   }

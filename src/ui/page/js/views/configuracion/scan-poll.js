@@ -10,7 +10,7 @@ import { call, reload } from "../../registry.js";
 import { session, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { selectedClientId } from "../../clients/client-state.js";
-import { showWorkingFolderNote } from "./config-datos-common.js";
+import { showWorkingFolderNote, workingFolderFill } from "./config-datos-common.js";
 import {
   bannerText,
   clientScanOutcome,
@@ -88,8 +88,9 @@ function fillWorkingPath(status, current) {
   const workingPath = typeof status?.workingPath === "string" ? status.workingPath : "";
   if (!workingPath || state.currentView !== "configuracion") return;
   const unc = workingPath.startsWith("\\\\");
-  if (els.scanLocalPath && els.scanLocalPath.value.trim() === "") els.scanLocalPath.value = workingPath;
-  if (unc && els.scanSharedPath && els.scanSharedPath.value.trim() === "") els.scanSharedPath.value = workingPath;
+  const fields = workingFolderFill();
+  if (els.scanLocalPath?.value.trim() === "") fields.value(els.scanLocalPath, workingPath);
+  if (unc && els.scanSharedPath?.value.trim() === "") fields.value(els.scanSharedPath, workingPath);
   if (current !== "error") {
     showWorkingFolderNote(unc ? `Recurso compartido detectado: ${workingPath}.` : "La carpeta de trabajo está guardada en el backend.");
   }

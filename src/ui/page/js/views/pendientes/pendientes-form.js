@@ -4,6 +4,7 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { reload } from "../../registry.js";
+import { fillFields } from "../../replies.js";
 import { loadPendingTasks, setFormMessage } from "./pendientes-load.js";
 import { closeSuggestions, forgetChosenClient, resolveClientField } from "./pendientes-suggestions.js";
 
@@ -12,11 +13,18 @@ function refuse(text, field) {
   field?.focus();
 }
 
-function clearForm() {
-  els.pendingTaskForm?.reset();
-  // A hidden field keeps its value across a form reset.
-  if (els.pendingTaskClientId) els.pendingTaskClientId.value = "";
+// Empties what still holds what was sent: text typed while the task was
+// being saved is the next task's, and stays.
+function clearSentFields(fields) {
+  fields.value(els.pendingTaskDescription, "");
+  fields.value(els.pendingTaskDate, "");
+  if (fields.changed(els.pendingTaskClient)) {
+    resolveClientField();
+    return;
+  }
+  if (els.pendingTaskClient) els.pendingTaskClient.value = "";
   forgetChosenClient();
+  resolveClientField();
   closeSuggestions();
 }
 
@@ -36,6 +44,7 @@ export async function saveTask(event) {
   }
   const submit = els.pendingTaskSubmit;
   if (submit) submit.disabled = true;
+  const fields = fillFields();
   try {
     await invoke("create_pending_task", {
       url: activeBaseUrl(),
@@ -51,7 +60,7 @@ export async function saveTask(event) {
   } finally {
     if (submit) submit.disabled = false;
   }
-  clearForm();
+  clearSentFields(fields);
   setFormMessage("Pendiente registrado correctamente.", "success");
   await reload(loadPendingTasks, OP.loadDashboard);
   return true;
