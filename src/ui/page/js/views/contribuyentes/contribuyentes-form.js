@@ -33,10 +33,17 @@ const form = {
   obligationCatalog: [],
   // The edited client's periodicity per regime code.
   storedPeriodicities: new Map(),
-  // The codes the opening selects: until its obligation list is drawn there
-  // are no ticked boxes to read them from.
+  // The codes to select while no obligation list is drawn: the opening's, or
+  // those of a refresh whose failure took the list away.
   openingCodes: [],
+  // A save sends the ticked boxes, so it waits until they stand for the
+  // client: sending the boxes of a list not drawn would remove every
+  // obligation the client has. "running", "done" or "failed": the opening,
+  // which learns the client's codes; then whether the options hold a drawn
+  // catalog, and whether the newest catalog request is still on its way.
+  opening: "done",
   obligationsDrawn: false,
+  obligationsPending: false,
 };
 
 // Every opening is a session of its own: a load or a save that ends after
@@ -44,6 +51,26 @@ const form = {
 const formSession = session();
 // Of the obligation catalogs asked for one form, only the newest draws.
 const obligationsLoad = newest();
+
+function beginObligations(owner) {
+  form.obligationsPending = true;
+  return obligationsLoad.begin(owner);
+}
+
+// The end of a catalog request; only the newest one's end counts.
+function endObligations(claim) {
+  if (claim.current) form.obligationsPending = false;
+}
+
+const OBLIGATIONS_LOADING = "Espera a que se carguen las obligaciones antes de guardar.";
+const OBLIGATIONS_FAILED = "No se guardó: la lista de obligaciones no se pudo cargar. Vuelve a abrir el formulario para intentarlo de nuevo.";
+
+// Why the form may not be saved now, or "" when it may.
+function obligationsRefusal() {
+  if (form.opening === "failed") return OBLIGATIONS_FAILED;
+  if (form.opening === "running" || form.obligationsPending) return OBLIGATIONS_LOADING;
+  return form.obligationsDrawn ? "" : OBLIGATIONS_FAILED;
+}
 
 const TEXTS = {
   new: {
@@ -79,6 +106,7 @@ function resetFields() {
   form.obligationCatalog = [];
   form.openingCodes = [];
   form.obligationsDrawn = false;
+  form.obligationsPending = false;
   obligationsLoad.drop();
   if (els.clientRegimeOptions) els.clientRegimeOptions.innerHTML = "";
   if (els.clientObligationOptions) els.clientObligationOptions.innerHTML = "";
@@ -101,6 +129,7 @@ function showForm(shown) {
 // Opens the form and answers the claim of its session.
 function prepareForm(mode, scope, clientId) {
   const mine = formSession.open();
+  form.opening = "running";
   form.mode = mode;
   form.scope = scope;
   form.editedClientId = clientId;
@@ -173,13 +202,27 @@ function selectedObligationCodes() {
 }
 
 // The opening's catalog of one scope: drawn unless a newer request (a regime
-// ticked meanwhile) has taken its place; the opening goes on either way.
+// ticked meanwhile, which selects the opening's codes too) has taken its
+// place, and then that request decides; the opening goes on either way.
 async function openingObligations(mine, regimes, selected, draw) {
   form.openingCodes = selected;
-  const claim = obligationsLoad.begin(mine);
-  const items = await fetchObligations(regimes, selected);
-  if (claim.current) draw(items, selected);
+  const claim = beginObligations(mine);
+  try {
+    const items = await fetchObligations(regimes, selected);
+    if (claim.current) draw(items, selected);
+  } catch (err) {
+    if (claim.current) throw err;
+  } finally {
+    endObligations(claim);
+  }
+  if (mine.current) form.opening = "done";
   return mine.current;
+}
+
+function openingFailed(mine, err) {
+  if (!mine.current) return;
+  form.opening = "failed";
+  setMessage(errorText(err), "error");
 }
 
 export async function openNewClientForm() {
@@ -193,7 +236,7 @@ export async function openNewClientForm() {
     if (!(await openingObligations(mine, [], [], drawGeneral))) return;
     setMessage("Los catálogos son de solo consulta; aquí solo se asignan al contribuyente.", "info");
   } catch (err) {
-    if (mine.current) setMessage(errorText(err), "error");
+    openingFailed(mine, err);
   }
 }
 
@@ -211,7 +254,7 @@ async function openEditForm(clientId, scope, period, fill) {
     const detail = await requestClientDetail(id, period);
     if (mine.current) await fill(detail, mine);
   } catch (err) {
-    if (mine.current) setMessage(errorText(err), "error");
+    openingFailed(mine, err);
   }
 }
 
@@ -276,14 +319,19 @@ export function closeClientForm() {
 // keeping what is selected now.
 async function refreshObligations() {
   if (!state.activeConnection) return;
-  const claim = obligationsLoad.begin(formSession.claim());
   const selected = selectedObligationCodes();
+  const claim = beginObligations(formSession.claim());
   try {
     const items = await fetchObligations(checkedRegimeCodes(), selected);
     if (!claim.current) return;
     drawGeneral(items, selected);
+    endObligations(claim);
   } catch (err) {
     if (!claim.current) return;
+    endObligations(claim);
+    // The list is gone; the next request still selects what it selected.
+    form.obligationsDrawn = false;
+    form.openingCodes = selected;
     if (els.clientObligationOptions) {
       els.clientObligationOptions.innerHTML = "";
       const line = document.createElement("p");
@@ -320,6 +368,11 @@ function clientInput(regimes) {
 async function saveClient(event) {
   event.preventDefault();
   const mine = formSession.claim();
+  const refusal = obligationsRefusal();
+  if (refusal) {
+    setMessage(refusal, "error");
+    return;
+  }
   if (form.scope === "informative") {
     saveInformativeChange(form.editedClientId, mine);
     return;
