@@ -56,9 +56,13 @@ export async function saveInformativeChange(clientId, form) {
   } finally {
     if (button && form.current) button.disabled = false;
   }
-  state.informativePeriod.year = chosen.year;
-  setInformativeMonth(chosen.month);
-  if (form.current) closeClientForm();
+  // The view moves to the chosen month only while its form is still open: a
+  // user who closed it has gone on, maybe to another month.
+  if (form.current) {
+    state.informativePeriod.year = chosen.year;
+    setInformativeMonth(chosen.month);
+    closeClientForm();
+  }
   // The load draws the edited client's detail again while that client is
   // selected and the new month lists it, and resets the detail when not.
   if (await loadInformatives()) setInformativeDataMessage(reply?.message ?? "", "info");
