@@ -630,3 +630,45 @@ test("the save sends no obligation list the form has not drawn: it waits for the
   }
   assertClean();
 });
+
+test("with the client form open, the keyboard stays out of the side bar and the view behind", async (t) => {
+  const { page, assertClean } = await openClients(t, {
+    view: "informativas",
+    setup(b) {
+      answerCatalogs(b);
+      b.answer("get_client_detail", detailReply({ client: identity({ id: 7 }), informative: [obligation({ code: "DIOT_MENSUAL", informative: true })] }));
+    },
+  });
+  // Where the focus is: "form", "body" (outside the document's controls), or
+  // the region it escaped to.
+  const focusPlace = () =>
+    page.evaluate(() => {
+      const element = document.activeElement;
+      if (!element || element === document.body) return "body";
+      if (element.closest("#new-client-panel")) return "form";
+      if (element.closest(".sidebar")) return "side bar";
+      return element.closest("section.dashboard-view")?.id ?? element.id;
+    });
+  const openings = [
+    ["informative edit over Decl. informativas", () => callOperation(page, "openInformativeEditForm", 7), "Puedes quitar informativas."],
+    ["new client", () => page.click("#new-client-button"), "Los catálogos son de solo consulta"],
+  ];
+  for (const [name, open, ready] of openings) {
+    if (name === "new client") await page.click('[data-dashboard-view="contribuyentes"]');
+    await open();
+    await waitForMessage(page, ready);
+    for (const [start, key] of [["#cancel-client-button", "Shift+Tab"], ["#save-client-button", "Tab"]]) {
+      await page.focus(start);
+      const places = [];
+      for (let i = 0; i < 3; i++) {
+        await page.keyboard.press(key);
+        places.push(await focusPlace());
+      }
+      assert.deepEqual(places.filter((place) => place !== "form" && place !== "body"), [], `${name}, ${key}: ${places.join(", ")}`);
+    }
+    await page.keyboard.press("Escape");
+    await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+    assert.equal(await page.locator(".sidebar").evaluate((bar) => bar.inert), false, `${name}: the side bar works again`);
+  }
+  assertClean();
+});

@@ -4,6 +4,7 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
 import { newest, session } from "../../replies.js";
+import { holdShellForModal } from "../../shell.js";
 import { state } from "../../state.js";
 import { loadDashboard } from "../principal/principal-load.js";
 import {
@@ -122,6 +123,7 @@ function showForm(shown) {
   section?.classList.toggle("modal-open", shown);
   document.body.classList.toggle("modal-open", shown);
   if (els.clientViewBody) els.clientViewBody.inert = shown;
+  holdShellForModal(section, shown);
   // The panel lives in this view; it shows over whichever view is current.
   if (section) section.hidden = shown ? false : state.currentView !== "contribuyentes";
 }
