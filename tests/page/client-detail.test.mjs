@@ -416,3 +416,63 @@ test("a wheel turn over the detail moves the page first, then the detail", async
   assert.equal((await positions()).page, atLimit.limit);
   assertClean();
 });
+
+test("a generate keeps its outcome when its own list reload fails or leaves the client out; only another client chosen cancels it", async (t) => {
+  const names = { 7: "Comercial Norte", 8: "Otro Cliente" };
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup(b) {
+      b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: names[args.clientId] }), month: args.month }));
+    },
+  });
+  page.on("dialog", (dialog) => dialog.accept());
+  const settled = () => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  const shownMonth = () =>
+    page.evaluate(() => [document.querySelector('[data-client-month][aria-selected="true"]')?.dataset.clientMonth, window.__quelvarTest.state.clientPeriod.month]);
+  const generateFromMay = async () => {
+    const held = bridge.hold("generate_obligations");
+    await page.click("#generate-obligations-button");
+    await page.selectOption("#obligation-period-month", "5");
+    await page.click("#confirm-obligation-period");
+    return held.next();
+  };
+  const OUTCOME = "Se generaron 12 obligaciones. Esta acción no inició ningún escaneo.";
+  const reloads = [
+    // [case, how the list answers the reload for May]
+    ["the reload fails", (b) => b.fail("get_clients", "El endpoint de contribuyentes respondió con HTTP 500 Internal Server Error")],
+    ["May does not list the client", (b) => b.answer("get_clients", clientsReply({ month: 5, active: [clientRow(8, "Otro Cliente")] }))],
+  ];
+  for (const [name, answerList] of reloads) {
+    bridge.answer("get_clients", LIST);
+    await page.click('[data-client-month="3"]');
+    await openDetail(page, 7);
+    const generate = await generateFromMay();
+    answerList(bridge);
+    generate.answer({ message: "Se generaron 12 obligaciones." });
+    await waitForLine(page, OUTCOME);
+    assert.equal(await page.locator("#client-detail h2").textContent(), "Comercial Norte", name);
+    assert.deepEqual(await shownMonth(), ["5", 5], name);
+  }
+
+  // The user chose another client while it ran: the page stays with that
+  // client and month, and nothing reports into its detail.
+  bridge.answer("get_clients", LIST);
+  await page.click('[data-client-month="3"]');
+  await openDetail(page, 7);
+  const generate = await generateFromMay();
+  await openDetail(page, 8);
+  await page.locator("#client-detail h2", { hasText: "Otro Cliente" }).waitFor();
+  const scanNote = await line(page);
+  const details = bridge.named("get_client_detail").length;
+  generate.answer({ message: "Se generaron 12 obligaciones." });
+  await settled();
+  assert.deepEqual(await shownMonth(), ["3", 3]);
+  assert.equal(await page.locator("#client-detail h2").textContent(), "Otro Cliente");
+  assert.deepEqual(await line(page), scanNote);
+  assert.deepEqual(
+    bridge.named("get_client_detail").slice(details).map((call) => [call.args.clientId, call.args.month]),
+    [[8, 3]],
+    "the list reload draws the chosen client again, and only that one",
+  );
+  assertClean();
+});

@@ -387,40 +387,56 @@ test("choosing an incompatible server makes a pending check of another server st
   assertClean();
 });
 
-test("opening the shell makes every pending check stale", async (t) => {
+test("one sign-in at a time: while it runs no other server is chosen and no second one is sent", async (t) => {
   const { page, bridge, storage, assertClean } = await openPage(t, {
     setup(b) {
       standardStart(b, { servers: [A, B] });
-      b.on("check_backend", (args, call) =>
-        args.url === URL_A ? health("Despacho") : new Promise((resolve) => (call.resolve = resolve)),
-      );
+      b.on("check_backend", (args) => health(args.url === URL_A ? "Despacho" : "Sucursal"));
       b.answer("get_auth_status", { setupRequired: false });
       b.answer("logout", null);
-      b.defer("login");
     },
   });
-  await waitForForm(page);
-  await page.fill("#authentication-username", "ana");
-  await page.fill("#authentication-password", "secreto");
-  await page.click("#authentication-submit");
-  const login = await bridge.waitForCall("login");
-  // While signing in to A, the user picks B; B's check is still pending when A's sign-in succeeds.
+  const logins = bridge.hold("login");
+  const signIn = async () => {
+    await waitForForm(page);
+    await page.fill("#authentication-username", "ana");
+    await page.fill("#authentication-password", "secreto");
+    await page.click("#authentication-submit");
+    return logins.next();
+  };
+  const first = await signIn();
+  assert.equal(first.args.url, URL_A);
+  // While A answers slowly the user picks B and sends the form again.
   await page.click(".server-option:has-text('Sucursal')");
-  const checkB = await bridge.waitForCall("check_backend", 2);
-  login.resolve({ id: 1, username: "ana", role: "administrador", isMaster: false });
-  await page.locator("#dashboard-screen").waitFor({ state: "visible" });
-  assert.equal(await page.locator("#sidebar-server-name").textContent(), "Despacho");
-  assert.equal((await storage())["quelvar.connection"], RECORD_A);
-
-  checkB.resolve(health("Sucursal"));
+  assert.deepEqual(await resultLine(page, "connection-result"), {
+    text: "Espera a que termine el inicio de sesión en curso.",
+    state: "info",
+    hidden: false,
+  });
+  await page.evaluate(() => document.querySelector("#authentication-form").requestSubmit());
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
-  assert.equal((await storage())["quelvar.connection"], RECORD_A);
-  assert.deepEqual(bridge.named("get_auth_status").map((c) => c.args.url), [URL_A]);
-  assert.equal(await page.locator("#connection-screen").isHidden(), true);
+  assert.deepEqual(bridge.named("check_backend").map((c) => c.args.url), [URL_A]);
+  assert.deepEqual(bridge.named("logout"), []);
+  assert.equal(logins.calls.length, 1);
+  assert.equal(await page.locator(".server-option.is-selected strong").textContent(), "Despacho");
+
+  // Once A has refused, B can be chosen and signed into.
+  first.fail("Usuario o contraseña incorrectos");
+  await page.locator("#authentication-result", { hasText: "Usuario o contraseña incorrectos" }).waitFor();
+  assert.equal((await resultLine(page, "connection-result")).hidden, true);
+  await page.click(".server-option:has-text('Sucursal')");
+  await bridge.waitForCall("check_backend", 2);
+  const second = await signIn();
+  assert.equal(second.args.url, URL_B);
+  assert.deepEqual(bridge.named("logout").map((c) => c.args.url), [URL_A]);
+  second.answer({ id: 1, username: "ana", role: "administrador", isMaster: false });
+  await page.locator("#dashboard-screen").waitFor({ state: "visible" });
+  assert.equal(await page.locator("#sidebar-server-name").textContent(), "Sucursal");
+  assert.equal((await storage())["quelvar.connection"], RECORD_B);
   assertClean();
 });
 
-test("a discovery that ends after sign-in chooses nothing and sends no further logout", async (t) => {
+test("a discovery that ends after sign-in chooses nothing and sends no logout", async (t) => {
   const { page, bridge, assertClean } = await openPage(t, {
     storage: { "quelvar.servers": JSON.stringify([A, B]), "quelvar.connection": RECORD_A },
     setup(b) {
@@ -439,16 +455,13 @@ test("a discovery that ends after sign-in chooses nothing and sends no further l
   await page.fill("#authentication-password", "secreto");
   await page.click("#authentication-submit");
   const login = await bridge.waitForCall("login");
-  // B becomes the checked server while A's sign-in is in flight; then A's sign-in succeeds.
-  await page.click(".server-option:has-text('Sucursal')");
-  await bridge.waitForCall("check_backend", 2);
   login.resolve({ id: 1, username: "ana", role: "usuario", isMaster: false });
   await page.locator("#dashboard-screen").waitFor({ state: "visible" });
   // Discovery now prefers A, the server in use: no logout may reach the shared session.
   (await bridge.waitForCall("discover_servers")).resolve([A, B]);
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
-  assert.deepEqual(bridge.named("logout").map((c) => c.args.url), [URL_A]);
-  assert.deepEqual(bridge.named("check_backend").map((c) => c.args.url), [URL_A, URL_B]);
+  assert.deepEqual(bridge.named("logout"), []);
+  assert.deepEqual(bridge.named("check_backend").map((c) => c.args.url), [URL_A]);
   assert.equal(await page.locator("#dashboard-screen").isVisible(), true);
   assertClean();
 });

@@ -601,3 +601,112 @@ test("what the user types while the edited client's detail is on its way stays w
   assert.deepEqual([sent.clientName, sent.email, sent.active, sent.rfc], ["Comercial Norte Sur", "nuevo@norte.mx", false, "NOCA010101AB1"]);
   assertClean();
 });
+
+test("the save sends no obligation list the form has not drawn: it waits for the list, and refuses after a failed load", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      b.answer("get_regimenes", catalog(REGIMES));
+      b.answer("get_client_detail", {
+        ...detailReply({ client: EDITED, informative: [obligation({ code: "DIOT_MENSUAL", informative: true })] }),
+        assigned_obligations: ["IVA_MENSUAL"],
+      });
+    },
+  });
+  const catalogs = bridge.hold("get_obligaciones");
+  const LOADING = "Espera a que se carguen las obligaciones antes de guardar.";
+  const FAILED = "No se guardó: la lista de obligaciones no se pudo cargar. Vuelve a abrir el formulario para intentarlo de nuevo.";
+  const openEdit = async () => {
+    await page.click("#edit-client-button");
+    return catalogs.next();
+  };
+  const openInformative = async () => {
+    // Not waited for: the opening ends only once its held list has answered.
+    await page.evaluate(() => void window.__quelvarTest.call("openInformativeEditForm", 7));
+    return catalogs.next();
+  };
+  // A regime ticked once the opening's list is drawn asks for the list again.
+  const drawnThenRefreshed = async (opening) => {
+    opening.answer(catalog(OBLIGATIONS));
+    await waitForMessage(page, "Modifica los datos necesarios y guarda los cambios.");
+    await page.check('input[name="regimenCodes"][value="626"]');
+    return catalogs.next();
+  };
+  const cases = [
+    // [case, opening, what happens to the list before "Guardar", the refusal]
+    ["opening's list on its way", openEdit, async () => {}, LOADING],
+    ["opening's list failed", openEdit, async (opening) => opening.fail("El catálogo respondió con HTTP 500 Internal Server Error"), FAILED],
+    ["refreshed list on its way", openEdit, drawnThenRefreshed, LOADING],
+    [
+      "refreshed list failed",
+      openEdit,
+      async (opening) => {
+        (await drawnThenRefreshed(opening)).fail("El catálogo respondió con HTTP 502 Bad Gateway");
+        await page.locator("#client-obligation-options .selection-message", { hasText: "HTTP 502" }).waitFor();
+      },
+      FAILED,
+    ],
+    ["informative list on its way", openInformative, async () => {}, LOADING],
+    ["informative list failed", openInformative, async (opening) => opening.fail("El catálogo respondió con HTTP 500 Internal Server Error"), FAILED],
+  ];
+  await page.click('tr[data-client-id="7"]');
+  await page.locator("#edit-client-button").waitFor();
+  for (const [name, open, before, refusal] of cases) {
+    const opening = await open();
+    await before(opening);
+    await page.click("#save-client-button");
+    await waitForMessage(page, refusal);
+    assert.deepEqual(await message(page), [refusal, "error"], name);
+    assert.equal(await page.locator("#obligation-period-dialog[open]").count(), 0, `${name}: no month is asked`);
+    assert.deepEqual(
+      ["update_client", "create_client", "update_informative_obligations"].map((command) => bridge.named(command).length),
+      [0, 0, 0],
+      `${name}: nothing is sent`,
+    );
+    await page.keyboard.press("Escape");
+    await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+  }
+  assertClean();
+});
+
+test("with the client form open, the keyboard stays out of the side bar and the view behind", async (t) => {
+  const { page, assertClean } = await openClients(t, {
+    view: "informativas",
+    setup(b) {
+      answerCatalogs(b);
+      b.answer("get_client_detail", detailReply({ client: identity({ id: 7 }), informative: [obligation({ code: "DIOT_MENSUAL", informative: true })] }));
+    },
+  });
+  // Where the focus is: "form", "body" (outside the document's controls), or
+  // the region it escaped to.
+  const focusPlace = () =>
+    page.evaluate(() => {
+      const element = document.activeElement;
+      if (!element || element === document.body) return "body";
+      if (element.closest("#new-client-panel")) return "form";
+      if (element.closest(".sidebar")) return "side bar";
+      return element.closest("section.dashboard-view")?.id ?? element.id;
+    });
+  const openings = [
+    ["informative edit over Decl. informativas", () => callOperation(page, "openInformativeEditForm", 7), "Puedes quitar informativas."],
+    ["new client", () => page.click("#new-client-button"), "Los catálogos son de solo consulta"],
+  ];
+  for (const [name, open, ready] of openings) {
+    if (name === "new client") await page.click('[data-dashboard-view="contribuyentes"]');
+    await open();
+    await waitForMessage(page, ready);
+    for (const [start, key] of [["#cancel-client-button", "Shift+Tab"], ["#save-client-button", "Tab"]]) {
+      await page.focus(start);
+      const places = [];
+      for (let i = 0; i < 3; i++) {
+        await page.keyboard.press(key);
+        places.push(await focusPlace());
+      }
+      assert.deepEqual(places.filter((place) => place !== "form" && place !== "body"), [], `${name}, ${key}: ${places.join(", ")}`);
+    }
+    await page.keyboard.press("Escape");
+    await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+    assert.equal(await page.locator(".sidebar").evaluate((bar) => bar.inert), false, `${name}: the side bar works again`);
+  }
+  assertClean();
+});

@@ -106,3 +106,46 @@ test("the import sends the file's bytes unchanged and reports the summary", asyn
   assert.equal(await page.locator("#import-clients").isDisabled(), true);
   assertClean();
 });
+
+test("a template download or a file chosen during an import leaves the import its lines and its button", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    view: "configuracion",
+    patchDocument: withImportCard,
+    setup: (b) => b.answer("download_client_template", [0x50, 0x4b]),
+  });
+  const imports = bridge.hold("import_clients");
+  const file = (name) => ({ name, mimeType: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", buffer: Buffer.from([1, 2, 3]) });
+  const lines = () =>
+    page.evaluate(() =>
+      ["client-import-result", "client-import-error"].map((id) => {
+        const line = document.getElementById(id);
+        return line.hidden ? null : line.textContent;
+      }),
+    );
+  const summary = { fileName: "a.xlsx", rowsReviewed: 2, created: 2, skippedExisting: 0, duplicatesInFile: 0, errors: [], regimesUnrecognized: [], message: "Listo." };
+  const cases = [
+    // [how the import ends, the lines it leaves]
+    [(held) => held.answer(summary), ["Revisados: 2. Creados: 2. Existentes omitidos: 0. Duplicados: 0. Errores: 0. Listo.", null]],
+    [(held) => held.fail("La carga masiva respondió con HTTP 400 Bad Request"), [null, "La carga masiva respondió con HTTP 400 Bad Request"]],
+  ];
+  for (const [end, shown] of cases) {
+    await page.setInputFiles("#client-import-file", file("a.xlsx"));
+    await page.click("#import-clients");
+    const held = await imports.next();
+    await Promise.all([page.waitForEvent("download"), page.click("#download-client-template")]);
+    await page.setInputFiles("#client-import-file", file("siguiente.xlsx"));
+    assert.equal(await page.locator("#import-clients").isDisabled(), true, "no second import while one runs");
+    assert.deepEqual(await lines(page), ["Validando y registrando contribuyentes…", null]);
+    end(held);
+    await page.waitForFunction((result) => {
+      const line = document.getElementById(result[0] ? "client-import-result" : "client-import-error");
+      return line.textContent === (result[0] ?? result[1]);
+    }, shown);
+    assert.deepEqual(await lines(page), shown);
+    // The file chosen meanwhile is the next one to load.
+    assert.equal(await page.locator("#client-import-file-name").textContent(), "siguiente.xlsx");
+    assert.equal(await page.locator("#import-clients").isDisabled(), false);
+  }
+  assert.deepEqual(bridge.named("import_clients").map((call) => call.args.fileName), ["a.xlsx", "a.xlsx"]);
+  assertClean();
+});

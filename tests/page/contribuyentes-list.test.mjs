@@ -270,3 +270,35 @@ test("selecting a row while a long list is still filling in leaves that row alon
   assert.deepEqual(await page.locator("tr.is-selected").evaluateAll((rows) => rows.map((r) => r.dataset.clientId)), ["5"]);
   assertClean();
 });
+
+test("a list reply whose month is not 1 to 12 does not become the shown month", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, { list: LIST });
+  await page.locator("#active-clients-body tr[data-client-id]").first().waitFor();
+  const lists = [
+    // [view, command, month buttons, period in the page state]
+    ["contribuyentes", "get_clients", "data-client-month", "clientPeriod"],
+    ["informativas", "get_informative_clients", "data-informative-month", "informativePeriod"],
+  ];
+  for (const [view, command, buttons, period] of lists) {
+    await page.click(`[data-dashboard-view="${view}"]`);
+    for (const month of [0, 13, 4.5, -3]) {
+      bridge.answer(command, { ...clientsReply({ active: [AMBAR] }), month });
+      const calls = bridge.named(command).length;
+      await page.click(`[${buttons}="5"]`);
+      await bridge.waitForCall(command, calls + 1);
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+      assert.deepEqual(
+        await page.evaluate(
+          ([attribute, key]) => [
+            [...document.querySelectorAll(`[${attribute}][aria-selected="true"]`)].map((button) => button.getAttribute(attribute)),
+            window.__quelvarTest.state[key].month,
+          ],
+          [buttons, period],
+        ),
+        [["5"], 5],
+        `${command} answering month ${month}`,
+      );
+    }
+  }
+  assertClean();
+});

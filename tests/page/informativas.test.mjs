@@ -457,3 +457,28 @@ test("the informative save touches only its own form, and selects the edited cli
   assert.deepEqual(await selectedRows(page), []);
   assertClean();
 });
+
+test("an informative save answered after its form was closed keeps the month the user went to", async (t) => {
+  const { page, bridge, assertClean } = await openInformatives(t);
+  page.on("dialog", (dialog) => dialog.accept());
+  const saves = bridge.hold("update_informative_obligations");
+  await openDetail(page, 7);
+  await page.click("#informative-detail .informative-edit-button");
+  await page.locator("#client-form-message", { hasText: "Puedes quitar informativas." }).waitFor();
+  await page.click("#save-client-button");
+  await page.selectOption("#obligation-period-month", "5");
+  await page.click("#confirm-obligation-period");
+  const held = await saves.next();
+  await page.keyboard.press("Escape");
+  await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+  await page.click('[data-informative-month="4"]');
+  // April does not list Beta.
+  await page.locator('tr[data-informative-client-id="8"]').waitFor({ state: "detached" });
+  const lists = bridge.named("get_informative_clients").length;
+  held.answer({ message: "Se quitaron 2 declaraciones informativas." });
+  // The data changed: the month shown is loaded again, and the save reports there.
+  await page.locator("#informative-data-message", { hasText: "Se quitaron 2 declaraciones informativas." }).waitFor();
+  assert.deepEqual(await selectedMonth(page), [["4", 0]]);
+  assert.deepEqual(bridge.named("get_informative_clients").slice(lists).map((call) => call.args.month), [4]);
+  assertClean();
+});

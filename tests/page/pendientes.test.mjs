@@ -393,3 +393,44 @@ test("text typed while a task is being saved stays for the next task; only what 
   }
   assertClean();
 });
+
+test("after \"Agregar pendiente\" or \"Archivar\" the open list follows the newer fetch, which the dashboard made", async (t) => {
+  const { page, bridge, assertClean } = await openPendientes(t, (b) => {
+    b.answer("create_pending_task", task(7, { description: "Nueva" }));
+    b.answer("archive_pending_task", task(2, { status: "completada", archived: true }));
+  });
+  await page.locator("#pending-active-list .pending-task-row").first().waitFor();
+  const settled = () => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  const cases = [
+    // [action, the open tasks after it, the list then shown]
+    [
+      async () => {
+        await page.fill("#pending-task-description", "Nueva");
+        await page.click("#pending-task-submit");
+      },
+      [...OPEN, task(7, { description: "Nueva" })],
+      ["Sin completar", 1, 3, 7, "Completadas", 2],
+    ],
+    [
+      () => page.click('#pending-active-list .pending-task-archive[data-pending-task-id="2"]'),
+      [OPEN[0], OPEN[2], task(7, { description: "Nueva" })],
+      ["Sin completar", 1, 3, 7],
+    ],
+  ];
+  for (const [act, after, shown] of cases) {
+    const fetches = bridge.hold("get_pending_tasks");
+    await act();
+    // This view's fetches leave first and answer first; the dashboard's,
+    // begun after them, answers last.
+    const own = [await fetches.next(), await fetches.next()];
+    const dashboard = await fetches.next();
+    assert.deepEqual([...own, dashboard].map((call) => call.args.archived), [false, true, false]);
+    for (const call of own) call.answer(call.args.archived ? ARCHIVED : after);
+    await settled();
+    dashboard.answer(after);
+    await settled();
+    assert.deepEqual(await activeList(page), shown);
+    assert.equal((await counts(page))[0], String(after.length));
+  }
+  assertClean();
+});

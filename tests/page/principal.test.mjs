@@ -461,12 +461,16 @@ test("after a month or exercise change the figures read \"Sin datos\" until the 
 });
 
 test("a completed task leaves the list even when the dashboard reload after it fails", async (t) => {
-  const { page, bridge, assertClean } = await openPrincipal(t);
+  const later = task(12, { description: "Después" });
+  const { page, bridge, assertClean } = await openPrincipal(t, (b) => b.answer("get_pending_tasks", [...OPEN_TASKS, later]));
   await waitForDashboard(page);
+  const completed = (...ids) => [...OPEN_TASKS, later].map((x) => (ids.includes(x.id) ? { ...x, status: "completada" } : x));
   const cases = [
     // [task, the open tasks the reload answers (null: it fails too)]
-    ["5", OPEN_TASKS.map((x) => (x.id === 5 ? { ...x, status: "completada" } : x))],
+    ["5", completed(5)],
     ["9", null],
+    // Archived elsewhere meanwhile: the reload no longer lists it at all.
+    ["12", completed(5, 9).filter((x) => x.id !== 12)],
   ];
   for (const [id, reloadTasks] of cases) {
     bridge.answer("update_pending_task_status", task(Number(id), { status: "completada" }));

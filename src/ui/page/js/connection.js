@@ -18,6 +18,11 @@ import { openShell } from "./shell.js";
 import { state } from "./state.js";
 
 export const CHECK_FAILED_MESSAGE = "No fue posible consultar el servidor seleccionado.";
+export const SIGN_IN_RUNNING_MESSAGE = "Espera a que termine el inicio de sesión en curso.";
+
+// One sign-in at a time: while one is on its way no other is sent and no
+// other server is chosen, so its answer can only open the shell it asked for.
+let signingIn = false;
 
 export function setConnectionResult(text, dataState) {
   setResultLine(els.connectionResult, text, dataState);
@@ -153,7 +158,7 @@ function clearCredentialFields() {
 export async function chooseServer(entry) {
   // Once signed in the screen is gone for good; a late discovery must not
   // send a logout to the server in use.
-  if (state.activeConnection) return;
+  if (state.activeConnection || signingIn) return;
   const { compatible, message } = checkCompatibility(entry);
   if (!compatible) {
     // A check of another server still in flight must not bring back its
@@ -233,9 +238,9 @@ export async function refreshServers() {
 
 export async function submitSignIn(event) {
   event?.preventDefault();
-  // The answer belongs to the server the request went to, whatever is chosen meanwhile.
+  // The answer belongs to the server the request went to.
   const connection = state.checkedConnection;
-  if (!connection) return;
+  if (!connection || signingIn || state.activeConnection) return;
   const username = els.authenticationUsername.value.trim();
   const password = els.authenticationPassword.value;
   const registration = !els.authenticationConfirmField.hidden;
@@ -246,6 +251,7 @@ export async function submitSignIn(event) {
   }
   setSubmitEnabled(false);
   setAuthenticationResult(registration ? "Registrando administrador…" : "Iniciando sesión…", "info");
+  signingIn = true;
   let user;
   try {
     user = await invoke(registration ? "setup_admin" : "login", {
@@ -256,7 +262,12 @@ export async function submitSignIn(event) {
     setSubmitEnabled(true);
     showSignInFailure(errorText(err));
     return;
+  } finally {
+    signingIn = false;
+    if (els.connectionResult?.textContent === SIGN_IN_RUNNING_MESSAGE) setConnectionResult("");
   }
+  // The shell, once open, keeps the server and user it opened with.
+  if (state.activeConnection) return;
   setSubmitEnabled(true);
   state.user = user;
   const active = { ...connection, user };
@@ -275,7 +286,8 @@ export function attachConnectionHandlers() {
     const option = event.target.closest?.("[data-server-index]");
     if (!option) return;
     const entry = state.knownServers[Number(option.dataset.serverIndex)];
-    if (entry) chooseServer(entry);
+    if (signingIn) setConnectionResult(SIGN_IN_RUNNING_MESSAGE, "info");
+    else if (entry) chooseServer(entry);
   });
   els.authenticationForm?.addEventListener("submit", submitSignIn);
 }

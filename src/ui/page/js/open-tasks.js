@@ -10,6 +10,11 @@ const watchers = new Set();
 let tasks = [];
 // Whether an answer has been kept since the sign-in.
 let answered = false;
+// Status changes the backend has confirmed here, by task id, each with the
+// count of changes when it was made: a reply asked for before a change does
+// not know of it.
+let changes = 0;
+const confirmed = new Map();
 
 export function openTasks() {
   return tasks;
@@ -43,10 +48,23 @@ export function keepOpenTasks(claim, reply) {
   return true;
 }
 
+// The mark of a request that also lists tasks (the dashboard), taken when it
+// leaves; see confirmedSince.
+export function taskStatusMark() {
+  return changes;
+}
+
+// The status confirmed here for the task after the mark, or undefined.
+export function confirmedSince(mark, taskId) {
+  const change = confirmed.get(taskId);
+  return change && change.at > mark ? change.status : undefined;
+}
+
 // A completion or reopening the backend has confirmed.
 export function noteTaskStatus(taskId, completed) {
   fetches.drop();
   const status = completed ? "completada" : "pendiente";
+  confirmed.set(taskId, { status, at: ++changes });
   tasks = tasks.map((task) => (Number(task?.id) === taskId ? { ...task, status } : task));
   changed();
 }
@@ -56,6 +74,7 @@ export function forgetOpenTasks() {
   fetches.drop();
   tasks = [];
   answered = false;
+  confirmed.clear();
   changed();
 }
 

@@ -4,7 +4,9 @@
 //   - `session()`: a form, dialog or run that opens and closes; a completion
 //     touches only the session that started it;
 //   - `unchanged(read)`: what is shown (the period, the selected client) must be
-//     what it was when the request left.
+//     what it was when the request left;
+//   - `choice()`: what the user has picked (a client); a list that drops the
+//     pick from view does not pick anything else, so it keeps the claim.
 // Each gives claims: `claim.current` is true while the claim still holds.
 // `newest().begin(...others)` and `session().claim(...others)` also hold only
 // while the other claims hold, so one check covers every owner.
@@ -96,6 +98,26 @@ export function unchanged(read) {
   const key = (value) => JSON.stringify(value ?? null);
   const then = key(read());
   return claimOf(() => key(read()) === then, []);
+}
+
+// The user's pick of one value among many. `set(value)` records every change
+// (null: nothing shown, as when a reload leaves the pick out); the claim of
+// `claim()` stops holding once another value is set, and holds again while
+// the value it was taken for is the one set.
+export function choice() {
+  let serial = 0;
+  let value = null;
+  return {
+    set(next) {
+      if (next !== null && next !== value) serial++;
+      value = next;
+    },
+    claim() {
+      const mine = serial;
+      const then = value;
+      return claimOf(() => serial === mine || value === then, []);
+    },
+  };
 }
 
 // A claim that holds as long as all the given ones do.

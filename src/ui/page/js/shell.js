@@ -55,6 +55,15 @@ export function showView(key) {
   for (const load of VIEW_LOADS[key]?.() ?? []) start(load);
 }
 
+// While a modal form is open over the views, only its own view takes keys
+// and clicks: the side bar and every other view are inert, so that no key
+// leaves the form open, and the page locked, behind another view.
+export function holdShellForModal(formView, open) {
+  const sidebar = els.dashboardScreen?.querySelector(".sidebar");
+  if (sidebar) sidebar.inert = open;
+  for (const section of els.viewSections ?? []) if (section !== formView) section.inert = open;
+}
+
 function setHidden(element, hidden) {
   if (element) element.hidden = hidden;
 }

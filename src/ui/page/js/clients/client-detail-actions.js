@@ -5,7 +5,7 @@ import { activeBaseUrl, errorText, MONTH_NAMES, settleAll, writeLine } from "../
 import { CLIENT_DATA_RELOADS, OP } from "../operations.js";
 import { call, reload } from "../registry.js";
 import { state } from "../state.js";
-import { selectionClaim } from "./client-state.js";
+import { clientChoiceClaim } from "./client-state.js";
 import { askObligationPeriod } from "./client-detail-period-dialog.js";
 import { CLIENT_DETAIL_MESSAGE_ID } from "./client-detail-render.js";
 
@@ -45,17 +45,21 @@ export async function runObligationAction(kind, clientId) {
   const from = `${MONTH_NAMES[chosen.month - 1]} ${chosen.year}`;
   if (!window.confirm(action.confirm(from, chosen.year))) return;
   // The outcome belongs to this client's detail: once the user has chosen
-  // another client it is not written, nor this client selected again.
-  const mine = selectionClaim();
+  // another client the page stays where the user took it, and this client is
+  // not selected again. Its own reloads may leave the client out of the list
+  // (a failure, another month): the detail is drawn again all the same.
+  const mine = clientChoiceClaim();
   const buttons = actionButtons();
   for (const button of buttons) button.disabled = true;
   writeLine(CLIENT_DETAIL_MESSAGE_ID, action.progress, "info");
   try {
     const reply = await invoke(action.command, { url: activeBaseUrl(), clientId, year: chosen.year, month: chosen.month });
     const outcome = action.outcome(reply?.message ?? "");
-    state.clientPeriod.year = chosen.year;
-    state.clientPeriod.month = chosen.month;
-    call(OP.markClientMonth, chosen.month);
+    if (mine.current) {
+      state.clientPeriod.year = chosen.year;
+      state.clientPeriod.month = chosen.month;
+      call(OP.markClientMonth, chosen.month);
+    }
     call(OP.resetDashboardAgenda);
     await reload(...CLIENT_DATA_RELOADS);
     if (!mine.current) return;

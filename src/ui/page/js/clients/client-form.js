@@ -7,6 +7,7 @@ import { activeBaseUrl, errorText, setResultLine } from "../helpers.js";
 import { CLIENT_DATA_RELOADS, OP } from "../operations.js";
 import { call, reload } from "../registry.js";
 import { fillFields, newest, session } from "../replies.js";
+import { holdShellForModal } from "../shell.js";
 import { state } from "../state.js";
 import {
   applyResicoRule,
@@ -32,12 +33,19 @@ const form = {
   obligationCatalog: [],
   // The edited client's periodicity per regime code.
   storedPeriodicities: new Map(),
-  // The codes the opening selects: until its obligation list is drawn there
-  // are no ticked boxes to read them from.
+  // The codes to select while no obligation list is drawn: the opening's, or
+  // those of a refresh whose failure took the list away.
   openingCodes: [],
+  // A save sends the ticked boxes, so it waits until they stand for the
+  // client: sending the boxes of a list not drawn would remove every
+  // obligation the client has. "running", "done" or "failed": the opening,
+  // which learns the client's codes; then whether the options hold a drawn
+  // catalog, and whether the newest catalog request is still on its way.
+  opening: "done",
   obligationsDrawn: false,
   // save(clientId, claim of the form's session) of the informative scope.
   informativeSave: null,
+  obligationsPending: false,
 };
 
 // Every opening is a session of its own: a load or a save that ends after
@@ -45,6 +53,26 @@ const form = {
 const formSession = session();
 // Of the obligation catalogs asked for one form, only the newest draws.
 const obligationsLoad = newest();
+
+function beginObligations(owner) {
+  form.obligationsPending = true;
+  return obligationsLoad.begin(owner);
+}
+
+// The end of a catalog request; only the newest one's end counts.
+function endObligations(claim) {
+  if (claim.current) form.obligationsPending = false;
+}
+
+const OBLIGATIONS_LOADING = "Espera a que se carguen las obligaciones antes de guardar.";
+const OBLIGATIONS_FAILED = "No se guardó: la lista de obligaciones no se pudo cargar. Vuelve a abrir el formulario para intentarlo de nuevo.";
+
+// Why the form may not be saved now, or "" when it may.
+function obligationsRefusal() {
+  if (form.opening === "failed") return OBLIGATIONS_FAILED;
+  if (form.opening === "running" || form.obligationsPending) return OBLIGATIONS_LOADING;
+  return form.obligationsDrawn ? "" : OBLIGATIONS_FAILED;
+}
 
 const TEXTS = {
   new: {
@@ -80,6 +108,7 @@ function resetFields() {
   form.obligationCatalog = [];
   form.openingCodes = [];
   form.obligationsDrawn = false;
+  form.obligationsPending = false;
   obligationsLoad.drop();
   if (els.clientRegimeOptions) els.clientRegimeOptions.innerHTML = "";
   if (els.clientObligationOptions) els.clientObligationOptions.innerHTML = "";
@@ -95,6 +124,7 @@ function showForm(shown) {
   section?.classList.toggle("modal-open", shown);
   document.body.classList.toggle("modal-open", shown);
   if (els.clientViewBody) els.clientViewBody.inert = shown;
+  holdShellForModal(section, shown);
   // The panel lives in this view; it shows over whichever view is current.
   if (section) section.hidden = shown ? false : state.currentView !== "contribuyentes";
 }
@@ -102,6 +132,7 @@ function showForm(shown) {
 // Opens the form and answers the claim of its session.
 function prepareForm(mode, scope, clientId, informativeSave = null) {
   const mine = formSession.open();
+  form.opening = "running";
   form.mode = mode;
   form.scope = scope;
   form.editedClientId = clientId;
@@ -177,13 +208,27 @@ function selectedObligationCodes() {
 }
 
 // The opening's catalog of one scope: drawn unless a newer request (a regime
-// ticked meanwhile) has taken its place; the opening goes on either way.
+// ticked meanwhile, which selects the opening's codes too) has taken its
+// place, and then that request decides; the opening goes on either way.
 async function openingObligations(mine, regimes, selected, draw) {
   form.openingCodes = selected;
-  const claim = obligationsLoad.begin(mine);
-  const items = await fetchObligations(regimes, selected);
-  if (claim.current) draw(items, selected);
+  const claim = beginObligations(mine);
+  try {
+    const items = await fetchObligations(regimes, selected);
+    if (claim.current) draw(items, selected);
+  } catch (err) {
+    if (claim.current) throw err;
+  } finally {
+    endObligations(claim);
+  }
+  if (mine.current) form.opening = "done";
   return mine.current;
+}
+
+function openingFailed(mine, err) {
+  if (!mine.current) return;
+  form.opening = "failed";
+  setMessage(errorText(err), "error");
 }
 
 export async function openNewClientForm() {
@@ -197,7 +242,7 @@ export async function openNewClientForm() {
     if (!(await openingObligations(mine, [], [], drawGeneral))) return;
     setMessage("Los catálogos son de solo consulta; aquí solo se asignan al contribuyente.", "info");
   } catch (err) {
-    if (mine.current) setMessage(errorText(err), "error");
+    openingFailed(mine, err);
   }
 }
 
@@ -216,7 +261,7 @@ async function openEditForm(clientId, scope, period, fill, informativeSave = nul
     const detail = await requestClientDetail(id, period);
     if (mine.current) await fill(detail, mine, fields);
   } catch (err) {
-    if (mine.current) setMessage(errorText(err), "error");
+    openingFailed(mine, err);
   }
 }
 
@@ -284,14 +329,19 @@ export function closeClientForm() {
 // keeping what is selected now.
 async function refreshObligations() {
   if (!state.activeConnection) return;
-  const claim = obligationsLoad.begin(formSession.claim());
   const selected = selectedObligationCodes();
+  const claim = beginObligations(formSession.claim());
   try {
     const items = await fetchObligations(checkedRegimeCodes(), selected);
     if (!claim.current) return;
     drawGeneral(items, selected);
+    endObligations(claim);
   } catch (err) {
     if (!claim.current) return;
+    endObligations(claim);
+    // The list is gone; the next request still selects what it selected.
+    form.obligationsDrawn = false;
+    form.openingCodes = selected;
     if (els.clientObligationOptions) {
       els.clientObligationOptions.innerHTML = "";
       const line = document.createElement("p");
@@ -328,6 +378,11 @@ function clientInput(regimes) {
 async function saveClient(event) {
   event.preventDefault();
   const mine = formSession.claim();
+  const refusal = obligationsRefusal();
+  if (refusal) {
+    setMessage(refusal, "error");
+    return;
+  }
   if (form.scope === "informative") {
     form.informativeSave?.(form.editedClientId, mine);
     return;

@@ -3,7 +3,7 @@
 // message line. The client period itself is page-wide (../state.js).
 import { els } from "../elements.js";
 import { setResultLine } from "../helpers.js";
-import { unchanged } from "../replies.js";
+import { choice, unchanged } from "../replies.js";
 
 export const clientsView = {
   // The last ClientsResponse, or null.
@@ -22,8 +22,19 @@ export function selectedClientId() {
   return clientsView.selectedClientId;
 }
 
+// Changes of the selected client other than clearing it (the user's rows,
+// the agenda, an action's own client drawn again).
+const clientChoice = choice();
+
 export function selectClient(clientId) {
   clientsView.selectedClientId = clientId;
+  clientChoice.set(clientId);
+}
+
+// Holds until another client is selected; a reload that leaves the client
+// out, or fails, does not end it.
+export function clientChoiceClaim() {
+  return clientChoice.claim();
 }
 
 // Holds while the selected client stays the one selected now; what an action

@@ -12,6 +12,8 @@ const XLSX_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.s
 const NO_FILE = "Ningún archivo seleccionado.";
 
 let chosenFile = null;
+// Whether an import runs: its button stays disabled until it ends.
+let importing = false;
 
 function listOf(value) {
   return Array.isArray(value) ? value : [];
@@ -29,11 +31,13 @@ export function importSummary(reply) {
   return text;
 }
 
-// The import's lines report the newest run of either action.
+// Each action reports its own newest run: a template download does not
+// silence an import still running, nor the other way round.
+const templateRuns = newest();
 const importRuns = newest();
 
 async function downloadTemplate() {
-  const mine = importRuns.begin();
+  const mine = templateRuns.begin();
   setResultLine(els.clientImportError, "", "error");
   try {
     const bytes = await invoke("download_client_template", { url: activeBaseUrl() });
@@ -53,8 +57,10 @@ function forgetChosenFile() {
 
 function chooseFile() {
   chosenFile = els.clientImportFile?.files?.[0] ?? null;
-  if (els.importClients) els.importClients.disabled = !chosenFile;
+  if (els.importClients) els.importClients.disabled = !chosenFile || importing;
   if (els.clientImportFileName) els.clientImportFileName.textContent = chosenFile ? chosenFile.name : NO_FILE;
+  // The lines of an import still running are that import's to write.
+  if (importing) return;
   setResultLine(els.clientImportResult, "", "info");
   setResultLine(els.clientImportError, "", "error");
 }
@@ -63,6 +69,7 @@ async function importClients() {
   const file = chosenFile;
   if (!file) return;
   const mine = importRuns.begin();
+  importing = true;
   if (els.importClients) els.importClients.disabled = true;
   setResultLine(els.clientImportResult, "Validando y registrando contribuyentes…", "info");
   setResultLine(els.clientImportError, "", "error");
@@ -77,8 +84,10 @@ async function importClients() {
     setResultLine(els.clientImportResult, "", "info");
     setResultLine(els.clientImportError, errorText(err), "error");
   } finally {
-    // A file chosen for the next run meanwhile stays chosen.
-    if (mine.current) forgetChosenFile();
+    importing = false;
+    // A file chosen for the next run meanwhile stays chosen, ready to load.
+    if (chosenFile === file) forgetChosenFile();
+    else if (els.importClients) els.importClients.disabled = !chosenFile;
   }
 }
 

@@ -3,7 +3,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
-import { state } from "../../state.js";
+import { isMonth, state } from "../../state.js";
 import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { onRowActivation } from "../../row-activation.js";
@@ -106,7 +106,7 @@ export async function loadClients() {
   if (!claim.current) return false;
   clientsView.list = reply ?? null;
   if (els.clientExerciseLabel) els.clientExerciseLabel.textContent = String(reply?.year ?? "");
-  if (Number.isInteger(reply?.month)) {
+  if (isMonth(reply?.month)) {
     state.clientPeriod.month = reply.month;
     markClientMonth(reply.month);
   }

@@ -5,7 +5,7 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { fillRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
-import { state } from "../../state.js";
+import { isMonth, state } from "../../state.js";
 import { clientPasses, clientQuery } from "../../clients/client-filter.js";
 import { statusBadge } from "../../clients/status-badge.js";
 import { onRowActivation } from "../../row-activation.js";
@@ -112,7 +112,7 @@ export async function loadInformatives() {
   if (!claim.current) return false;
   informativesView.response = reply ?? null;
   if (els.informativeExerciseLabel) els.informativeExerciseLabel.textContent = String(reply?.year ?? "");
-  if (Number.isInteger(reply?.month)) setInformativeMonth(reply.month);
+  if (isMonth(reply?.month)) setInformativeMonth(reply.month);
   setInformativeDataMessage("");
   drawInformativeLists();
   const selected = informativesView.selectedClientId;

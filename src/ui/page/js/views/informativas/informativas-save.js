@@ -57,11 +57,15 @@ export async function saveInformativeChange(clientId, form) {
   } finally {
     if (button && form.current) button.disabled = false;
   }
-  state.informativePeriod.year = chosen.year;
-  // The list is reached by name, not imported: it draws the detail that opens
-  // this save.
-  call(OP.setInformativeMonth, chosen.month);
-  if (form.current) closeClientForm();
+  // The view moves to the chosen month only while its form is still open: a
+  // user who closed it has gone on, maybe to another month.
+  if (form.current) {
+    state.informativePeriod.year = chosen.year;
+    // The list is reached by name, not imported: it draws the detail that
+    // opens this save.
+    call(OP.setInformativeMonth, chosen.month);
+    closeClientForm();
+  }
   // The load draws the edited client's detail again while that client is
   // selected and the new month lists it, and resets the detail when not.
   if (await call(OP.loadInformatives)) setInformativeDataMessage(reply?.message ?? "", "info");

@@ -35,10 +35,10 @@ function drawList(list, parts, emptyTitle, emptyDetail) {
   wireTaskRows(list, reloadAfterTaskAction);
 }
 
-export function drawPendingLists(open) {
-  const archived = tasksView.archivedTasks;
+// The open list and its count, drawn again whenever the shared open-task
+// list changes, whichever view fetched it.
+export function drawOpenList(open) {
   if (els.pendingActiveCount) els.pendingActiveCount.textContent = String(open.length);
-  if (els.pendingArchivedCount) els.pendingArchivedCount.textContent = String(archived.length);
   const pending = [];
   const completed = [];
   for (const task of open) (isCompletedTask(task) ? completed : pending).push(task);
@@ -48,6 +48,11 @@ export function drawPendingLists(open) {
     "Sin pendientes activos",
     "Registra una tarea para comenzar el seguimiento.",
   );
+}
+
+export function drawArchivedList() {
+  const archived = tasksView.archivedTasks;
+  if (els.pendingArchivedCount) els.pendingArchivedCount.textContent = String(archived.length);
   drawList(
     els.pendingArchivedList,
     archived.map((task) => taskRow(task, true)),
@@ -55,6 +60,11 @@ export function drawPendingLists(open) {
     "Las tareas completadas pueden archivarse para retirarlas de la operación.",
   );
   drawArchivedToggle();
+}
+
+export function drawPendingLists(open) {
+  drawOpenList(open);
+  drawArchivedList();
 }
 
 // A failed load replaces only the open list; counts and archive stay.

@@ -6,7 +6,7 @@ import { activeBaseUrl, errorText } from "../../helpers.js";
 import { beginOpenTasks, keepOpenTasks, openTasks } from "../../open-tasks.js";
 import { newest } from "../../replies.js";
 import { state } from "../../state.js";
-import { drawLoadFailure, drawPendingLists } from "./pendientes-lists.js";
+import { drawArchivedList, drawLoadFailure, drawOpenList } from "./pendientes-lists.js";
 import { tasksView } from "./pendientes-state.js";
 import { setSuggestionClients } from "./pendientes-suggestions.js";
 
@@ -56,9 +56,11 @@ export async function loadPendingTasks() {
   }
   if (!claim.current) return false;
   const [open, archived] = replies;
-  keepOpenTasks(openClaim, open);
+  // A kept answer draws the open list through the shared list's watchers; a
+  // dropped one still replaces a failure shown there.
+  if (!keepOpenTasks(openClaim, open)) drawOpenList(openTasks());
   tasksView.archivedTasks = Array.isArray(archived) ? archived : [];
-  drawPendingLists(openTasks());
+  drawArchivedList();
   // The clients only feed the suggestions: the lists do not wait for them.
   const clientsOutcome = await clients;
   if (!claim.current) return false;

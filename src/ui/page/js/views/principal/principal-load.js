@@ -4,7 +4,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl } from "../../helpers.js";
-import { beginOpenTasks, keepOpenTasks } from "../../open-tasks.js";
+import { beginOpenTasks, keepOpenTasks, taskStatusMark } from "../../open-tasks.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { drawAgenda } from "./principal-agenda.js";
@@ -50,8 +50,9 @@ export function drawMonth() {
   });
 }
 
-function takeDashboard(data) {
+function takeDashboard(data, mark) {
   dashboardView.data = data;
+  dashboardView.dataMark = mark;
   dashboardView.selectedDay = chooseSelectedDay(dashboardView.selectedDay, data, todayIso());
   if (els.dashboardYear) els.dashboardYear.textContent = String(data.year);
   drawWhenShown(drawPrincipal);
@@ -63,6 +64,7 @@ export async function loadDashboard(year = state.dashboardPeriod.year, month = s
   const url = activeBaseUrl();
   const claim = loads.begin(unchanged(() => state.dashboardPeriod));
   const tasksClaim = beginOpenTasks();
+  const mark = taskStatusMark();
   // A failure leaves the open tasks as they were and completes nothing.
   const openTasks = invoke("get_pending_tasks", { url, archived: false }).then(
     (reply) => {
@@ -85,7 +87,7 @@ export async function loadDashboard(year = state.dashboardPeriod.year, month = s
   const tasks = await openTasks;
   if (!claim.current || !reply || typeof reply !== "object") return false;
   dashboardView.tasksLoading = false;
-  takeDashboard({ ...reply, pending: completePending(reply.pending, tasks) });
+  takeDashboard({ ...reply, pending: completePending(reply.pending, tasks) }, mark);
   return true;
 }
 

@@ -147,11 +147,12 @@ export function completePending(pending, tasks) {
 // The Principal task list: the data's "tarea" entries, each replaced in
 // place by the open task of the same id, then the other open tasks. A task
 // the open-task list holds as completed or archived is left out, even when
-// the data still lists it.
-export function dashboardTaskEntries(data, openTasks) {
+// the data still lists it, and so is a data entry that done(id) says was
+// completed after the data was asked for.
+export function dashboardTaskEntries(data, openTasks, done = () => false) {
   const entries = new Map();
   for (const entry of Array.isArray(data?.pending) ? data.pending : []) {
-    if (entry?.kind === TASK_KIND) entries.set(text(entry.id), entry);
+    if (entry?.kind === TASK_KIND && !done(entry.id)) entries.set(text(entry.id), entry);
   }
   for (const task of Array.isArray(openTasks) ? openTasks : []) {
     if (isOpenTask(task)) entries.set(text(task.id), taskEntry(task));

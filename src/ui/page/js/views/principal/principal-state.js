@@ -4,6 +4,8 @@
 export const dashboardView = {
   // The last DashboardResponse, its pending list completed by open tasks, or null.
   data: null,
+  // The open tasks' status mark (../../open-tasks.js) when that reply was asked for.
+  dataMark: 0,
   // YYYY-MM-DD whose agenda is shown, or null.
   selectedDay: null,
   // "day" or "fiel"; kept across sign-ins.

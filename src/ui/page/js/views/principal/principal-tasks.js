@@ -3,7 +3,7 @@
 import { longDate } from "../../dates.js";
 import { els } from "../../elements.js";
 import { escapeHtml } from "../../helpers.js";
-import { openTasks, openTasksAnswered } from "../../open-tasks.js";
+import { confirmedSince, openTasks, openTasksAnswered } from "../../open-tasks.js";
 import { OP } from "../../operations.js";
 import { fillRows } from "../../progressive.js";
 import { call } from "../../registry.js";
@@ -34,7 +34,10 @@ function emptyList(loading) {
 }
 
 export function drawDashboardTasks() {
-  const entries = dashboardTaskEntries(dashboardView.data, openTasks());
+  // A task completed here after the data was asked for is done, even when no
+  // open-task answer since lists it any more.
+  const done = (id) => confirmedSince(dashboardView.dataMark, Number(id)) === "completada";
+  const entries = dashboardTaskEntries(dashboardView.data, openTasks(), done);
   const loading = dashboardView.tasksLoading && !openTasksAnswered();
   if (els.taskCount) els.taskCount.textContent = loading && entries.length === 0 ? "…" : String(entries.length);
   const list = els.dashboardTaskList;
