@@ -1,6 +1,6 @@
 // What a user sees in the program's own 800×600 window (see run.sh): the
-// shell opens with the Principal header in view, and a failed sign-in says so
-// where the user is looking.
+// whole sign-in form, the shell with the Principal header in view, and a
+// failed sign-in saying so where the user is looking.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
@@ -60,6 +60,23 @@ async function atSignIn(backendRoutes, step) {
 }
 
 describe("look at 800×600", () => {
+  for (const setupRequired of [false, true]) {
+    it(`on first start the whole ${setupRequired ? "registration" : "sign-in"} form is in view`, async () => {
+      await atSignIn(routes(port, { setupRequired }), async (session) => {
+        const form = await session.execute(
+          `const controls = [...document.querySelectorAll("#authentication-form :is(input, button)")].filter((el) => el.getClientRects().length);
+           return {
+             count: controls.length,
+             outOfView: controls.filter((el) => { const b = el.getBoundingClientRect(); return b.top < -1 || b.bottom > innerHeight + 1; }).map((el) => el.id),
+             scrolls: document.documentElement.scrollHeight > innerHeight,
+           };`,
+        );
+        assert.deepEqual(form, { count: setupRequired ? 4 : 3, outOfView: [], scrolls: false });
+        assertInView(await placement(session, "#authentication-submit"), "the submit button");
+      });
+    });
+  }
+
   it("after sign-in the shell opens with the Principal header in view", async () => {
     await atSignIn(routes(port, { setupRequired: false }), async (session) => {
       await session.click("#authentication-submit");
