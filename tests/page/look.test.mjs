@@ -1,11 +1,14 @@
 // What a new user sees first in the program's 800×600 window: the whole
-// sign-in form.
+// sign-in form, and file choosers in the page's language.
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { emailConfiguration, imageBytes, openConfiguration } from "./support/config-cuentas-fixture.mjs";
 import { discovered, health, openPage, standardStart } from "./support/harness.mjs";
+import { showConfigurationPanel } from "./support/screens.mjs";
 
 const A = discovered("Despacho", "192.168.1.20", 8766);
 const RECORD_A = '{"serverName":"Despacho","ipFallback":"192.168.1.20","apiPort":8766}';
+const NO_FILE = "Ningún archivo seleccionado.";
 
 // Every control of the shown form, where it lies, and whether the screen scrolls.
 function formPlacement(page) {
@@ -61,4 +64,81 @@ test("on first start the whole sign-in or registration form is in view, in a sho
       assertClean();
     });
   }
+});
+
+// Whether the element draws anything: a hidden input, or one clipped to a
+// pixel, shows none of the web view's own file control.
+function drawn(page, selector) {
+  return page.locator(selector).evaluate((el) => {
+    const box = el.getBoundingClientRect();
+    return el.getClientRects().length > 0 && box.width > 1 && box.height > 1;
+  });
+}
+
+test("every file input is chosen through a Spanish button of the page that opens its chooser", async (t) => {
+  const pickers = [
+    // panel, button, its text, file input
+    ["correo-panel", "#email-signature-image-choose", "Seleccionar imagen", "email-signature-image-input"],
+    ["datos-panel", "#select-client-import", "Seleccionar Excel", "client-import-file"],
+    ["datos-panel", "#select-backup", "Importar migración JSON", "backup-file"],
+    ["diseno-panel", "#select-custom-logo", "Examinar", "custom-logo-input"],
+  ];
+  const { page, assertClean } = await openPage(t, { viewport: { width: 800, height: 600 }, setup: (b) => standardStart(b) });
+  await page.locator("#discover-server:not([disabled])").waitFor();
+  const inputs = await page.evaluate(() => [...document.querySelectorAll('input[type="file"]')].map((el) => el.id).sort());
+  assert.deepEqual(inputs, pickers.map(([, , , input]) => input).sort(), "a file input without its button");
+  for (const [panel, button, text, input] of pickers) {
+    await showConfigurationPanel(page, panel);
+    assert.equal(await drawn(page, `#${input}`), false, `${input} draws the web view's control`);
+    assert.equal((await page.locator(button).textContent()).trim(), text);
+    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click(button)]);
+    assert.equal(await chooser.element().evaluate((el) => el.id), input, `${button} opens the chooser of ${input}`);
+  }
+  assertClean();
+});
+
+test("signature image: the chooser is named, reached by keyboard, and names the chosen file until the view lets it go", async (t) => {
+  const { page, bridge, assertClean } = await openConfiguration(t, {
+    tab: "correo-panel",
+    viewport: { width: 800, height: 600 },
+    setup: (b) => b.answer("get_email_configuration", emailConfiguration()),
+  });
+  await page.locator("#email-configuration-status:not(:empty)").waitFor();
+  const chooserButton = page.getByRole("button", { name: "Imagen de la firma (opcional) Seleccionar imagen", exact: true });
+  assert.equal(await chooserButton.count(), 1);
+  const fileName = () => page.locator("#email-signature-image-file-name").textContent();
+  assert.equal(await fileName(), NO_FILE);
+
+  // From the field before it, Tab reaches the button, which shows its focus
+  // ring, and Enter opens the chooser.
+  await page.focus("#email-message-template");
+  await page.keyboard.press("Tab");
+  const focus = await page.evaluate(() => {
+    const el = document.activeElement;
+    return { id: el.id, visible: el.matches(":focus-visible"), outline: getComputedStyle(el).outlineStyle };
+  });
+  assert.equal(focus.id, "email-signature-image-choose");
+  assert.equal(focus.visible, true);
+  assert.notEqual(focus.outline, "none", "no focus ring");
+  const image = await imageBytes(page, 300, 90);
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Enter")]);
+  await chooser.setFiles({ name: "firma.png", mimeType: "image/png", buffer: image });
+  // The view heard the change as before.
+  await page.locator("#email-signature-image-status", { hasText: "Imagen seleccionada: firma.png" }).waitFor();
+  assert.equal(await fileName(), "firma.png");
+
+  // Each way the view lets the file go empties the input: the name goes too.
+  await page.click("#email-signature-image-remove");
+  assert.equal(await fileName(), NO_FILE, "after Quitar imagen");
+  await page.setInputFiles("#email-signature-image-input", { name: "firma.gif", mimeType: "image/gif", buffer: Buffer.from("GIF89a") });
+  await page.locator("#email-configuration-error", { hasText: "La imagen de firma debe ser PNG o JPG." }).waitFor();
+  assert.equal(await fileName(), NO_FILE, "after a refused file");
+  await page.setInputFiles("#email-signature-image-input", { name: "firma.png", mimeType: "image/png", buffer: image });
+  await page.locator("#email-signature-image-status", { hasText: "Imagen seleccionada: firma.png" }).waitFor();
+  assert.equal(await fileName(), "firma.png");
+  bridge.answer("save_email_configuration", emailConfiguration({ signatureImageConfigured: true }));
+  await page.click("#save-email-configuration");
+  await page.locator("#toast", { hasText: "Configuración de correo guardada." }).waitFor();
+  assert.equal(await fileName(), NO_FILE, "after the save that sent it");
+  assertClean();
 });

@@ -3,6 +3,7 @@ import "../styles/index.css";
 import "./views/index.js";
 import { attachConnectionHandlers, startConnectionScreen } from "./connection.js";
 import { fillRegistry } from "./elements.js";
+import { attachFilePickers } from "./file-pickers.js";
 import { runReadyHooks, start } from "./registry.js";
 import { attachShellHandlers } from "./shell.js";
 import { applyStoredLogo, applyStoredPalette, attachDesignHandlers } from "./themes.js";
@@ -13,6 +14,7 @@ function startPage() {
   applyStoredPalette();
   applyStoredLogo();
   start("selectConfigurationTab", "datos-panel");
+  attachFilePickers();
   runReadyHooks();
   attachShellHandlers();
   attachDesignHandlers();
