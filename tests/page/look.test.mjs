@@ -1,5 +1,6 @@
 // What a new user sees first in the program's 800×600 window: the whole
-// sign-in form, and file choosers in the page's language.
+// sign-in form, file choosers in the page's language, fields that show
+// whether they can be edited, and controls in the palette's colours.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { emailConfiguration, imageBytes, openConfiguration } from "./support/config-cuentas-fixture.mjs";
@@ -141,4 +142,99 @@ test("signature image: the chooser is named, reached by keyboard, and names the 
   await page.locator("#toast", { hasText: "Configuración de correo guardada." }).waitFor();
   assert.equal(await fileName(), NO_FILE, "after the save that sent it");
   assertClean();
+});
+
+// The palette's colours as the page resolves them, and the look of a field.
+function fieldLooks(page, ids) {
+  return page.evaluate((ids) => {
+    const colour = (value) => {
+      const probe = document.body.appendChild(document.createElement("span"));
+      probe.style.color = value;
+      const resolved = getComputedStyle(probe).color;
+      probe.remove();
+      return resolved;
+    };
+    const looks = {};
+    for (const id of ids) {
+      const style = getComputedStyle(document.getElementById(id));
+      looks[id] = {
+        background: style.backgroundColor,
+        color: style.color,
+        border: style.borderTopStyle,
+        cursor: style.cursor,
+        opacity: style.opacity,
+      };
+    }
+    return { ink: colour("var(--ink)"), tealStrong: colour("var(--teal-strong)"), looks };
+  }, ids);
+}
+
+test("a disabled field looks unavailable and a read-only one looks like a shown value, in every palette", async (t) => {
+  for (const palette of ["cafe", "verde", "rojo"]) {
+    await t.test(palette, async (t) => {
+      const { page, assertClean } = await openPage(t, { storage: { "quelvar-theme": palette }, setup: (b) => standardStart(b) });
+      await page.locator("#discover-server:not([disabled])").waitFor();
+      await showConfigurationPanel(page, "datos-panel");
+      // As the document has them before sign-in: the working folder disabled
+      // (until an administrator signs in), the detected share read-only.
+      await page.evaluate(() => {
+        document.getElementById("database-backup-section").hidden = false;
+        document.getElementById("database-backup-daily-time").disabled = true;
+      });
+      const { ink, looks } = await fieldLooks(page, [
+        "database-backup-primary-folder",
+        "scan-local-path",
+        "database-backup-daily-time",
+        "scan-shared-path",
+      ]);
+      const editable = looks["database-backup-primary-folder"];
+      for (const id of ["scan-local-path", "database-backup-daily-time"]) {
+        const disabled = looks[id];
+        assert.notEqual(disabled.background, editable.background, `${id}: the background of an editable field`);
+        assert.ok(disabled.color !== ink || Number(disabled.opacity) < 1, `${id}: text as strong as an editable field's`);
+        assert.equal(disabled.cursor, "not-allowed", id);
+      }
+      const shown = looks["scan-shared-path"];
+      assert.equal(shown.color, ink, "a read-only value is fully readable");
+      assert.equal(shown.opacity, "1");
+      assert.notEqual(shown.background, looks["scan-local-path"].background, "read-only looks disabled");
+      assert.notEqual(shown.cursor, "not-allowed");
+      assert.ok(shown.background !== editable.background || shown.border !== editable.border, "read-only looks editable");
+      assertClean();
+    });
+  }
+});
+
+test("the detected share's hint is shown whole at the usual window sizes", async (t) => {
+  for (const [width, height] of [[800, 600], [1024, 768], [1366, 768]]) {
+    await t.test(`${width}×${height}`, async (t) => {
+      const { page, assertClean } = await openPage(t, { viewport: { width, height }, setup: (b) => standardStart(b) });
+      await page.locator("#discover-server:not([disabled])").waitFor();
+      await showConfigurationPanel(page, "datos-panel");
+      // The hint's own text as the field's value: it overflows where the hint would be cut.
+      const fits = await page.locator("#scan-shared-path").evaluate((el) => {
+        el.value = el.placeholder;
+        return { wide: el.scrollWidth <= el.clientWidth, high: el.scrollHeight <= el.clientHeight };
+      });
+      assert.deepEqual(fits, { wide: true, high: true });
+      assertClean();
+    });
+  }
+});
+
+test("radio buttons and check boxes take the palette's colour, not the system's", async (t) => {
+  for (const palette of ["cafe", "verde", "rojo"]) {
+    await t.test(palette, async (t) => {
+      const { page, assertClean } = await openPage(t, { storage: { "quelvar-theme": palette }, setup: (b) => standardStart(b) });
+      await page.locator("#discover-server:not([disabled])").waitFor();
+      const { tealStrong, accents } = await page.evaluate(() => {
+        const probe = document.body.appendChild(document.createElement("span"));
+        probe.style.color = "var(--teal-strong)";
+        const controls = [...document.querySelectorAll('input[name="client-theme"]'), document.getElementById("database-backup-automated-enabled")];
+        return { tealStrong: getComputedStyle(probe).color, accents: controls.map((el) => getComputedStyle(el).accentColor) };
+      });
+      assert.deepEqual(accents, [tealStrong, tealStrong, tealStrong, tealStrong]);
+      assertClean();
+    });
+  }
 });
