@@ -238,3 +238,21 @@ test("radio buttons and check boxes take the palette's colour, not the system's"
     });
   }
 });
+
+test("at 800×600 a long unbroken message keeps the Datos cards inside the window", async (t) => {
+  const { page, assertClean } = await openPage(t, { viewport: { width: 800, height: 600 }, setup: (b) => standardStart(b) });
+  await page.locator("#discover-server:not([disabled])").waitFor();
+  await showConfigurationPanel(page, "datos-panel");
+  const overflow = await page.evaluate(() => {
+    const line = document.getElementById("scan-configuration-warning");
+    line.textContent =
+      "La respuesta no es válida. Cuerpo recibido: " +
+      '{"configuration":{"configured":true,"localPath":"E:\\\\Declaraciones","markers":["PAGADA"],"sharedPath":null,"sharedResource":false,"warning":null}}';
+    line.hidden = false;
+    const panel = document.getElementById("datos-panel").getBoundingClientRect();
+    const card = line.closest(".configuration-card").getBoundingClientRect();
+    return { card: card.right > panel.right + 1, page: document.documentElement.scrollWidth > innerWidth };
+  });
+  assert.deepEqual(overflow, { card: false, page: false });
+  assertClean();
+});
