@@ -1,9 +1,11 @@
 // What a user sees in the program's own 800×600 window (see run.sh): the
-// shell opens with the Principal header in view, and a failed sign-in says so
-// where the user is looking.
+// whole sign-in form, the shell with the Principal header in view, a failed
+// sign-in saying so where the user is looking, and the configuration's
+// controls drawn in the palette's colours.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
+import { readPng } from "./lib/png.mjs";
 import { QUELVAR, startBackend } from "./lib/processes.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 import { routes } from "./routes.mjs";
@@ -59,7 +61,86 @@ async function atSignIn(backendRoutes, step) {
   }
 }
 
+// How many pixels of the box (in CSS pixels) of a window's screenshot are near
+// the colour (the web view draws a control's accent a shade lighter), and how
+// many are of the system's own blue accent (blue well above red and green).
+function countColours(png, box, [r, g, b]) {
+  const image = readPng(png);
+  const scale = image.width / box.windowWidth;
+  let near = 0;
+  let blue = 0;
+  for (let y = Math.floor(box.top * scale); y < Math.ceil(box.bottom * scale); y++) {
+    for (let x = Math.floor(box.left * scale); x < Math.ceil(box.right * scale); x++) {
+      const [pr, pg, pb] = image.pixel(x, y);
+      if (Math.abs(pr - r) + Math.abs(pg - g) + Math.abs(pb - b) <= 60) near++;
+      if (pb > pr + 60 && pb > pg + 40) blue++;
+    }
+  }
+  return { near, blue };
+}
+
+const PALETTES = [
+  ["cafe", [0x8c, 0x5b, 0x43]],
+  ["verde", [0x14, 0x7d, 0x78]],
+  ["rojo", [0x96, 0x3b, 0x45]],
+];
+
 describe("look at 800×600", () => {
+  for (const setupRequired of [false, true]) {
+    it(`on first start the whole ${setupRequired ? "registration" : "sign-in"} form is in view`, async () => {
+      await atSignIn(routes(port, { setupRequired }), async (session) => {
+        const form = await session.execute(
+          `const controls = [...document.querySelectorAll("#authentication-form :is(input, button)")].filter((el) => el.getClientRects().length);
+           return {
+             count: controls.length,
+             outOfView: controls.filter((el) => { const b = el.getBoundingClientRect(); return b.top < -1 || b.bottom > innerHeight + 1; }).map((el) => el.id),
+             scrolls: document.documentElement.scrollHeight > innerHeight,
+           };`,
+        );
+        assert.deepEqual(form, { count: setupRequired ? 4 : 3, outOfView: [], scrolls: false });
+        assertInView(await placement(session, "#authentication-submit"), "the submit button");
+      });
+    });
+  }
+
+  it("Configuración: radio buttons drawn in each palette's colour, and the detected share's hint whole", async () => {
+    await atSignIn(routes(port, { setupRequired: false }), async (session) => {
+      await session.click("#authentication-submit");
+      await waitFor("the shell", async () => session.visible("dashboard-screen"), { timeout: 30000 });
+      await session.click('[data-dashboard-view="configuracion"]');
+      try {
+        await session.click('[data-configuration-tab="diseno-panel"]');
+        await waitFor("the Diseño tab", async () => session.visible("diseno-panel"));
+        for (const [palette, colour] of PALETTES) {
+          const radio = `input[name="client-theme"][value="${palette}"]`;
+          await session.click(radio);
+          await waitFor(`the palette ${palette}`, async () => (await session.execute("return document.documentElement.dataset.theme")) === palette);
+          const box = await session.execute(
+            `const { top, bottom, left, right } = document.querySelector(arguments[0]).getBoundingClientRect();
+             return { top, bottom, left, right, windowWidth: innerWidth };`,
+            radio,
+          );
+          const seen = countColours(await session.screenshot(), box, colour);
+          assert.ok(seen.near > 0, `${palette}: the checked radio shows none of the palette's colour`);
+          assert.equal(seen.blue, 0, `${palette}: the checked radio is drawn in the system's blue`);
+        }
+        await session.click('[data-configuration-tab="datos-panel"]');
+        await waitFor("the Datos tab", async () => session.visible("datos-panel"));
+        const hint = await session.execute(
+          `const field = document.getElementById("scan-shared-path");
+           field.value = field.placeholder;
+           const fits = field.scrollWidth <= field.clientWidth && field.scrollHeight <= field.clientHeight;
+           field.value = "";
+           return fits;`,
+        );
+        assert.equal(hint, true, "the hint of the detected share is cut");
+      } finally {
+        // The later tests start with no palette chosen.
+        await session.execute('localStorage.removeItem("quelvar-theme")');
+      }
+    });
+  });
+
   it("after sign-in the shell opens with the Principal header in view", async () => {
     await atSignIn(routes(port, { setupRequired: false }), async (session) => {
       await session.click("#authentication-submit");

@@ -6,6 +6,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { REPO_ROOT } from "./support/command-table.mjs";
 import { openPage, standardStart } from "./support/harness.mjs";
+import { showConfigurationPanel } from "./support/screens.mjs";
 
 const LOGO_PATH = "/assets/logo-quelvar-D08iCe8i.png";
 const LOGO_BOXES = ["connection-brand-mark", "brand-mark", "custom-logo-preview"];
@@ -305,15 +306,7 @@ test("the side bar sits above the content up to 700px and is fixed at the left f
   }
 });
 
-// Shows the shell and the "Diseño" tab without signing in, to read styles.
-function showDesignTab(page) {
-  return page.evaluate(() => {
-    document.getElementById("connection-screen").hidden = true;
-    document.getElementById("dashboard-screen").hidden = false;
-    for (const section of document.querySelectorAll("section.dashboard-view")) section.hidden = section.id !== "view-configuracion";
-    for (const panel of document.querySelectorAll("[data-configuration-panel]")) panel.hidden = panel.id !== "diseno-panel";
-  });
-}
+const showDesignTab = (page) => showConfigurationPanel(page, "diseno-panel");
 
 const MINT = "rgb(111, 214, 193)";
 

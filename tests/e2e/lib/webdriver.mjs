@@ -158,6 +158,11 @@ export class Session {
     await this.cmd("POST", `/element/${id}/value`, { text });
   }
 
+  // The window's content as the web view draws it, as PNG bytes.
+  async screenshot() {
+    return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
+  }
+
   text(id) {
     return this.execute("const el = document.getElementById(arguments[0]); return el ? el.textContent.trim() : null;", id);
   }

@@ -4,6 +4,7 @@ import "./views/index.js";
 import { attachConnectionHandlers, startConnectionScreen } from "./connection.js";
 import { fillRegistry } from "./elements.js";
 import { OP } from "./operations.js";
+import { attachFilePickers } from "./file-pickers.js";
 import { runReadyHooks, start } from "./registry.js";
 import { attachShellHandlers } from "./shell.js";
 import { applyStoredLogo, applyStoredPalette, attachDesignHandlers } from "./themes.js";
@@ -14,6 +15,7 @@ function startPage() {
   applyStoredPalette();
   applyStoredLogo();
   start(OP.selectConfigurationTab, "datos-panel");
+  attachFilePickers();
   runReadyHooks();
   attachShellHandlers();
   attachDesignHandlers();

@@ -68,7 +68,6 @@ function chooseLogoFile() {
 }
 
 export function attachDesignHandlers() {
-  els.selectCustomLogo?.addEventListener("click", () => els.customLogoInput?.click());
   els.customLogoInput?.addEventListener("change", chooseLogoFile);
   els.removeCustomLogo?.addEventListener("click", () => {
     removeItem(STORAGE_KEYS.customLogo);

@@ -84,6 +84,5 @@ async function importMigration() {
 
 export function attachMigrationHandlers() {
   els.downloadBackup?.addEventListener("click", exportForMigration);
-  els.selectBackup?.addEventListener("click", () => els.backupFile?.click());
   els.backupFile?.addEventListener("change", importMigration);
 }

@@ -93,7 +93,6 @@ async function importClients() {
 
 export function attachImportHandlers() {
   els.downloadClientTemplate?.addEventListener("click", downloadTemplate);
-  els.selectClientImport?.addEventListener("click", () => els.clientImportFile?.click());
   els.clientImportFile?.addEventListener("change", chooseFile);
   els.importClients?.addEventListener("click", importClients);
 }
