@@ -125,6 +125,11 @@ bool has_header(const Request& req, std::string_view name) {
     return false;
 }
 
+// POST and PUT always send a body, if only an empty one.
+bool sends_body(const Request& req) {
+    return req.body || req.body_source || req.method == Method::Post || req.method == Method::Put;
+}
+
 bool is_connect_failure(CURLcode code) {
     switch (code) {
         case CURLE_COULDNT_RESOLVE_PROXY:
@@ -160,21 +165,12 @@ std::optional<std::chrono::milliseconds> effective_deadline(const Request& req) 
     return std::chrono::milliseconds(std::llround(double(req.timeout->count()) * scale));
 }
 
-}  // namespace
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
-void set_deadline_scale_for_tests(double factor) { g_deadline_scale.store(factor); }
-
-Result<Response, Error> send(const Request& req) {
-    for (const auto& [name, value] : req.headers)
-        if (!valid_header(name, value)) return fail(builder_error());
-
-    global_init_once();
-    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-    if (!handle) return fail(client_error());
-    CURL* h = handle.get();
-
-    // Header list: the caller's, plus our defaults where the caller gave none.
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+// The caller's header lines, plus our defaults where the caller gave none;
+// null when the list could not be built.
+HeaderList header_list(const Request& req) {
+    HeaderList headers;
     auto add = [&](const std::string& line) {
         curl_slist* head = curl_slist_append(headers.get(), line.c_str());
         if (!head) return false;
@@ -187,79 +183,95 @@ Result<Response, Error> send(const Request& req) {
     if (!has_header(req, "accept")) ok = ok && add("Accept: */*");
     ok = ok && add("Expect:");
     // POST and PUT always carry a length, even for an empty body; curl's form type stays out.
-    const bool sends_body = req.body || req.body_source || req.method == Method::Post || req.method == Method::Put;
-    if (sends_body && !has_header(req, "content-type")) ok = ok && add("Content-Type:");
-    if (!ok) return fail(client_error());
+    if (sends_body(req) && !has_header(req, "content-type")) ok = ok && add("Content-Type:");
+    if (!ok) headers.reset();
+    return headers;
+}
 
-    Transfer transfer;
-    transfer.read = req.read;
+// Applies options in turn until one fails.
+class Options {
+public:
+    explicit Options(CURL* h) : h_(h) {}
+    template <class V>
+    Options& set(CURLoption option, V value) {
+        if (code_ == CURLE_OK) code_ = curl_easy_setopt(h_, option, value);
+        return *this;
+    }
+    bool ok() const { return code_ == CURLE_OK; }
 
-    CURLcode setup = CURLE_OK;
-    auto set = [&](CURLoption option, auto value) {
-        if (setup == CURLE_OK) setup = curl_easy_setopt(h, option, value);
-    };
-    set(CURLOPT_URL, req.url.c_str());
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, kMaxRedirects);
-    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    set(CURLOPT_HTTPHEADER, headers.get());
-    set(CURLOPT_HEADERFUNCTION, &on_header);
-    set(CURLOPT_HEADERDATA, &transfer);
-    set(CURLOPT_WRITEFUNCTION, &on_body);
-    set(CURLOPT_WRITEDATA, &transfer);
+private:
+    CURL* h_;
+    CURLcode code_ = CURLE_OK;
+};
+
+// Everything but the method and the body: the fixed defaults, the header
+// list, the callbacks and the deadline.
+void set_exchange(Options& o, const Request& req, curl_slist* headers, Transfer& transfer) {
+    o.set(CURLOPT_URL, req.url.c_str())
+        .set(CURLOPT_NOSIGNAL, 1L)
+        .set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1))
+        .set(CURLOPT_PROTOCOLS_STR, "http,https")
+        .set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
+        .set(CURLOPT_FOLLOWLOCATION, 1L)
+        .set(CURLOPT_MAXREDIRS, kMaxRedirects)
+        .set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
+        .set(CURLOPT_HTTPHEADER, headers)
+        .set(CURLOPT_HEADERFUNCTION, &on_header)
+        .set(CURLOPT_HEADERDATA, &transfer)
+        .set(CURLOPT_WRITEFUNCTION, &on_body)
+        .set(CURLOPT_WRITEDATA, &transfer);
     // Only the built-in roots: no bundle file or certificate folder of the
     // system. They join a TLS context when one is made, so plain HTTP never
     // copies them.
-    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
-    set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_SSL_CTX_FUNCTION, &add_built_in_roots);
+    o.set(CURLOPT_CAINFO, static_cast<const char*>(nullptr))
+        .set(CURLOPT_CAPATH, static_cast<const char*>(nullptr))
+        .set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr))
+        .set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr))
+        .set(CURLOPT_SSL_CTX_FUNCTION, &add_built_in_roots);
     if (auto deadline = effective_deadline(req)) {
         // curl reads 0 as "no deadline"; the shortest real one is 1 ms.
-        set(CURLOPT_TIMEOUT_MS, long(std::max<long long>(1, deadline->count())));
+        o.set(CURLOPT_TIMEOUT_MS, long(std::max<long long>(1, deadline->count())));
     }
+}
 
+void set_method_and_body(Options& o, const Request& req) {
     const char* custom_method = nullptr;
     switch (req.method) {
         case Method::Get: if (req.body || req.body_source) custom_method = "GET"; break;
-        case Method::Post: set(CURLOPT_POST, 1L); break;
+        case Method::Post: o.set(CURLOPT_POST, 1L); break;
         case Method::Put: custom_method = "PUT"; break;
         case Method::Delete: custom_method = "DELETE"; break;
     }
     if (req.body_source) {
         // Streamed from its source; curl asks for the next piece as it sends.
-        set(CURLOPT_POST, 1L);
-        set(CURLOPT_READFUNCTION, &on_read);
-        set(CURLOPT_READDATA, req.body_source);
-        set(CURLOPT_SEEKFUNCTION, &on_seek);
-        set(CURLOPT_SEEKDATA, req.body_source);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body_source->size()));
+        o.set(CURLOPT_POST, 1L)
+            .set(CURLOPT_READFUNCTION, &on_read)
+            .set(CURLOPT_READDATA, req.body_source)
+            .set(CURLOPT_SEEKFUNCTION, &on_seek)
+            .set(CURLOPT_SEEKDATA, req.body_source)
+            .set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body_source->size()));
         req.body_source->restart();
-    } else if (sends_body) {
+    } else if (sends_body(req)) {
         static const char kEmpty[] = "";
-        set(CURLOPT_POSTFIELDS, req.body ? req.body->data() : kEmpty);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body ? req.body->size() : 0));
+        o.set(CURLOPT_POSTFIELDS, req.body ? req.body->data() : kEmpty)
+            .set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body ? req.body->size() : 0));
     }
-    if (custom_method) set(CURLOPT_CUSTOMREQUEST, custom_method);
-    if (setup != CURLE_OK) return fail(client_error());
+    if (custom_method) o.set(CURLOPT_CUSTOMREQUEST, custom_method);
+}
 
-    const CURLcode code = curl_easy_perform(h);
+// The URL the exchange ended at: the last redirection's target, if any.
+std::string final_url(CURL* h, const Request& req, long redirects) {
+    const char* effective = nullptr;
+    if (redirects > 0 && curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        return effective;
+    return req.url;
+}
 
+// What curl's result means: a response (whole, or with its body spoiled once
+// the head was in) or the failure before the head.
+Result<Response, Error> outcome(CURL* h, const Request& req, CURLcode code, Transfer& transfer) {
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    long redirects = 0;
-    curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
-    std::string url = req.url;
-    if (redirects > 0) {
-        const char* effective = nullptr;
-        if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) url = effective;
-    }
-
     if (code == CURLE_OK || (transfer.stopped_after_head && code == CURLE_WRITE_ERROR)) {
         return Response{int(status), std::move(transfer.body), std::nullopt};
     }
@@ -267,6 +279,9 @@ Result<Response, Error> send(const Request& req) {
         // The head is in; whatever stopped the exchange (deadline, cut off) spoiled the body only.
         return Response{int(status), std::move(transfer.body), Error{ErrorKind::Body, "error decoding response body"}};
     }
+    long redirects = 0;
+    curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
+    const std::string url = final_url(h, req, redirects);
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
             return fail(Error{ErrorKind::Timeout, "error sending request for url (" + url + ")"});
@@ -282,6 +297,31 @@ Result<Response, Error> send(const Request& req) {
     }
     if (is_connect_failure(code)) return fail(Error{ErrorKind::Connect, "error sending request for url (" + url + ")"});
     return fail(Error{ErrorKind::Send, "error sending request for url (" + url + ")"});
+}
+
+}  // namespace
+
+void set_deadline_scale_for_tests(double factor) { g_deadline_scale.store(factor); }
+
+Result<Response, Error> send(const Request& req) {
+    for (const auto& [name, value] : req.headers)
+        if (!valid_header(name, value)) return fail(builder_error());
+
+    global_init_once();
+    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+    if (!handle) return fail(client_error());
+    HeaderList headers = header_list(req);
+    if (!headers) return fail(client_error());
+
+    Transfer transfer;
+    transfer.read = req.read;
+    Options options(handle.get());
+    set_exchange(options, req, headers.get(), transfer);
+    set_method_and_body(options, req);
+    if (!options.ok()) return fail(client_error());
+
+    const CURLcode code = curl_easy_perform(handle.get());
+    return outcome(handle.get(), req, code, transfer);
 }
 
 }  // namespace quelvar::http
