@@ -180,6 +180,34 @@ TEST(JsonReader, RawArgumentsReadLikeParsedOnes) {
     EXPECT_EQ(from_argument<Bytes>(" [0,255] ")->size(), 2u);
 }
 
+// The split of an argument object refuses what reading the whole object as
+// one value refuses, numbers out of range included, wherever they stand; a
+// number too small for a double reads as zero in both.
+TEST(JsonReader, TheArgumentSplitRefusesWhatTheWholeReaderRefuses) {
+    const char* texts[] = {
+        "{\"\xCA" "c\":[0,2,184467.40737014E14615],\"year\":2025}",
+        R"({"a":1e400})",
+        R"({"a":-1e400,"b":1})",
+        R"({"a":{"b":[1,{"c":2e308}]}})",
+        R"({"a":18446744073709551616000e300})",
+        R"({"a":1e-400,"b":-0.0})",
+        R"({"a":1.7976931348623157e308})",
+    };
+    for (const char* text : texts) {
+        auto split = object_members(text);
+        auto whole = parse_value(text);
+        ASSERT_EQ(split.ok(), whole.ok()) << text;
+        if (!split) {
+            EXPECT_EQ(split.error().with_position(), whole.error().with_position()) << text;
+        }
+    }
+    // A member nobody reads is still checked in an argument, as it was parsed whole.
+    EXPECT_EQ(from_argument<Probe>(R"({"id":1,"name":"a","x":[1e400]})").error().message, "number out of range");
+    EXPECT_TRUE(from_argument<Probe>(R"({"id":1,"name":"a","x":[1e-400]})"));
+    // A reply keeps skipping its unread members without reading their numbers.
+    EXPECT_TRUE(from_text<Probe>(R"({"id":1,"name":"a","x":[1e400]})"));
+}
+
 struct IntCase {
     const char* type;
     const char* text;

@@ -31,7 +31,11 @@ public:
     static constexpr int kMaxDepth = 128;  // the 128th open level is refused
 
     Reader(std::string_view text, Source source)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), source_(source) {}
+        : begin_(text.data()),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          source_(source),
+          checks_skipped_numbers_(source == Source::Value) {}
 
     Source source() const { return source_; }
 
@@ -41,6 +45,10 @@ public:
     // case style (snake_case or camelCase).
     bool lenient() const { return lenient_; }
     void set_lenient() { lenient_ = true; }
+
+    // Skipped numbers must still be in range, as when the whole text is read
+    // as one value first: page arguments, and the split of their object.
+    void check_skipped_numbers() { checks_skipped_numbers_ = true; }
 
     // Skips white space; the next byte (0-255) without consuming it, or kEnd.
     int peek() {
@@ -124,6 +132,7 @@ private:
     bool failed_ = false;
     bool placed_ = true;
     bool lenient_ = false;
+    bool checks_skipped_numbers_;
     size_t error_offset_ = 0;
     std::string error_message_;
     std::string scratch_;
