@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/command_spec.hpp"
+#include "backend/known_secrets.hpp"
 #include "backend/result.hpp"
+#include "backend/secret_names.hpp"
 
 namespace quelvar::app {
 
@@ -52,7 +54,7 @@ Result<T> decode_arg(const CommandSpec& spec, std::size_t index, const Args& arg
     std::string_view key = index < spec.args.size() ? spec.args[index].key : std::string_view{};
     auto raw = args.find(key);
     if (!raw) return fail(missing_key_text(spec, key));
-    auto decoded = json::from_argument<T>(*raw);
+    auto decoded = json::from_argument<T>(*raw, backend::names_secret(key));
     if (!decoded) return fail(invalid_arg_text(spec, key, decoded.error().message));
     return std::move(*decoded);
 }
@@ -75,9 +77,14 @@ Result<Tuple> decode_args(const CommandSpec& spec, const Args& args, std::index_
     return out;
 }
 
+// Every error text of a command leaves for the page through here: without
+// the secrets the program holds or sends and without the credentials of an
+// address.
+inline Answer error_answer(std::string_view text) { return {false, backend::redact_for_page(text)}; }
+
 template <class R>
 Answer to_answer(Result<R>&& r) {
-    if (!r) return {false, std::move(r).error()};
+    if (!r) return error_answer(r.error());
     if constexpr (std::is_same_v<R, Unit>) return {true, "null"};
     else return {true, json::to_json(*r)};
 }
@@ -91,7 +98,7 @@ void invoke(const CommandSpec& spec, Args& args, Responder respond) {
     // twice while it is sent.
     args.release();
     if (!decoded) {
-        respond({false, std::move(decoded).error()});
+        respond(error_answer(decoded.error()));
         return;
     }
     respond(to_answer(std::apply(Fn, std::move(*decoded))));

@@ -1,37 +1,93 @@
 #include "backend/redact.hpp"
 
-#include "backend/text.hpp"
+#include <algorithm>
+#include <cstring>
+#include <optional>
 
-#include <cstddef>
+#include "backend/json/json.hpp"
+#include "backend/text.hpp"
 
 namespace quelvar::backend {
 namespace {
 
-constexpr std::string_view kMask = "\"***\"";
+constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t kLongestKey = 64;
+constexpr std::string_view kMask = "***";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::size_t skip_space(std::string_view text, std::size_t i) {
     while (i < text.size() && is_space(text[i])) ++i;
     return i;
 }
 
-// With text[i] == '"': the index after the closing quote, or the end.
-std::size_t string_end(std::string_view text, std::size_t i) {
-    for (++i; i < text.size(); ++i) {
-        if (text[i] == '\\') ++i;
-        else if (text[i] == '"') return i + 1;
-    }
-    return text.size();
+std::size_t skip_blank(std::string_view text, std::size_t i) {
+    while (i < text.size() && is_blank(text[i])) ++i;
+    return i;
 }
 
-// With text[i] on '{' or '[': the index after its matching bracket, or the end.
+// Letters, digits and the joiners of names in forms, queries and headers.
+bool is_word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+}
+
+// Where an unquoted value ends: after a quoted key, at what ends a JSON
+// scalar; after key= or Bearer, also at what separates form fields, header
+// parameters and the parts of an address.
+constexpr const char* kJsonEnds = ",}]\"\\";
+constexpr const char* kFormEnds = ",}]\"\\;&)'<>#";
+
+std::size_t bare_end(std::string_view text, std::size_t i, const char* ends) {
+    while (i < text.size() && !is_space(text[i]) && std::strchr(ends, text[i]) == nullptr) ++i;
+    return i;
+}
+
+// The backslashes right before text[i], counting no further back than `floor`.
+std::size_t slashes_before(std::string_view text, std::size_t i, std::size_t floor) {
+    std::size_t n = 0;
+    while (i > floor + n && text[i - 1 - n] == '\\') ++n;
+    return n;
+}
+
+// How a string is quoted: its mark (" or '), written after `slashes`
+// backslashes when the string sits inside another one.
+struct Quote {
+    char mark;
+    std::size_t slashes;
+
+    std::string mask() const {
+        std::string side = std::string(slashes, '\\') + mark;
+        return side + std::string(kMask) + side;
+    }
+};
+
+// With text[i] on an opening mark: the index after the closing one, or npos.
+// At the outer level a backslash escapes the next character; inside another
+// string the closing mark carries exactly the opening one's backslashes.
+std::size_t closing(std::string_view text, std::size_t i, Quote q) {
+    for (std::size_t k = i + 1; k < text.size(); ++k) {
+        if (q.slashes == 0) {
+            if (text[k] == '\\') ++k;
+            else if (text[k] == q.mark) return k + 1;
+        } else if (text[k] == q.mark && slashes_before(text, k, i) == q.slashes) {
+            return k + 1;
+        }
+    }
+    return npos;
+}
+
+// With text[i] on '{' or '[': the index after its matching bracket, or the
+// end. Strings are skipped only where their quotes are not escaped.
 std::size_t nested_end(std::string_view text, std::size_t i) {
     std::size_t depth = 0;
     while (i < text.size()) {
-        char c = text[i];
-        if (c == '"') {
-            i = string_end(text, i);
+        const char c = text[i];
+        if (c == '"' && slashes_before(text, i, 0) == 0) {
+            const std::size_t end = closing(text, i, {'"', 0});
+            if (end == npos) return text.size();
+            i = end;
             continue;
         }
         if (c == '{' || c == '[') ++depth;
@@ -41,84 +97,219 @@ std::size_t nested_end(std::string_view text, std::size_t i) {
     return text.size();
 }
 
-std::size_t value_end(std::string_view text, std::size_t i) {
-    char c = text[i];
-    if (c == '"') return string_end(text, i);
-    if (c == '{' || c == '[') return nested_end(text, i);
-    while (i < text.size()) {
-        c = text[i];
-        if (is_space(c) || c == ',' || c == '}' || c == ']' || c == '"') break;
-        ++i;
-    }
-    return i;
+// The quote that opens the value at text[v], if one does.
+std::optional<Quote> opening_quote(std::string_view text, std::size_t v) {
+    std::size_t s = v;
+    while (s < text.size() && text[s] == '\\') ++s;
+    if (s < text.size() && (text[s] == '"' || text[s] == '\'')) return Quote{text[s], s - v};
+    return std::nullopt;
 }
 
-// The key's text between its quotes with the escapes that can spell a Latin
+// A value to be replaced: text[begin, end) becomes `mask`.
+struct Finding {
+    std::size_t begin, end;
+    std::string mask;
+    bool json_string = false;  // a JSON string at the outer level, closed
+};
+
+// A key's text between its quotes, with the escapes that can spell an ASCII
 // letter resolved, so that "\u0074oken" is still caught.
-std::string key_text(std::string_view quoted) {
+std::string key_text(std::string_view inner) {
     std::string out;
-    std::size_t end = quoted.size() >= 2 && quoted.back() == '"' ? quoted.size() - 1 : quoted.size();
-    for (std::size_t i = 1; i < end; ++i) {
-        char c = quoted[i];
-        if (c != '\\' || i + 1 >= end) {
-            out += c;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != '\\' || i + 1 == inner.size()) {
+            out += inner[i];
             continue;
         }
-        char e = quoted[++i];
-        if (e == 'u' && i + 4 < end) {
-            int v = 0;
-            bool ok = true;
-            for (std::size_t k = 1; k <= 4; ++k) {
-                int d = hex_value(quoted[i + k]);
-                ok = ok && d >= 0;
-                v = v * 16 + (d < 0 ? 0 : d);
-            }
-            if (ok) {
-                out += v < 0x80 ? static_cast<char>(v) : '?';
-                i += 4;
-                continue;
+        int v = 0;
+        bool unicode = inner[i + 1] == 'u' && i + 6 <= inner.size();
+        for (std::size_t k = 2; unicode && k < 6; ++k) {
+            const int d = hex_value(inner[i + k]);
+            unicode = d >= 0;
+            v = v * 16 + d;
+        }
+        if (unicode) {
+            out += v < 0x80 ? static_cast<char>(v) : '?';
+            i += 5;
+        } else {
+            out += inner[++i];
+        }
+    }
+    return out;
+}
+
+// Text between quotes that may be a key: short, on one line, without the
+// marks of JSON structure or blanks.
+bool plausible_key(std::string_view inner) {
+    if (inner.empty() || inner.size() > kLongestKey) return false;
+    for (char c : inner) {
+        if (static_cast<unsigned char>(c) < 0x20 || std::strchr(" \"':,{}[]", c) != nullptr) return false;
+    }
+    return true;
+}
+
+class Scan {
+public:
+    // `words`: also the unquoted forms (key=value, header lines, Bearer).
+    Scan(std::string_view text, bool words) : text_(text), words_(words) {}
+
+    std::vector<Finding> run() {
+        std::size_t i = 0;
+        while (i < text_.size()) {
+            const char c = text_[i];
+            if (c == '"' || c == '\'') {
+                i = after_quoted(i);
+            } else if (words_ && is_word_char(c) && (i == 0 || !is_word_char(text_[i - 1]))) {
+                i = after_word(i);
+            } else if (words_) {
+                ++i;
+            } else {
+                i = std::min(text_.find('"', i + 1), text_.size());
             }
         }
-        out += e;
+        return std::move(found_);
     }
+
+private:
+    // A quoted text: a key whose value is masked when it names a secret, any
+    // other string (skipped whole), or a quote that opens nothing, after
+    // which the scan goes on with the very next character.
+    std::size_t after_quoted(std::size_t i) {
+        const Quote q{text_[i], slashes_before(text_, i, 0)};
+        const std::size_t end = closing(text_, i, q);
+        if (end == npos) return i + 1;
+        const std::string_view inner = text_.substr(i + 1, end - 1 - q.slashes - (i + 1));
+        if (!plausible_key(inner)) return i + 1;
+        const std::size_t sep = skip_space(text_, end);
+        if (sep >= text_.size() || (text_[sep] != ':' && text_[sep] != '=')) return end;
+        if (!names_secret(key_text(inner))) return end;
+        return mask_value(skip_space(text_, sep + 1), q.mask(), kJsonEnds, q.mark == '"' && q.slashes == 0);
+    }
+
+    std::size_t after_word(std::size_t i) {
+        std::size_t e = i;
+        while (e < text_.size() && is_word_char(text_[e])) ++e;
+        const std::string_view word = text_.substr(i, e - i);
+        if (word.size() == 6 && names_bearer(word)) {
+            const std::size_t v = skip_blank(text_, e);
+            return v > e ? add(v, bare_end(text_, v, kFormEnds), std::string(kMask)) : e;
+        }
+        if (word.size() > kLongestKey || !names_secret(word)) return e;
+        const std::size_t sep = skip_blank(text_, e);
+        if (sep < text_.size() && text_[sep] == '=') {
+            return mask_value(skip_blank(text_, sep + 1), std::string(kMask), kFormEnds);
+        }
+        if (sep < text_.size() && text_[sep] == ':' && names_secret_header(word)) {
+            // The rest of the header line, up to where an enclosing string ends.
+            const std::size_t v = skip_blank(text_, sep + 1);
+            std::size_t end = v;
+            while (end < text_.size() && std::strchr("\r\n\"\\", text_[end]) == nullptr) ++end;
+            while (end > v && is_blank(text_[end - 1])) --end;
+            return add(v, end, std::string(kMask));
+        }
+        return e;
+    }
+
+    static bool names_bearer(std::string_view word) {
+        static constexpr std::string_view kBearer = "bearer";
+        for (std::size_t k = 0; k < kBearer.size(); ++k) {
+            const char c = word[k] >= 'A' && word[k] <= 'Z' ? static_cast<char>(word[k] - 'A' + 'a') : word[k];
+            if (c != kBearer[k]) return false;
+        }
+        return true;
+    }
+
+    // The value at text[v]: a string in any quoting (masked in the same),
+    // an array or object, or a bare scalar (masked as `bare_mask`).
+    std::size_t mask_value(std::size_t v, std::string bare_mask, const char* ends, bool outer_key = false) {
+        if (v >= text_.size()) return v;
+        if (auto q = opening_quote(text_, v)) {
+            const std::size_t open = v + q->slashes;
+            const std::size_t close = closing(text_, open, *q);
+            const std::size_t end = close == npos ? text_.size() : close;
+            const bool json = outer_key && q->mark == '"' && q->slashes == 0 && close != npos;
+            return add(v, end, q->mask(), json);
+        }
+        const std::size_t end = text_[v] == '{' || text_[v] == '[' ? nested_end(text_, v) : bare_end(text_, v, ends);
+        return end == v ? v : add(v, end, std::move(bare_mask));  // no value here, as in `"token":,`
+    }
+
+    std::size_t add(std::size_t begin, std::size_t end, std::string mask, bool json_string = false) {
+        if (end > begin) found_.push_back({begin, end, std::move(mask), json_string});
+        return end;
+    }
+
+    std::string_view text_;
+    bool words_;
+    std::vector<Finding> found_;
+};
+
+// Addresses lose their user information: "scheme://user:pass@host" keeps
+// "scheme://host".
+std::string drop_user_info(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    for (std::size_t at = text.find("://"); at != npos; at = text.find("://", at + 3)) {
+        const std::size_t host = at + 3;
+        std::size_t end = host;
+        while (end < text.size() && !is_space(text[end]) && std::strchr("/?#\\\"'<>(){}", text[end]) == nullptr) ++end;
+        const std::size_t user_end = text.substr(host, end - host).rfind('@');
+        if (user_end == npos) continue;
+        out.append(text.substr(i, host - i));
+        i = host + user_end + 1;
+    }
+    out.append(text.substr(i));
+    return out;
+}
+
+std::string replaced(std::string_view text, const std::vector<Finding>& found) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    for (const Finding& f : found) {
+        out.append(text.substr(i, f.begin - i));
+        out += f.mask;
+        i = f.end;
+    }
+    out.append(text.substr(i));
     return out;
 }
 
 }  // namespace
 
-bool names_secret(std::string_view key) {
-    std::string lower(key);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower.find("token") != std::string::npos || lower.find("password") != std::string::npos ||
-           lower.find("secret") != std::string::npos;
+std::string redact_secrets(std::string_view text) {
+    const std::string plain = drop_user_info(text);
+    return replaced(plain, Scan(plain, true).run());
 }
 
-std::string redact_secrets(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t quote = text.find('"', i);
-        if (quote == std::string_view::npos) {
-            out.append(text.substr(i));
-            break;
+std::string redact_array_elements(std::string_view text, std::span<const std::size_t> places) {
+    std::vector<Finding> found;
+    std::size_t i = skip_space(text, 0);
+    if (places.empty() || i >= text.size() || text[i] != '[') return std::string(text);
+    for (std::size_t index = 0;; ++index) {
+        const std::size_t v = skip_space(text, i + 1);
+        if (v >= text.size() || text[v] == ']') break;
+        std::size_t end;
+        if (text[v] == '"') end = std::min(closing(text, v, {'"', 0}), text.size());
+        else if (text[v] == '{' || text[v] == '[') end = nested_end(text, v);
+        else end = bare_end(text, v, kJsonEnds);
+        if (end == v) break;
+        for (std::size_t p : places) {
+            if (p == index) found.push_back({v, end, "\"***\""});
         }
-        std::size_t end = string_end(text, quote);
-        out.append(text.substr(i, end - i));
-        i = end;
-        std::size_t colon = skip_space(text, end);
-        if (colon >= text.size() || text[colon] != ':') continue;
-        if (!names_secret(key_text(text.substr(quote, end - quote)))) continue;
-        std::size_t value = skip_space(text, colon + 1);
-        out.append(text.substr(end, value - end));
-        i = value;
-        if (value >= text.size()) break;
-        std::size_t after = value_end(text, value);
-        if (after == value) continue;  // no value here, as in `"token":,`
-        out += kMask;
-        i = after;
+        i = skip_space(text, end);
+        if (i >= text.size() || text[i] != ',') break;
+    }
+    return replaced(text, found);
+}
+
+std::vector<std::string> secret_strings(std::string_view json_text) {
+    std::vector<std::string> out;
+    for (const Finding& f : Scan(json_text, false).run()) {
+        if (!f.json_string) continue;
+        if (auto value = json::from_text<std::string>(json_text.substr(f.begin, f.end - f.begin))) {
+            out.push_back(std::move(*value));
+        }
     }
     return out;
 }

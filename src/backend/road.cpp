@@ -1,5 +1,6 @@
 #include "backend/road.hpp"
 
+#include "backend/known_secrets.hpp"
 #include "backend/redact.hpp"
 #include "backend/session.hpp"
 #include "backend/url.hpp"
@@ -18,6 +19,19 @@ std::string endpoint_url(const ServerUrl& server, const Call& call) {
         sep = '&';
     }
     return out;
+}
+
+// The first `limit` characters and "…", when the text has more than that.
+std::optional<std::string> first_characters(std::string_view text, std::size_t limit) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Count code points by their first byte; the text is valid UTF-8 here.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == limit) return std::string(text.substr(0, i)) + "\u2026";
+            ++chars;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -49,12 +63,15 @@ Result<http::Response> exchange(const Call& call, http::BodyUse read) {
         if (call.body) request.body = *call.body;
         request.body_source = call.body_source;
     }
+    // Whatever secret goes out, or comes back, is known from here on.
+    if (call.body) remember_secrets_in(*call.body);
     auto response = http::send(request);
     if (!response) {
         const http::Error& e = response.error();
         if (e.kind == http::ErrorKind::Client) return fail("No se pudo preparar la conexión: " + e.description);
         return fail(http::describe_request_error(e));
     }
+    remember_secrets_in(response->body);
     return std::move(*response);
 }
 
@@ -68,20 +85,20 @@ std::optional<std::string> error_member(std::string_view body) {
     return e->as_string();
 }
 
-std::string truncate_response_text(std::string_view text) {
+std::string truncate_response_text(std::string_view text, std::span<const std::size_t> secret_places) {
     constexpr std::size_t kLimit = 1200;
-    // Redacted before the cut, so that a secret straddling it is caught whole.
-    const std::string redacted = redact_secrets(text);
-    std::string_view trimmed = trim_unicode(redacted);
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < trimmed.size(); ++i) {
-        // Count code points by their first byte; the text is valid UTF-8 here.
-        if ((static_cast<unsigned char>(trimmed[i]) & 0xC0) != 0x80) {
-            if (chars == kLimit) return std::string(trimmed.substr(0, i)) + "\u2026";
-            ++chars;
-        }
+    // Masked before the cut, so that a secret straddling it is caught whole.
+    // A head that surely holds the excerpt is enough, unless its masks leave
+    // less than the excerpt.
+    constexpr std::size_t kHead = 4 * kLimit + 64 * 1024;
+    const std::string_view trimmed = trim_unicode(text);
+    auto masked = [&](std::string_view part) { return redact_for_page(redact_array_elements(part, secret_places)); };
+    if (trimmed.size() > kHead) {
+        if (auto cut = first_characters(masked(trimmed.substr(0, kHead)), kLimit)) return std::move(*cut);
     }
-    return std::string(trimmed);
+    std::string whole = masked(trimmed);
+    if (auto cut = first_characters(whole, kLimit)) return std::move(*cut);
+    return whole;
 }
 
 std::string describe_response_error(const http::Response& response, std::string_view label) {

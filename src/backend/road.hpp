@@ -3,6 +3,7 @@
 // short description (endpoint, body, time limit, texts) handed to one of them.
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,7 +63,10 @@ std::string body_text(const http::Response& response);
 // The backend's "error" string when the body is a JSON object carrying one.
 std::optional<std::string> error_member(std::string_view body);
 
-std::string truncate_response_text(std::string_view text);
+// The excerpt of a body: secrets masked (redact_for_page; also the elements
+// at `secret_places` when the body is an array), then trimmed and cut to
+// 1,200 characters.
+std::string truncate_response_text(std::string_view text, std::span<const std::size_t> secret_places = {});
 std::string describe_response_error(const http::Response& response, std::string_view label);
 
 inline constexpr std::string_view kBodyReadError = "error decoding response body";
@@ -91,7 +95,7 @@ Result<Reply> decode_labeled(const http::Response& response, std::string_view la
     auto decoded = json::from_text<Reply>(text);
     if (!decoded) {
         return fail("La respuesta de " + std::string(label) + " no es válida: " + decoded.error().with_position() +
-                    ". Cuerpo recibido: " + truncate_response_text(text));
+                    ". Cuerpo recibido: " + truncate_response_text(text, json::secret_places<Reply>()));
     }
     return std::move(*decoded);
 }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "backend/known_secrets.hpp"
+
 namespace quelvar::backend {
 namespace {
 
@@ -18,6 +20,7 @@ std::optional<std::string>& slot() {
 }  // namespace
 
 void set_session_token(std::optional<std::string> token) {
+    if (token) remember_secret(*token);
     std::lock_guard lock(slot_mutex());
     slot() = std::move(token);
 }

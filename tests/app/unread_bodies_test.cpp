@@ -54,6 +54,30 @@ TEST_F(UnreadBodies, AnswerOnceTheHeadIsIn) {
     }
 }
 
+// A redirection's body is never read, whatever the command reads of the
+// final reply: a backend that redirects and then stalls answers at once,
+// and the health check neither waits out its limit nor starts anything.
+TEST_F(UnreadBodies, RedirectionsEndWithTheirHead) {
+    struct Case {
+        std::string name, path, target;
+        fake::Reply final_reply;
+        Reply answer;
+    } cases[] = {
+        {"check_backend", "/api/health", "/api/salud", fake::Reply::json("{}", 503),
+         err("El backend respondió con HTTP 503 Service Unavailable")},
+        {"get_users", "/api/usuarios", "/api/usuarios/todos", fake::Reply::json("[]"), ok("[]")},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.on("GET", c.path, fake::Reply::redirect(c.target)
+                                      .header("Connection", "keep-alive")
+                                      .header("Content-Length", "64")
+                                      .stall_after_bytes(1));
+        backend.on("GET", c.target, c.final_reply);
+        EXPECT_EQ(run(c.name), c.answer);
+    }
+}
+
 // A body that is read still is: a failure whose "error" member counts waits
 // for it, and a success that is decoded waits for its end.
 TEST_F(UnreadBodies, ConsultedBodiesAreStillRead) {

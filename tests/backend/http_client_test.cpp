@@ -326,13 +326,118 @@ TEST_F(HttpClient, FollowsTenRedirectionsButNotEleven) {
     EXPECT_EQ(backend.request_count(), 11u);
 }
 
+// Nobody reads a redirection's body: each leg ends with its head, so a body
+// that stalls never holds up the next leg or the answer.
+TEST_F(HttpClient, ARedirectionsBodyIsNeverWaitedFor) {
+    backend.on("GET", "/api/x", Reply::json(R"({"error":"down"})", 503));
+    for (int status : {300, 301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        // Kept alive, as a real backend would, and stalled after two bytes.
+        backend.on("GET", "/api/r", Reply::redirect("/api/x", status)
+                                        .header("Connection", "keep-alive")
+                                        .header("Content-Length", "100")
+                                        .stall_after_bytes(2));
+        Request r = get("/api/r", 3s);
+        r.read = {.success = true, .failure = true};
+        const auto start = std::chrono::steady_clock::now();
+        auto response = send(r);
+        ASSERT_TRUE(response.ok()) << response.error().description;
+        EXPECT_EQ(response->status, 503);
+        EXPECT_EQ(response->body, R"({"error":"down"})");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    }
+}
+
+// A 3xx that is not followed (no Location, or a status never followed) is
+// the final reply, with its body as asked.
+TEST_F(HttpClient, ARedirectionNotFollowedIsFinal) {
+    backend.on("GET", "/api/x", Reply::json("{}"));
+    struct Case {
+        int status;
+        bool location;
+    } cases[] = {{305, true}, {306, true}, {302, false}, {399, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        Reply reply = Reply::text("moved", c.status);
+        if (c.location) reply.header("Location", "/api/x");
+        backend.on("GET", "/api/r", reply);
+        backend.clear_requests();
+        auto response = send(get("/api/r"));
+        ASSERT_TRUE(response.ok()) << response.error().description;
+        EXPECT_EQ(response->status, c.status);
+        EXPECT_EQ(response->body, "moved");
+        EXPECT_EQ(backend.request_count(), 1u);
+    }
+}
+
+// 303 asks for a GET without a body, as 301 and 302 do of a POST; every other
+// followed reply has the request repeated as it was.
+TEST_F(HttpClient, RedirectionsKeepOrChangeTheMethod) {
+    struct Case {
+        Method method;
+        int status;
+        const char* method_then;
+        bool body_then;
+    } cases[] = {
+        {Method::Post, 301, "GET", false}, {Method::Post, 302, "GET", false}, {Method::Post, 303, "GET", false},
+        {Method::Put, 303, "GET", false},  {Method::Delete, 303, "GET", false}, {Method::Put, 302, "PUT", true},
+        {Method::Put, 301, "PUT", true},   {Method::Delete, 302, "DELETE", false}, {Method::Post, 307, "POST", true},
+        {Method::Put, 308, "PUT", true},   {Method::Post, 300, "POST", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.method_then);
+        for (const char* m : {"GET", "POST", "PUT", "DELETE"}) {
+            backend.on(m, "/api/a", Reply::redirect("/api/b", c.status));
+            backend.on(m, "/api/b", Reply::json("{}"));
+        }
+        backend.clear_requests();
+        Request r = get("/api/a");
+        r.method = c.method;
+        r.headers = {{"Content-Type", "application/json"}};
+        if (c.method != Method::Delete) r.body = R"({"a":1})";
+        auto response = send(r);
+        ASSERT_TRUE(response.ok()) << response.error().description;
+        EXPECT_EQ(response->status, 200);
+        auto seen = backend.requests();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[1].method, c.method_then);
+        EXPECT_EQ(seen[1].body, c.body_then ? R"({"a":1})" : "");
+        EXPECT_EQ(seen[1].header("content-type").has_value(), c.body_then);
+    }
+}
+
+// The deadline covers every leg: time spent on the first counts against the
+// next.
+TEST_F(HttpClient, OneDeadlineForEveryLeg) {
+    backend.on("GET", "/api/r", Reply::redirect("/api/x").after(1500ms));
+    backend.on("GET", "/api/x", Reply::json("{}").after(1500ms));
+    auto response = send(get("/api/r", 2500ms));
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error().kind, ErrorKind::Timeout);
+    EXPECT_EQ(response.error().description, "error sending request for url (" + backend.url("/api/x") + ")");
+    EXPECT_TRUE(send(get("/api/r", 5s)).ok());
+}
+
+TEST_F(HttpClient, ARedirectionToAnotherSchemeIsNotFollowed) {
+    backend.on("GET", "/api/r", Reply::redirect("ftp://127.0.0.1/x"));
+    auto response = send(get("/api/r"));
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error().kind, ErrorKind::Redirect);
+    EXPECT_EQ(response.error().description, "error following redirect for url (" + backend.url("/api/r") + ")");
+}
+
 TEST_F(HttpClient, AuthorizationStaysWithItsHostAcrossRedirections) {
     const std::string other_host = "http://localhost:" + std::to_string(backend.port());
+    fake::FakeBackend other_port;
+    other_port.on("GET", "/destino", Reply::json("{}"));
     backend.on("GET", "/same", Reply::redirect("/destino"));
     backend.on("GET", "/cross", Reply::redirect(other_host + "/destino"));
+    backend.on("GET", "/port", Reply::redirect(other_port.url("/destino")));
+    backend.on("GET", "/away", Reply::redirect(other_host + "/back"));
+    backend.on("GET", "/back", Reply::redirect(backend.url("/destino")));
     backend.on("GET", "/destino", Reply::json("{}"));
 
-    for (const char* path : {"/same", "/cross"}) {
+    for (const char* path : {"/same", "/cross", "/port", "/away"}) {
         Request r = get(path);
         r.headers = {{"Authorization", "Bearer secreto"}};
         auto response = send(r);
@@ -340,12 +445,19 @@ TEST_F(HttpClient, AuthorizationStaysWithItsHostAcrossRedirections) {
         EXPECT_EQ(response->status, 200);
     }
     auto seen = backend.requests();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 8u);
     EXPECT_EQ(seen[1].target, "/destino");
     EXPECT_EQ(seen[1].header("authorization"), "Bearer secreto");
     EXPECT_EQ(seen[3].target, "/destino");
     EXPECT_EQ(seen[3].header("host"), "localhost:" + std::to_string(backend.port()));
     EXPECT_FALSE(seen[3].header("authorization"));
+    ASSERT_EQ(other_port.request_count(), 1u);
+    EXPECT_FALSE(other_port.last_request()->header("authorization"));
+    // Back on the first request's origin, the header goes again.
+    EXPECT_EQ(seen[6].target, "/back");
+    EXPECT_FALSE(seen[6].header("authorization"));
+    EXPECT_EQ(seen[7].target, "/destino");
+    EXPECT_EQ(seen[7].header("authorization"), "Bearer secreto");
 }
 
 // Sets (or, with nullptr, removes) an environment variable for one scope.

@@ -180,6 +180,75 @@ TEST(JsonReader, RawArgumentsReadLikeParsedOnes) {
     EXPECT_EQ(from_argument<Bytes>(" [0,255] ")->size(), 2u);
 }
 
+// The split of an argument object refuses what reading the whole object as
+// one value refuses, numbers out of range included, wherever they stand; a
+// number too small for a double reads as zero in both.
+TEST(JsonReader, TheArgumentSplitRefusesWhatTheWholeReaderRefuses) {
+    const char* texts[] = {
+        "{\"\xCA" "c\":[0,2,184467.40737014E14615],\"year\":2025}",
+        R"({"a":1e400})",
+        R"({"a":-1e400,"b":1})",
+        R"({"a":{"b":[1,{"c":2e308}]}})",
+        R"({"a":18446744073709551616000e300})",
+        R"({"a":1e-400,"b":-0.0})",
+        R"({"a":1.7976931348623157e308})",
+    };
+    for (const char* text : texts) {
+        auto split = object_members(text);
+        auto whole = parse_value(text);
+        ASSERT_EQ(split.ok(), whole.ok()) << text;
+        if (!split) {
+            EXPECT_EQ(split.error().with_position(), whole.error().with_position()) << text;
+        }
+    }
+    // A member nobody reads is still checked in an argument, as it was parsed whole.
+    EXPECT_EQ(from_argument<Probe>(R"({"id":1,"name":"a","x":[1e400]})").error().message, "number out of range");
+    EXPECT_TRUE(from_argument<Probe>(R"({"id":1,"name":"a","x":[1e-400]})"));
+    // A reply keeps skipping its unread members without reading their numbers.
+    EXPECT_TRUE(from_text<Probe>(R"({"id":1,"name":"a","x":[1e400]})"));
+}
+
+struct Credentials {
+    std::string token;
+    uint8_t retries{};
+    std::optional<uint16_t> pinSecret;
+
+    static constexpr std::string_view json_name = "Credentials";
+    static auto json_fields() {
+        return fields(field("token", &Credentials::token), field("retries", &Credentials::retries),
+                      field("pinSecret", &Credentials::pinSecret));
+    }
+};
+
+// A secret member's value never shows in a failure text: its kind does, the
+// value is "***". Other members are quoted as ever.
+TEST(JsonReader, SecretMembersAreNeverQuoted) {
+    const Case cases[] = {
+        {R"({"token":987654321,"retries":1})", "invalid type: integer `***`, expected a string at line 1 column 18"},
+        {R"({"token":-5})", "invalid type: integer `***`, expected a string at line 1 column 11"},
+        {R"({"token":2.5})", "invalid type: floating point `***`, expected a string at line 1 column 12"},
+        {R"({"token":true})", "invalid type: boolean `***`, expected a string at line 1 column 13"},
+        {R"({"token":"t","pinSecret":"1234"})", "invalid type: string \"***\", expected u16 at line 1 column 31"},
+        {R"({"token":"t","pinSecret":70000})", "invalid value: integer `***`, expected u16 at line 1 column 30"},
+        {R"({"token":"t","pinSecret":1e3})", "invalid type: floating point `***`, expected u16 at line 1 column 28"},
+        {R"([987654321,1,null])", "invalid type: integer `***`, expected a string at line 1 column 10"},
+        {R"(["t",1,"1234"])", "invalid type: string \"***\", expected u16 at line 1 column 13"},
+        {R"({"token":"t","retries":"7"})", "invalid type: string \"7\", expected u8 at line 1 column 26"},
+        {R"(["t","7"])", "invalid type: string \"7\", expected u8 at line 1 column 8"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome<Credentials>(c.text), c.expected) << c.text;
+
+    EXPECT_EQ(from_argument<std::string>("12345678", true).error().message,
+              "invalid type: integer `***`, expected a string");
+    EXPECT_EQ(from_argument<std::string>("12345678").error().message,
+              "invalid type: integer `12345678`, expected a string");
+    // The places of the array form that hold secrets.
+    EXPECT_EQ(std::vector<size_t>(secret_places<Credentials>().begin(), secret_places<Credentials>().end()),
+              (std::vector<size_t>{0, 2}));
+    EXPECT_TRUE(secret_places<Probe>().empty());
+    EXPECT_TRUE(secret_places<Value>().empty());
+}
+
 struct IntCase {
     const char* type;
     const char* text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -9,12 +10,11 @@
 #include <string_view>
 
 #include "backend/http/http.hpp"
+#include "backend/http/redirect.hpp"
 #include "backend/http/root_store.hpp"
 
 namespace quelvar::http {
 namespace {
-
-constexpr long kMaxRedirects = 10;
 
 // Test hook: every deadline runs this many times as long.
 std::atomic<double> g_deadline_scale{1.0};
@@ -31,12 +31,13 @@ struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-// What the callbacks learn while the exchange runs.
+// What the callbacks learn while one leg of the exchange runs.
 struct Transfer {
     std::string body;
-    int status = 0;             // of the response whose head is being read
-    bool has_location = false;  // that response carries a Location header
-    bool final_head = false;    // the head of the response that ends the exchange is complete
+    int status = 0;                       // of the response whose head is being read
+    std::optional<std::string> location;  // that response's Location
+    bool final_head = false;              // the head of the response that ends the exchange is complete
+    bool redirected = false;              // the head of a redirection to follow is complete
     BodyUse read;
     bool stopped_after_head = false;
 };
@@ -51,11 +52,10 @@ bool starts_with_ignore_case(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-bool will_be_followed(int status, bool has_location) {
-    switch (status) {
-        case 300: case 301: case 302: case 303: case 307: case 308: return has_location;
-        default: return false;
-    }
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return s;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -69,19 +69,23 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         for (size_t i = space == std::string_view::npos ? line.size() : space + 1;
              i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
             t->status = t->status * 10 + (line[i] - '0');
-        t->has_location = false;
+        t->location.reset();
         t->final_head = false;
     } else if (line == "\r\n" || line == "\n") {
-        const bool interim = t->status >= 100 && t->status < 200;
-        if (!interim && !will_be_followed(t->status, t->has_location)) {
-            t->final_head = true;
-            if (!t->read.wanted(t->status)) {
-                t->stopped_after_head = true;
-                return 0;  // aborts the transfer; the body stays unread
-            }
+        if (t->status >= 100 && t->status < 200) return length;  // an interim head; the real one follows
+        if (is_followed(t->status, t->location.has_value())) {
+            // Nobody reads a redirection's body: its leg ends here, and a
+            // body that stalls never holds up the next one.
+            t->redirected = true;
+            return 0;
         }
-    } else if (starts_with_ignore_case(line, "location:")) {
-        t->has_location = true;
+        t->final_head = true;
+        if (!t->read.wanted(t->status)) {
+            t->stopped_after_head = true;
+            return 0;  // aborts the transfer; the body stays unread
+        }
+    } else if (starts_with_ignore_case(line, "location:") && !t->location) {
+        t->location = std::string(trimmed(line.substr(9)));
     }
     return length;
 }
@@ -119,10 +123,20 @@ bool valid_header(std::string_view name, std::string_view value) {
     return true;
 }
 
+// `name` given in lower case.
+bool is_named(std::string_view header, std::string_view name) {
+    return header.size() == name.size() && starts_with_ignore_case(header, name);
+}
+
 bool has_header(const Request& req, std::string_view name) {
     for (const auto& [n, v] : req.headers)
-        if (n.size() == name.size() && starts_with_ignore_case(n, name)) return true;
+        if (is_named(n, name)) return true;
     return false;
+}
+
+// POST and PUT always send a body, if only an empty one.
+bool sends_body(const Request& req) {
+    return req.body || req.body_source || req.method == Method::Post || req.method == Method::Put;
 }
 
 bool is_connect_failure(CURLcode code) {
@@ -160,6 +174,149 @@ std::optional<std::chrono::milliseconds> effective_deadline(const Request& req) 
     return std::chrono::milliseconds(std::llround(double(req.timeout->count()) * scale));
 }
 
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+// The caller's header lines that go with this leg, plus our defaults where
+// the caller gave none; null when the list could not be built.
+HeaderList header_list(const Request& req, const Leg& leg) {
+    HeaderList headers;
+    auto add = [&](const std::string& line) {
+        curl_slist* head = curl_slist_append(headers.get(), line.c_str());
+        if (!head) return false;
+        if (!headers) headers.reset(head);
+        return true;
+    };
+    bool ok = true;
+    for (const auto& [name, value] : req.headers) {
+        if (!leg.credentials && (is_named(name, "authorization") || is_named(name, "cookie"))) continue;
+        if (!leg.body && is_named(name, "content-type")) continue;
+        ok = ok && add(value.empty() ? name + ";" : name + ": " + value);  // "Name;" sends an empty value
+    }
+    if (!has_header(req, "accept")) ok = ok && add("Accept: */*");
+    ok = ok && add("Expect:");
+    // POST and PUT always carry a length, even for an empty body; curl's form type stays out.
+    if (leg.body && !has_header(req, "content-type")) ok = ok && add("Content-Type:");
+    if (!ok) headers.reset();
+    return headers;
+}
+
+// Applies options in turn until one fails.
+class Options {
+public:
+    explicit Options(CURL* h) : h_(h) {}
+    template <class V>
+    Options& set(CURLoption option, V value) {
+        if (code_ == CURLE_OK) code_ = curl_easy_setopt(h_, option, value);
+        return *this;
+    }
+    bool ok() const { return code_ == CURLE_OK; }
+
+private:
+    CURL* h_;
+    CURLcode code_ = CURLE_OK;
+};
+
+// Everything but the method and the body: the fixed defaults, the header
+// list, the callbacks and what is left of the deadline. Redirections are
+// followed leg by leg, not by curl, which would read their bodies.
+void set_exchange(Options& o, const Leg& leg, curl_slist* headers, Transfer& transfer,
+                  std::optional<std::chrono::milliseconds> time_left) {
+    o.set(CURLOPT_URL, leg.url.c_str())
+        .set(CURLOPT_NOSIGNAL, 1L)
+        .set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1))
+        .set(CURLOPT_PROTOCOLS_STR, "http,https")
+        .set(CURLOPT_FOLLOWLOCATION, 0L)
+        .set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
+        .set(CURLOPT_HTTPHEADER, headers)
+        .set(CURLOPT_HEADERFUNCTION, &on_header)
+        .set(CURLOPT_HEADERDATA, &transfer)
+        .set(CURLOPT_WRITEFUNCTION, &on_body)
+        .set(CURLOPT_WRITEDATA, &transfer);
+    // Only the built-in roots: no bundle file or certificate folder of the
+    // system. They join a TLS context when one is made, so plain HTTP never
+    // copies them.
+    o.set(CURLOPT_CAINFO, static_cast<const char*>(nullptr))
+        .set(CURLOPT_CAPATH, static_cast<const char*>(nullptr))
+        .set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr))
+        .set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr))
+        .set(CURLOPT_SSL_CTX_FUNCTION, &add_built_in_roots);
+    if (time_left) {
+        // curl reads 0 as "no deadline"; the shortest real one is 1 ms.
+        o.set(CURLOPT_TIMEOUT_MS, long(std::max<long long>(1, time_left->count())));
+    }
+}
+
+void set_method_and_body(Options& o, const Request& req, const Leg& leg) {
+    const char* custom_method = nullptr;
+    switch (leg.method) {
+        case Method::Get: if (leg.body) custom_method = "GET"; break;
+        case Method::Post: o.set(CURLOPT_POST, 1L); break;
+        case Method::Put: custom_method = "PUT"; break;
+        case Method::Delete: custom_method = "DELETE"; break;
+    }
+    if (leg.body && req.body_source) {
+        // Streamed from its source; curl asks for the next piece as it sends.
+        o.set(CURLOPT_POST, 1L)
+            .set(CURLOPT_READFUNCTION, &on_read)
+            .set(CURLOPT_READDATA, req.body_source)
+            .set(CURLOPT_SEEKFUNCTION, &on_seek)
+            .set(CURLOPT_SEEKDATA, req.body_source)
+            .set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body_source->size()));
+        req.body_source->restart();
+    } else if (leg.body) {
+        static const char kEmpty[] = "";
+        o.set(CURLOPT_POSTFIELDS, req.body ? req.body->data() : kEmpty)
+            .set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body ? req.body->size() : 0));
+    }
+    if (custom_method) o.set(CURLOPT_CUSTOMREQUEST, custom_method);
+}
+
+Error sending_error(ErrorKind kind, const std::string& url) {
+    return {kind, "error sending request for url (" + url + ")"};
+}
+
+Error redirect_error(const std::string& url) {
+    return {ErrorKind::Redirect, "error following redirect for url (" + url + ")"};
+}
+
+// What curl's result for the last leg means: a response (whole, or with its
+// body spoiled once the head was in) or the failure before the head.
+Result<Response, Error> outcome(CURL* h, const Leg& leg, bool followed, CURLcode code, Transfer& transfer) {
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (code == CURLE_OK || (transfer.stopped_after_head && code == CURLE_WRITE_ERROR)) {
+        return Response{int(status), std::move(transfer.body), std::nullopt};
+    }
+    if (transfer.final_head) {
+        // The head is in; whatever stopped the exchange (deadline, cut off) spoiled the body only.
+        return Response{int(status), std::move(transfer.body), Error{ErrorKind::Body, "error decoding response body"}};
+    }
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return fail(sending_error(ErrorKind::Timeout, leg.url));
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            if (followed) return fail(redirect_error(leg.url));
+            return fail(builder_error());
+        default:
+            break;
+    }
+    return fail(sending_error(is_connect_failure(code) ? ErrorKind::Connect : ErrorKind::Send, leg.url));
+}
+
+// Sends one leg and reads as much of its reply as is wanted.
+Result<CURLcode, Error> perform(CURL* h, const Request& req, const Leg& leg,
+                                std::optional<std::chrono::milliseconds> time_left, Transfer& transfer) {
+    HeaderList headers = header_list(req, leg);
+    if (!headers) return fail(client_error());
+    curl_easy_reset(h);  // the options go; the connection stays for the next leg
+    Options options(h);
+    set_exchange(options, leg, headers.get(), transfer, time_left);
+    set_method_and_body(options, req, leg);
+    if (!options.ok()) return fail(client_error());
+    return curl_easy_perform(h);
+}
+
 }  // namespace
 
 void set_deadline_scale_for_tests(double factor) { g_deadline_scale.store(factor); }
@@ -171,117 +328,27 @@ Result<Response, Error> send(const Request& req) {
     global_init_once();
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (!handle) return fail(client_error());
-    CURL* h = handle.get();
 
-    // Header list: the caller's, plus our defaults where the caller gave none.
-    std::unique_ptr<curl_slist, ListDeleter> headers;
-    auto add = [&](const std::string& line) {
-        curl_slist* head = curl_slist_append(headers.get(), line.c_str());
-        if (!head) return false;
-        if (!headers) headers.reset(head);
-        return true;
-    };
-    bool ok = true;
-    for (const auto& [name, value] : req.headers)
-        ok = ok && add(value.empty() ? name + ";" : name + ": " + value);  // "Name;" sends an empty value
-    if (!has_header(req, "accept")) ok = ok && add("Accept: */*");
-    ok = ok && add("Expect:");
-    // POST and PUT always carry a length, even for an empty body; curl's form type stays out.
-    const bool sends_body = req.body || req.body_source || req.method == Method::Post || req.method == Method::Put;
-    if (sends_body && !has_header(req, "content-type")) ok = ok && add("Content-Type:");
-    if (!ok) return fail(client_error());
-
-    Transfer transfer;
-    transfer.read = req.read;
-
-    CURLcode setup = CURLE_OK;
-    auto set = [&](CURLoption option, auto value) {
-        if (setup == CURLE_OK) setup = curl_easy_setopt(h, option, value);
-    };
-    set(CURLOPT_URL, req.url.c_str());
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, kMaxRedirects);
-    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    set(CURLOPT_HTTPHEADER, headers.get());
-    set(CURLOPT_HEADERFUNCTION, &on_header);
-    set(CURLOPT_HEADERDATA, &transfer);
-    set(CURLOPT_WRITEFUNCTION, &on_body);
-    set(CURLOPT_WRITEDATA, &transfer);
-    // Only the built-in roots: no bundle file or certificate folder of the
-    // system. They join a TLS context when one is made, so plain HTTP never
-    // copies them.
-    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
-    set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_SSL_CTX_FUNCTION, &add_built_in_roots);
-    if (auto deadline = effective_deadline(req)) {
-        // curl reads 0 as "no deadline"; the shortest real one is 1 ms.
-        set(CURLOPT_TIMEOUT_MS, long(std::max<long long>(1, deadline->count())));
+    // One deadline for the whole exchange, every leg included.
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = effective_deadline(req);
+    Leg leg{req.url, req.method, sends_body(req), true};
+    for (int followed = 0;; ++followed) {
+        std::optional<std::chrono::milliseconds> time_left;
+        if (limit) {
+            time_left = *limit - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start);
+            if (time_left->count() <= 0) return fail(sending_error(ErrorKind::Timeout, leg.url));
+        }
+        Transfer transfer;
+        transfer.read = req.read;
+        auto code = perform(handle.get(), req, leg, time_left, transfer);
+        if (!code) return fail(std::move(code).error());
+        if (!transfer.redirected) return outcome(handle.get(), leg, followed > 0, *code, transfer);
+        auto next = followed < kMaxRedirects ? next_leg(leg, transfer.status, *transfer.location, req.url) : std::nullopt;
+        if (!next) return fail(redirect_error(leg.url));
+        leg = std::move(*next);
     }
-
-    const char* custom_method = nullptr;
-    switch (req.method) {
-        case Method::Get: if (req.body || req.body_source) custom_method = "GET"; break;
-        case Method::Post: set(CURLOPT_POST, 1L); break;
-        case Method::Put: custom_method = "PUT"; break;
-        case Method::Delete: custom_method = "DELETE"; break;
-    }
-    if (req.body_source) {
-        // Streamed from its source; curl asks for the next piece as it sends.
-        set(CURLOPT_POST, 1L);
-        set(CURLOPT_READFUNCTION, &on_read);
-        set(CURLOPT_READDATA, req.body_source);
-        set(CURLOPT_SEEKFUNCTION, &on_seek);
-        set(CURLOPT_SEEKDATA, req.body_source);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body_source->size()));
-        req.body_source->restart();
-    } else if (sends_body) {
-        static const char kEmpty[] = "";
-        set(CURLOPT_POSTFIELDS, req.body ? req.body->data() : kEmpty);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body ? req.body->size() : 0));
-    }
-    if (custom_method) set(CURLOPT_CUSTOMREQUEST, custom_method);
-    if (setup != CURLE_OK) return fail(client_error());
-
-    const CURLcode code = curl_easy_perform(h);
-
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    long redirects = 0;
-    curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
-    std::string url = req.url;
-    if (redirects > 0) {
-        const char* effective = nullptr;
-        if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) url = effective;
-    }
-
-    if (code == CURLE_OK || (transfer.stopped_after_head && code == CURLE_WRITE_ERROR)) {
-        return Response{int(status), std::move(transfer.body), std::nullopt};
-    }
-    if (transfer.final_head) {
-        // The head is in; whatever stopped the exchange (deadline, cut off) spoiled the body only.
-        return Response{int(status), std::move(transfer.body), Error{ErrorKind::Body, "error decoding response body"}};
-    }
-    switch (code) {
-        case CURLE_OPERATION_TIMEDOUT:
-            return fail(Error{ErrorKind::Timeout, "error sending request for url (" + url + ")"});
-        case CURLE_TOO_MANY_REDIRECTS:
-            return fail(Error{ErrorKind::Redirect, "error following redirect for url (" + url + ")"});
-        case CURLE_URL_MALFORMAT:
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            if (redirects > 0 || transfer.status != 0)
-                return fail(Error{ErrorKind::Redirect, "error following redirect for url (" + url + ")"});
-            return fail(builder_error());
-        default:
-            break;
-    }
-    if (is_connect_failure(code)) return fail(Error{ErrorKind::Connect, "error sending request for url (" + url + ")"});
-    return fail(Error{ErrorKind::Send, "error sending request for url (" + url + ")"});
 }
 
 }  // namespace quelvar::http

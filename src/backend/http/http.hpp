@@ -3,9 +3,10 @@
 // used once and dropped: no connection, cache or pool outlives a call.
 //
 // Defaults: HTTP/1.1, "Accept: */*", no "Expect: 100-continue", redirections
-// followed up to 10 times (curl withholds Authorization from another host),
-// proxy environment variables as curl reads them, and HTTPS verified against the
-// root certificates built into the program (never the system store).
+// followed up to 10 times, each ending with its head (Authorization stays with
+// the first request's origin; see redirect.hpp), proxy environment variables
+// as curl reads them, and HTTPS verified against the root certificates built
+// into the program (never the system store).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,8 @@ public:
 
 // Which reply bodies the caller reads, by the status of the final reply. A
 // body nobody reads is left alone: the exchange ends once the head is in, so
-// a body that stalls never holds up the answer.
+// a body that stalls never holds up the answer. A followed redirection's body
+// is never read.
 struct BodyUse {
     bool success = true;  // 200-299
     bool failure = true;  // any other status

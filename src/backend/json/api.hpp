@@ -15,8 +15,9 @@ namespace quelvar::json {
 
 namespace detail {
 template <class T>
-Result<T, Error> read_whole(std::string_view text, Source source) {
+Result<T, Error> read_whole(std::string_view text, Source source, bool secret = false) {
     Reader r(text, source);
+    r.set_secret(secret);
     T value{};
     if (!Codec<T>::read(r, value) || !r.finish()) return quelvar::fail(r.take_error());
     return value;
@@ -45,10 +46,11 @@ Result<T, Error> from_value(const Value& v) {
 
 // The same page-argument rules over an argument's raw JSON text, without
 // building a Value first (large byte contents stay cheap). A nested member
-// given twice keeps its last value, as it would in a parsed argument.
+// given twice keeps its last value, as it would in a parsed argument. The
+// value of a `secret` argument is never quoted in the failure text.
 template <class T>
-Result<T, Error> from_argument(std::string_view raw) {
-    return detail::read_whole<T>(raw, Source::Value);
+Result<T, Error> from_argument(std::string_view raw, bool secret = false) {
+    return detail::read_whole<T>(raw, Source::Value, secret);
 }
 
 // The members of one JSON object, each as its raw JSON text, in the order

@@ -178,7 +178,7 @@ bool Reader::skip_value() {
         default:
             if (c == '-' || (c >= '0' && c <= '9')) {
                 Number ignored;
-                return scan_number(ignored, false);
+                return scan_number(ignored, checks_skipped_numbers_);
             }
             return fail_peek("expected value");
     }
@@ -196,17 +196,17 @@ bool Reader::fail_invalid_type(std::string_view expected) {
         case 't':
             advance();
             if (!read_literal("rue")) return false;
-            found = "boolean `true`";
+            found = secret_ ? "boolean `***`" : "boolean `true`";
             break;
         case 'f':
             advance();
             if (!read_literal("alse")) return false;
-            found = "boolean `false`";
+            found = secret_ ? "boolean `***`" : "boolean `false`";
             break;
         case '"': {
             std::string s;
             if (!read_string(s)) return false;
-            found = "string " + quote_found(s);
+            found = "string " + (secret_ ? std::string("\"***\"") : quote_found(s));
             break;
         }
         case '[': found = "sequence"; break;
@@ -216,7 +216,7 @@ bool Reader::fail_invalid_type(std::string_view expected) {
             if (c == '-' || (c >= '0' && c <= '9')) {
                 Number n;
                 if (!read_number(n)) return false;
-                found = describe_number(n);
+                found = describe_number(n, secret_);
                 break;
             }
             return fail_peek("expected value");
@@ -225,11 +225,11 @@ bool Reader::fail_invalid_type(std::string_view expected) {
 }
 
 bool Reader::fail_invalid_value(const Number& n, std::string_view expected) {
-    return fail("invalid value: " + describe_number(n) + ", expected " + std::string(expected));
+    return fail("invalid value: " + describe_number(n, secret_) + ", expected " + std::string(expected));
 }
 
 bool Reader::fail_invalid_float(const Number& n, std::string_view expected) {
-    return fail("invalid type: " + describe_number(n) + ", expected " + std::string(expected));
+    return fail("invalid type: " + describe_number(n, secret_) + ", expected " + std::string(expected));
 }
 
 

@@ -23,7 +23,8 @@ struct Number {
     double d = 0;
 };
 
-std::string describe_number(const Number& n);  // integer `3`, floating point `1.5`
+// integer `3`, floating point `1.5`; with `masked`, integer `***`.
+std::string describe_number(const Number& n, bool masked = false);
 
 class Reader {
 public:
@@ -31,7 +32,11 @@ public:
     static constexpr int kMaxDepth = 128;  // the 128th open level is refused
 
     Reader(std::string_view text, Source source)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), source_(source) {}
+        : begin_(text.data()),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          source_(source),
+          checks_skipped_numbers_(source == Source::Value) {}
 
     Source source() const { return source_; }
 
@@ -41,6 +46,15 @@ public:
     // case style (snake_case or camelCase).
     bool lenient() const { return lenient_; }
     void set_lenient() { lenient_ = true; }
+
+    // Skipped numbers must still be in range, as when the whole text is read
+    // as one value first: page arguments, and the split of their object.
+    void check_skipped_numbers() { checks_skipped_numbers_ = true; }
+
+    // While a secret member's value is read, failure texts say what kind of
+    // value was found but never the value itself.
+    bool secret() const { return secret_; }
+    void set_secret(bool secret) { secret_ = secret; }
 
     // Skips white space; the next byte (0-255) without consuming it, or kEnd.
     int peek() {
@@ -124,6 +138,8 @@ private:
     bool failed_ = false;
     bool placed_ = true;
     bool lenient_ = false;
+    bool secret_ = false;
+    bool checks_skipped_numbers_;
     size_t error_offset_ = 0;
     std::string error_message_;
     std::string scratch_;

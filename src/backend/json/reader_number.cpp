@@ -45,11 +45,11 @@ bool underflows(std::string_view text) {
 }
 }  // namespace
 
-std::string describe_number(const Number& n) {
+std::string describe_number(const Number& n, bool masked) {
     switch (n.kind) {
-        case Number::Kind::Unsigned: return "integer `" + std::to_string(n.u) + "`";
-        case Number::Kind::Signed: return "integer `" + std::to_string(n.i) + "`";
-        case Number::Kind::Float: return "floating point `" + format_f64(n.d) + "`";
+        case Number::Kind::Unsigned: return "integer `" + (masked ? "***" : std::to_string(n.u)) + "`";
+        case Number::Kind::Signed: return "integer `" + (masked ? "***" : std::to_string(n.i)) + "`";
+        case Number::Kind::Float: return "floating point `" + (masked ? "***" : format_f64(n.d)) + "`";
     }
     return {};
 }

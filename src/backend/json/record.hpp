@@ -20,17 +20,24 @@
 // Reader::lenient): absent, null or of any other shape it keeps its empty
 // value and never fails the reply. Added members come last and are not part
 // of the array form, whose length keeps the record's own count.
+//
+// A field whose key names a secret (backend::names_secret) is never quoted
+// in a failure text, and its place in the array form is known, so that an
+// excerpt of a reply in that form can hide it.
 #include <array>
 #include <bitset>
 #include <cassert>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "backend/json/codec.hpp"
 #include "backend/json/key_index.hpp"
+#include "backend/secret_names.hpp"
 
 namespace quelvar::json {
 
@@ -110,6 +117,9 @@ public:
         out += '}';
     }
 
+    // The places of the secret fields in the array form.
+    std::span<const size_t> secret_places() const { return secret_places_; }
+
 private:
     using ReadFn = bool (*)(const RecordTable&, Reader&, R&);
     using AbsentFn = bool (*)(const RecordTable&, R&);
@@ -119,6 +129,9 @@ private:
         index_.build();
         while (own_ < N && !extra_[own_]) ++own_;
         for (size_t i = own_; i < N; ++i) assert(extra_[i] && "added members come last");
+        for (size_t i = 0; i < own_; ++i) {
+            if (secret_[i]) secret_places_.push_back(i);
+        }
         expected_ = "struct " + std::string(R::json_name);
         expected_length_ = expected_ + " with " + std::to_string(own_) + (own_ == 1 ? " element" : " elements");
     }
@@ -141,6 +154,7 @@ private:
         month_[I] = std::is_same_v<M, uint8_t> && spec.key == "month";
         defaulted_[I] = spec.fallback.has_value();
         extra_[I] = spec.extra;
+        secret_[I] = backend::names_secret(spec.key);
         readers_[I] = spec.extra ? &read_added<I> : &read_field<I>;
         absent_[I] = &absent_field<I>;
     }
@@ -189,6 +203,14 @@ private:
         }
     }
 
+    bool read_member(Reader& r, size_t i, R& out) const {
+        const bool outer = r.secret();
+        r.set_secret(outer || secret_[i]);
+        const bool ok = readers_[i](*this, r, out);
+        r.set_secret(outer);
+        return ok;
+    }
+
     bool read_object(Reader& r, R& out) const {
         if (!r.enter()) return false;
         r.advance();
@@ -220,7 +242,7 @@ private:
                 return r.fail("duplicate field `" + std::string(keys_[i]) + "`");
             }
             seen[i] = true;
-            if (!r.colon() || !readers_[i](*this, r, out)) return false;
+            if (!r.colon() || !read_member(r, i, out)) return false;
             guess = i + 1;
         }
         r.advance();
@@ -239,7 +261,7 @@ private:
         for (; count < own_; ++count) {
             if (!r.next_element(first, more)) return false;
             if (!more) break;
-            if (!readers_[count](*this, r, out)) return false;
+            if (!read_member(r, count, out)) return false;
         }
         for (size_t i = own_; i < N; ++i) absent_[i](*this, out);
         if (count < own_) {
@@ -306,7 +328,8 @@ private:
     KeyIndex index_;
     std::array<std::string_view, N> keys_{};
     std::array<std::string, N> prefixes_{};
-    std::array<bool, N> month_{}, defaulted_{}, extra_{};
+    std::array<bool, N> month_{}, defaulted_{}, extra_{}, secret_{};
+    std::vector<size_t> secret_places_;
     size_t own_ = 0;  // members of the array form: all but the added ones
     std::array<ReadFn, N> readers_{};
     std::array<AbsentFn, N> absent_{};
@@ -317,5 +340,12 @@ struct Codec<R> {
     static bool read(Reader& r, R& out) { return RecordTable<R>::get().read(r, out); }
     static void write(std::string& out, const R& v) { RecordTable<R>::get().write(out, v); }
 };
+
+// Where a T's array form holds secrets; none for anything but a record.
+template <class T>
+std::span<const size_t> secret_places() {
+    if constexpr (JsonRecord<T>) return RecordTable<T>::get().secret_places();
+    else return {};
+}
 
 }  // namespace quelvar::json
