@@ -38,7 +38,11 @@ std::optional<std::string> session_token() {
 void add_bearer(http::Request& request, const std::optional<std::string>& token) {
     // A token that cannot form a header value (a control character) makes the
     // client refuse the request as unbuildable: no header injection.
-    if (token) request.headers.emplace_back("Authorization", "Bearer " + *token);
+    if (!token) return;
+    // Kept afresh with each use, so the token sent stays known however many
+    // other secrets came since it was set.
+    remember_secret(*token);
+    request.headers.emplace_back("Authorization", "Bearer " + *token);
 }
 
 void with_session_token(http::Request& request) { add_bearer(request, session_token()); }

@@ -9,6 +9,7 @@
 #include "backend/known_secrets.hpp"
 #include "backend/redact.hpp"
 #include "backend/road.hpp"
+#include "backend/session.hpp"
 
 namespace quelvar::backend {
 namespace {
@@ -146,6 +147,18 @@ TEST_F(KnownSecrets, BodiesTellTheirSecrets) {
     remember_secrets_in(R"({"username":"ana","password":"pw-sent-1","smtpPassword":"smtp-pw-2"})");
     remember_secrets_in(R"({"status":"pending","device_code":"dc-held-3","userCode":"WDJB"})");
     EXPECT_EQ(mask_known_secrets("pw-sent-1 smtp-pw-2 dc-held-3 ana WDJB"), "*** *** *** ana WDJB");
+}
+
+// The book keeps the newest values only; the session token stays in it
+// because each request that sends it keeps it afresh.
+TEST_F(KnownSecrets, TokenSentStaysKnownAfterManyOtherSecrets) {
+    set_session_token(std::string("tok-session-77"));
+    for (int i = 0; i < 200; ++i) remember_secret("other-secret-" + std::to_string(i));
+    http::Request request;
+    with_session_token(request);
+    for (int i = 0; i < 30; ++i) remember_secret("later-secret-" + std::to_string(i));
+    EXPECT_EQ(mask_known_secrets("echo tok-session-77 other-secret-0"), "echo *** other-secret-0");
+    set_session_token(std::nullopt);
 }
 
 // Masked before trimming and cutting: a secret that straddles the cut is

@@ -197,9 +197,13 @@ test("at 800×600 the shell opens at its top and every view opens at its own top
     probe: true,
     viewport: { width: 800, height: 600 },
     async beforeSubmit(page) {
-      // The user scrolled down to the sign-in card.
-      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
-      assert.ok((await page.evaluate(() => window.scrollY)) > 0, "the connection screen scrolls at 800×600");
+      // The user scrolled the connection screen down (it fits at 800×600, so
+      // it is made taller here, as a long server list would).
+      await page.evaluate(() => {
+        document.getElementById("connection-screen").style.minHeight = "3000px";
+        window.scrollTo(0, document.documentElement.scrollHeight);
+      });
+      assert.ok((await page.evaluate(() => window.scrollY)) > 0, "the connection screen was scrolled");
     },
   });
   const headerOf = (view) =>
