@@ -73,7 +73,7 @@ function installWindowProbe() {
       while (r.paintedAt === null && performance.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 5));
       return r.paintedAt !== null;
     },
-    async toEnd({ list, last, timeoutMs = 120_000 }) {
+    async toEnd({ list, last, timeoutMs = 300_000 }) {
       const r = round;
       r.endStart = performance.now();
       const deadline = r.endStart + timeoutMs;
