@@ -96,7 +96,7 @@ export function selectUser(user) {
 export function drawUserList() {
   const list = els.usersList;
   if (!list) return;
-  fillRows(list, usersTab.users.map(userButton), (from, to) => markRows(list.children, isSelectedUser, from, to));
+  fillRows(list, usersTab.users.map(userButton), (rows) => markRows(rows, isSelectedUser));
 }
 
 export function drawUsers() {

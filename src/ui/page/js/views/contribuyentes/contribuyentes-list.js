@@ -52,7 +52,7 @@ function drawTable(body, chip, rows, query, hidePresented, group) {
   }
   if (chip) chip.textContent = String(parts.length);
   if (body) {
-    if (parts.length) fillRows(body, parts, (from, to) => markRows(body.rows, isSelectedClient, from, to));
+    if (parts.length) fillRows(body, parts, (rows) => markRows(rows, isSelectedClient));
     else {
       stopFilling(body);
       body.innerHTML = `<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;

@@ -70,7 +70,7 @@ function drawGroups(response, query, hidePresented) {
     }
   }
   const body = els.informativeClientsBody;
-  if (body) fillRows(body, parts, (from, to) => markRows(body.rows, isSelectedInformative, from, to));
+  if (body) fillRows(body, parts, (rows) => markRows(rows, isSelectedInformative));
   return found;
 }
 

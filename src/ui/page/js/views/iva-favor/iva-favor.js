@@ -174,7 +174,7 @@ export function renderIvaView() {
   if (els.ivaShowAllLabel) els.ivaShowAllLabel.textContent = ivaView.showAllContributors ? "Con saldos a favor" : "Mostrar todos";
   const list = els.ivaContributorList;
   if (list && shown.length) {
-    fillRows(list, shown.map(contributorOption), (from, to) => markRows(list.children, isSelectedContributor, from, to));
+    fillRows(list, shown.map(contributorOption), (rows) => markRows(rows, isSelectedContributor));
   } else if (list) {
     stopFilling(list);
     list.innerHTML = emptyBlock(
