@@ -372,6 +372,15 @@ export function fillRows(container, parts, added = null) {
   list.start(previous);
 }
 
+// The parts of a list whose row markup(item, index) is made only when the row
+// is drawn: a long list draws but a few of its rows.
+export function lazyRows(items, markup) {
+  return {
+    length: items.length,
+    slice: (from, to) => items.slice(from, to).map((item, offset) => markup(item, from + offset)),
+  };
+}
+
 // Ends the long list of this container (before it is drawn some other way).
 export function stopFilling(container) {
   forget(container);

@@ -1,17 +1,17 @@
 // The open and archived task lists of the Pendientes view.
 import { els } from "../../elements.js";
 import { emptyState, settleAll } from "../../helpers.js";
-import { fillRows, setSectionShown } from "../../progressive.js";
+import { fillRows, lazyRows, setSectionShown } from "../../progressive.js";
 import { isCompletedTask, taskRow, wireTaskRows } from "../../tasks.js";
 import { loadClients } from "../contribuyentes/contribuyentes-list.js";
 import { loadDashboard } from "../principal/principal-load.js";
 import { loadPendingTasks } from "./pendientes-load.js";
 import { tasksView } from "./pendientes-state.js";
 
-// The parts of one group: its label, then its rows; nothing when empty.
+// The parts of one group: its label's markup, then its tasks; nothing when empty.
 function group(label, tasks) {
   if (tasks.length === 0) return [];
-  return [`<p class="pending-group-label">${label}</p>`, ...tasks.map((task) => taskRow(task))];
+  return [`<p class="pending-group-label">${label}</p>`, ...tasks];
 }
 
 // A task action here reloads, each failure ignored, this view, the
@@ -30,9 +30,11 @@ export function drawArchivedToggle() {
   button.disabled = tasksView.archivedTasks.length === 0;
 }
 
-function drawList(list, parts, emptyTitle, emptyDetail) {
+// parts: markup, or tasks drawn as rows (archived ones when `archived`).
+function drawList(list, parts, emptyTitle, emptyDetail, archived = false) {
   if (!list) return;
-  fillRows(list, parts.length ? parts : [emptyState("pending-empty", emptyTitle, emptyDetail)]);
+  const markup = (part) => (typeof part === "string" ? part : taskRow(part, archived));
+  fillRows(list, parts.length ? lazyRows(parts, markup) : [emptyState("pending-empty", emptyTitle, emptyDetail)]);
   wireTaskRows(list, reloadAfterTaskAction);
 }
 
@@ -51,9 +53,10 @@ export function drawPendingLists(open) {
   );
   drawList(
     els.pendingArchivedList,
-    archived.map((task) => taskRow(task, true)),
+    archived,
     "Sin pendientes archivados",
     "Las tareas completadas pueden archivarse para retirarlas de la operación.",
+    true,
   );
   drawArchivedToggle();
 }

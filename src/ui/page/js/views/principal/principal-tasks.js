@@ -4,7 +4,7 @@ import { longDate } from "../../dates.js";
 import { els } from "../../elements.js";
 import { escapeHtml } from "../../helpers.js";
 import { openTasks, openTasksAnswered } from "../../open-tasks.js";
-import { fillRows } from "../../progressive.js";
+import { fillRows, lazyRows } from "../../progressive.js";
 import { wireTaskRows } from "../../tasks.js";
 import { loadDashboard } from "./principal-load.js";
 import { dashboardTaskEntries } from "./principal-model.js";
@@ -38,6 +38,6 @@ export function drawDashboardTasks() {
   if (els.taskCount) els.taskCount.textContent = loading && entries.length === 0 ? "…" : String(entries.length);
   const list = els.dashboardTaskList;
   if (!list) return;
-  fillRows(list, entries.length ? entries.map(taskRow) : [emptyList(loading)]);
+  fillRows(list, entries.length ? lazyRows(entries, taskRow) : [emptyList(loading)]);
   wireTaskRows(list, () => loadDashboard());
 }
