@@ -68,8 +68,9 @@ const DETAIL_IDS = clientsReply({ year: YEAR, month: MONTH, count: 12 }).active.
 const nav = (view) => `[data-dashboard-view="${view}"]`;
 
 // Each view: its title, what to do once before its rounds, the click of a
-// round (and what to do before it), the rows that show it drew, and the list
-// whose end is scrolled to with the selector of its last row.
+// round (and what to do before it: park on Principal, or prepare), the rows
+// that show it drew, and the list whose end is scrolled to with the selector
+// of its last row.
 const VIEWS = {
   principal: {
     title: "Principal, 3,333 open tasks",
@@ -108,6 +109,8 @@ const VIEWS = {
     setup: async (session) => {
       await clickAndSettle(session, nav("contribuyentes"));
     },
+    // Back up to the list's first rows, as a user scrolls to another client.
+    prepare: (session) => session.execute("scrollTo(0, 0); return null;").then(() => settle(session)),
     click: (round) => `#active-clients-body tr[data-client-id="${DETAIL_IDS[round % DETAIL_IDS.length]}"]`,
     ready: "#client-detail .detail-obligation-row",
     list: "#client-detail-obligations .detail-obligation-list",
@@ -197,6 +200,7 @@ async function measureView(session, key, view, opts) {
   const notes = [];
   for (let round = 0; round <= opts.rounds; round++) {
     if (view.park) await clickAndSettle(session, nav("principal"));
+    await view.prepare?.(session);
     await session.execute("window.__windowBench.begin(arguments[0]); return null;", { ready: view.ready });
     const load = os.loadavg()[0];
     await session.click(view.click(round));
@@ -240,7 +244,7 @@ function printTable(results, memory) {
   const memoryPass = memory.afterViews <= TARGETS.memoryMiB;
   console.log(
     `web process: ${fmt(memory.idle)} MiB after sign-in, ${fmt(memory.afterViews)} MiB after every view ` +
-      `(target ${TARGETS.memoryMiB}): ${memoryPass ? "pass" : "FAIL"}`,
+      `(target ${TARGETS.memoryMiB}): ${memoryPass ? "pass" : "FAIL"}; after each view's rounds: ${memory.views.join(", ")}`,
   );
   for (const r of results) for (const note of r.notes) console.log(`note (${r.key}): ${note}`);
   return rows.every((row) => row.at(-1) === "pass") && memoryPass;
@@ -256,7 +260,7 @@ async function measure(opts) {
   const backend = await startBackend(officeRoutes(port, { year: YEAR, month: MONTH, detailIds: DETAIL_IDS }), { port, discovery: true });
   const driver = await Driver.start();
   const results = [];
-  const memory = {};
+  const memory = { views: [] };
   let session;
   try {
     session = await driver.newSession(program, ["--automation"]);
@@ -270,6 +274,7 @@ async function measure(opts) {
       process.stderr.write(`${key}… `);
       const started = Date.now();
       results.push(await measureView(session, key, VIEWS[key], opts));
+      memory.views.push(`${key} ${fmt(webProcessMiB(driver))}`);
       process.stderr.write(`${((Date.now() - started) / 1000).toFixed(0)} s\n`);
     }
     memory.afterViews = webProcessMiB(driver);
