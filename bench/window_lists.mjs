@@ -6,7 +6,7 @@
 // 5,000 IVA filings). Runs in the end-to-end tests' sandbox (tests/e2e/run.sh:
 // its own network namespace, virtual display and fake backend).
 //
-//   node bench/window_lists.mjs [--build DIR] [--view NAME]... [--rounds N] [--json FILE] [--screenshots DIR]
+//   node bench/window_lists.mjs [--build DIR] [--view NAME]... [--rounds N] [--json FILE] [--screenshots DIR] [--trace]
 //
 // Build this checkout first (bash scripts/build.sh). --build measures the
 // program of another build directory (for example an older commit's) with
@@ -24,6 +24,10 @@
 //   over 50 ms: the time spent in those frames longer than 50 ms;
 //   and the web process's resident memory after sign-in and after every view
 //   was visited.
+// --trace prints, per round, each frame over 50 ms after the first rows and
+// the bridge answers that came meanwhile: when each came, its length and how
+// long the page was busy with it (parsing it and what it drew), all in ms
+// from the click.
 // Targets: first rows within 300 ms, no frame over 50 ms, the last row within
 // 100 ms, the web process at most 300 MB. Wall times grow with the machine's
 // load, which is printed with each view.
@@ -44,7 +48,7 @@ const REPO = path.resolve(HERE, "..");
 const TARGETS = { firstRows: 300, longestFrame: 50, toLastRow: 100, memoryMiB: 300 };
 
 function options(argv) {
-  const result = { build: null, views: [], rounds: 5, json: null, screenshots: null };
+  const result = { build: null, views: [], rounds: 5, json: null, screenshots: null, trace: false };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === "--build") result.build = path.resolve(argv[++i]);
@@ -52,6 +56,7 @@ function options(argv) {
     else if (arg === "--rounds") result.rounds = Number(argv[++i]);
     else if (arg === "--json") result.json = path.resolve(argv[++i]);
     else if (arg === "--screenshots") result.screenshots = path.resolve(argv[++i]);
+    else if (arg === "--trace") result.trace = true;
     else throw new Error(`unknown argument ${arg}`);
   }
   if (!Number.isInteger(result.rounds) || result.rounds < 1) throw new Error("--rounds takes a whole number of at least 1");
@@ -212,9 +217,18 @@ async function measureView(session, key, view, opts) {
     if (!result.clicked) notes.push(`round ${round}: the click was not seen`);
     // The first round warms the page's code up and is not counted.
     if (round > 0) figures.push({ ...result, load });
+    if (round > 0 && opts.trace) printTrace(key, round, result.trace);
     await settle(session);
   }
   return { key, title: view.title, figures, notes };
+}
+
+function printTrace(key, round, trace) {
+  const ms = (value) => (value === null ? "—" : value.toFixed(0));
+  const long = trace.long.map((f) => `${ms(f.gap)} at ${ms(f.from)}`).join(", ") || "none";
+  const answers = trace.answers.map((a) => `${a.name} (${(a.chars / 1e6).toFixed(1)}M characters) at ${ms(a.at)}, busy ${ms(a.busy)}`);
+  console.error(`${key} round ${round}: first rows ${ms(trace.firstRows)}, end scrolled to at ${ms(trace.endStart)}; frames over 50 ms: ${long}`);
+  for (const answer of answers) console.error(`  ${answer}`);
 }
 
 const fmt = (value) => (value === null || !Number.isFinite(value) ? "—" : value.toFixed(0));
