@@ -15,8 +15,8 @@
 //     the view again with the rows it still holds);
 //   leaving: the longest task of moving on from the view, every row drawn,
 //     to the next one;
-//   all rows: until every row is in the document (long lists add their later
-//     rows in the frames after the first paint);
+//   all rows: until every row is in the document, or, in a list that holds
+//     only the rows near the screen, until the rows it draws stop changing;
 //   (cpu): the renderer main thread's own CPU time over the same spans.
 // Answers cross as JSON text that the page parses, as with the native bridge.
 // Targets: answer → painted within 300 ms, no task over 100 ms (medians).
@@ -247,11 +247,11 @@ const VIEWS = {
     },
     setup: async (page) => {
       await showView(page, "contribuyentes");
-      await page.locator("#active-clients-body tr[data-client-id]").nth(60).waitFor();
+      await page.locator("#active-clients-body tr[data-client-id]").nth(20).waitFor();
       await page.evaluate(() => window.__bench.settle());
     },
-    // Another client of the list each round.
-    step: (page, round) => clickSoon(page, "#active-clients-body tr[data-client-id]", 1 + (round % 60)),
+    // Another client of the list's first rows each round.
+    step: (page, round) => clickSoon(page, "#active-clients-body tr[data-client-id]", 1 + (round % 20)),
     commands: ["get_client_detail"],
     waitsFor: ["get_client_detail"],
     ready: ["#client-detail .detail-obligation-row"],
@@ -326,7 +326,7 @@ async function measureView(browser, site, key, view, { rounds, profile }) {
       await view.step(page, round);
       await page.waitForFunction(() => window.__bench.painted(), null, { timeout: 300_000, polling: 50 });
       const result = await page.evaluate((ms) => window.__bench.finish(ms), 120_000);
-      if (result.drawn < view.expected) notes.push(`round ${round}: ${result.drawn} of ${view.expected} rows drawn`);
+      if (!result.settled) notes.push(`round ${round}: ${result.drawn} of ${view.expected} rows drawn`);
       if (round === 0 && view.shown && !(await page.locator(view.shown).isVisible())) notes.push(`${view.shown} is not shown`);
       figures.push({ name, ...result });
       if (view.after) {

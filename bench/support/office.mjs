@@ -156,11 +156,12 @@ function declarationFile(id, obligationCode, kind, year, month) {
     document_type: kind,
     presentation_date: presented ? isoDate(year, month, 15) : null,
     operation_number: presented ? String(2026000000 + id) : null,
-    amount_due: 152345,
-    actualization: 0,
-    surcharges: 0,
-    amount_to_pay: 152345,
-    credit_balance: id % 5 === 0 ? 1200 : null,
+    // Amounts come as the backend writes them, as text.
+    amount_due: "1,523.45",
+    actualization: "0.00",
+    surcharges: "0.00",
+    amount_to_pay: "1,523.45",
+    credit_balance: id % 5 === 0 ? "12.00" : null,
     path: `C:\\Declaraciones\\${obligationCode}-${year}${two(month)}-${kind}-${id}.pdf`,
     status: "enlazada",
   };

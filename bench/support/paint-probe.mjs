@@ -8,13 +8,16 @@
 //   from the last answer (or from the click when the round calls nothing)
 //   and the first frame painted after that change;
 //   finish()     waits until `expected` rows of `rows` drawn in this round are
-//                in the document and two more frames have passed.
+//                in the document, or until their number stayed the same for
+//                STILL_FRAMES frames (a long list holds only the rows near
+//                the screen), and two more frames have passed.
 // performance marks "qvb-start-NAME" and "qvb-end-NAME" bound the round for
 // the trace that finds its longest task.
 
 // Runs inside the page; must stay self-contained.
 function installPaintProbe() {
   if (window.__bench) return;
+  const STILL_FRAMES = 10;
   const fakeCall = window.__quelvarFakeCall;
   let round = null;
   const observer = new MutationObserver(() => check());
@@ -97,17 +100,21 @@ function installPaintProbe() {
       const mine = round;
       const deadline = performance.now() + timeoutMs;
       let drawn = countDrawn(mine.rows);
-      while (drawn < mine.expected && performance.now() < deadline) {
-        await new Promise((resolve) => setTimeout(resolve, 10));
-        drawn = countDrawn(mine.rows);
-      }
+      let still = 0;
       mine.allAt = performance.now();
+      while (drawn < mine.expected && still < STILL_FRAMES && performance.now() < deadline) {
+        await frame();
+        const now = countDrawn(mine.rows);
+        if (now === drawn) still++;
+        else [drawn, still, mine.allAt] = [now, 0, performance.now()];
+      }
       await frame();
       await frame();
       performance.mark(`qvb-end-${mine.name}`);
       round = null;
       return {
         drawn,
+        settled: drawn >= mine.expected || still >= STILL_FRAMES,
         toPaint: mine.paintedAt - mine.clockAt,
         toAll: mine.allAt - mine.clockAt,
         fromInput: mine.inputAt === null ? null : mine.paintedAt - mine.inputAt,

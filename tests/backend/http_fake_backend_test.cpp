@@ -48,6 +48,26 @@ TEST(FakeBackend, RepliesInOrderThenRepeatsTheLast) {
     EXPECT_EQ(seen[3].target, "/api/otra");
 }
 
+TEST(FakeBackend, ARouteWithItsQueryAnswersThatTargetBeforeThePathAlone) {
+    fake::FakeBackend backend;
+    backend.on("GET", "/api/pendientes", Reply::json("[]"));
+    backend.on("GET", "/api/pendientes?archived=true", Reply::json(R"([{"id":1}])"));
+    backend.on("GET", "/api/clientes?year=2026&month=2", {Reply::json(R"({"month":2})", 500), Reply::json(R"({"month":2})")});
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/api/pendientes?archived=true", R"([{"id":1}])"},
+        {"/api/pendientes?archived=false", "[]"},
+        {"/api/pendientes", "[]"},
+        // Only the exact target: another order or another parameter is the path's.
+        {"/api/pendientes?archived=true&x=1", "[]"},
+        {"/api/clientes?year=2026&month=3", R"({"error":"not found"})"},
+    };
+    for (const auto& [target, body] : cases) EXPECT_EQ(fetch(backend.url(target))->body, body) << target;
+    // Each route keeps its own sequence of replies.
+    EXPECT_EQ(fetch(backend.url("/api/clientes?year=2026&month=2"))->status, 500);
+    EXPECT_EQ(fetch(backend.url("/api/clientes?year=2026&month=2"))->status, 200);
+}
+
 TEST(FakeBackend, ParkedRepliesDoNotHoldUpOthers) {
     fake::FakeBackend backend;
     backend.on("GET", "/api/escaneo/ejecutar", Reply::json("{}").after(60s));

@@ -14,6 +14,7 @@ import {
   regime,
   tableRows,
 } from "./support/clients-fixture.mjs";
+import { frames, readByScrolling, revealRow, scrollListTo, shownRows } from "./support/long-list.mjs";
 
 const AMBAR = clientRow(3, "Ámbar Textil", { rfc: "ATE010101AA1", declaration_status: "presentada", email_status: "enviado" });
 const NORTE = clientRow(7, 'Comercial <b>Norte</b> & "Hijos"', { declaration_status: "pendiente", email_status: "sin_correo" });
@@ -164,16 +165,17 @@ test("a failed list shows its text, empties the tables and resets the detail", a
   assertClean();
 });
 
-test("a long list shows its first rows at once and the rest in the next frames; a newer draw stops the older one", async (t) => {
+test("a long list holds only the rows near the screen; read by scrolling it lists every client once, in order; a search leaves only its matches", async (t) => {
   const many = Array.from({ length: 1200 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}`, { rfc: `AAA0101${String(i).padStart(4, "0")}` }));
   const { page, assertClean } = await openClients(t, { list: clientsReply({ active: many, inactive: [] }) });
   await page.locator("#active-clients-body tr[data-client-id]").first().waitFor();
-  await page.waitForFunction(() => document.querySelectorAll("#active-clients-body tr").length === 1200);
   assert.deepEqual(await counts(page), ["1200", "0"]);
-  const ids = await page.locator("#active-clients-body tr").evaluateAll((rows) => rows.map((r) => Number(r.dataset.clientId)));
-  assert.deepEqual(ids, many.map((c) => c.id), "every client once, in the list's order");
+  const { inDocument } = await shownRows(page, "#active-clients-body", "data-client-id");
+  assert.ok(inDocument < 100, `${inDocument} rows in the document`);
+  const ids = await readByScrolling(page, "#active-clients-body", "data-client-id");
+  assert.deepEqual(ids.map(Number), many.map((c) => c.id), "every client once, in the list's order");
 
-  // A search typed while the long list is still filling leaves only its matches.
+  // A search typed with the list scrolled to its end leaves only its matches.
   await page.evaluate(() => {
     const field = document.getElementById("client-search");
     field.value = "";
@@ -181,32 +183,31 @@ test("a long list shows its first rows at once and the rest in the next frames; 
     field.value = "Cliente 1199";
     field.dispatchEvent(new Event("input"));
   });
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 200))));
+  await frames(page);
   assert.deepEqual(await tableRows(page, "active-clients-body"), [["Cliente 1199", "AAA01011198", "Pendiente", "No enviado"]]);
   assertClean();
 });
 
-test("a hidden view keeps only the first rows of its long list; shown again, the same rows come back in order", async (t) => {
+test("a row changed after it was drawn keeps the change while scrolled out of sight and while the view is hidden; a reload draws the new list", async (t) => {
   const many = Array.from({ length: 1200 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}`));
   const { page, bridge, assertClean } = await openClients(t, { list: clientsReply({ active: many, inactive: [] }) });
-  const rows = "#active-clients-body tr";
-  await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 1200, rows);
-  // A change made in a row after it was drawn must survive the row's time aside.
-  await page.evaluate(() => document.querySelector('tr[data-client-id="900"]').setAttribute("data-mark", "kept"));
+  const list = "#active-clients-body";
+  const row = 'tr[data-client-id="900"]';
+  await page.locator(`${list} tr[data-client-id]`).first().waitFor();
+  assert.equal(await revealRow(page, list, row), true);
+  await page.evaluate((selector) => document.querySelector(selector).setAttribute("data-mark", "kept"), row);
+  await scrollListTo(page, list, 0);
+  assert.equal(await page.locator(row).count(), 0, "a row far out of sight is not in the document");
 
   await page.click('[data-dashboard-view="principal"]');
-  assert.equal(await page.locator(rows).count(), 100);
-
   const lists = bridge.hold("get_clients");
   await page.click('[data-dashboard-view="contribuyentes"]');
   const reload = await lists.next();
-  await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 1200, rows);
-  const ids = await page.locator(rows).evaluateAll((all) => all.map((r) => Number(r.dataset.clientId)));
-  assert.deepEqual(ids, many.map((c) => c.id));
-  assert.equal(await page.locator('tr[data-client-id="900"]').getAttribute("data-mark"), "kept");
+  assert.equal(await revealRow(page, list, row), true);
+  assert.equal(await page.locator(row).getAttribute("data-mark"), "kept");
 
   reload.answer(clientsReply({ active: many.slice(0, 3), inactive: [] }));
-  await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 3, rows);
+  await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 3, `${list} tr`);
   assertClean();
 });
 
@@ -241,33 +242,31 @@ test("two list requests for the same month answering out of order: the older doe
   assertClean();
 });
 
-test("selecting a row while a long list is still filling in leaves that row alone marked", async (t) => {
+test("a selected row set aside by scrolling and a redraw comes back marked; the row selected before it does not", async (t) => {
   const many = Array.from({ length: 1200 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}`));
   const { page, assertClean } = await openClients(t, {
     list: clientsReply({ active: many }),
     setup: (b) => b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }) })),
   });
-  await page.waitForFunction(() => document.querySelectorAll("#active-clients-body tr").length === 1200);
+  const list = "#active-clients-body";
+  const marked = () => page.locator("tr.is-selected").evaluateAll((rows) => rows.map((r) => r.dataset.clientId));
+  await page.locator(`${list} tr[data-client-id]`).first().waitFor();
+  await revealRow(page, list, 'tr[data-client-id="1000"]');
   await page.click('tr[data-client-id="1000"]');
   await page.locator("#client-detail h2", { hasText: "Cliente 1000" }).waitFor();
 
-  // Frames wait until the test lets them run: the redraw puts its first rows
-  // in, and the row of client 1000 comes only in a later frame.
-  await page.evaluate(() => {
-    window.__heldFrames = [];
-    window.__realFrame = window.requestAnimationFrame;
-    window.requestAnimationFrame = (fn) => window.__heldFrames.push(fn);
-    document.getElementById("client-search").dispatchEvent(new Event("input"));
-  });
-  assert.equal(await page.locator('tr[data-client-id="1000"]').count(), 0);
+  // A redraw, then another client chosen at the top of the list.
+  await page.evaluate(() => document.getElementById("client-search").dispatchEvent(new Event("input")));
+  await scrollListTo(page, list, 0);
   await page.click('tr[data-client-id="5"]');
   await page.locator("#client-detail h2", { hasText: "Cliente 5" }).waitFor();
-  await page.evaluate(() => {
-    window.requestAnimationFrame = window.__realFrame;
-    for (const fn of window.__heldFrames.splice(0)) window.requestAnimationFrame(fn);
-  });
-  await page.waitForFunction(() => document.querySelectorAll("#active-clients-body tr").length === 1200);
-  assert.deepEqual(await page.locator("tr.is-selected").evaluateAll((rows) => rows.map((r) => r.dataset.clientId)), ["5"]);
+  assert.deepEqual(await marked(), ["5"]);
+  await revealRow(page, list, 'tr[data-client-id="1000"]');
+  assert.equal(await page.locator('tr[data-client-id="1000"]').evaluate((row) => row.classList.contains("is-selected")), false);
+  // Row 5 holds the focus: it stays in the document, still marked.
+  assert.deepEqual(await marked(), ["5"]);
+  await scrollListTo(page, list, 0);
+  assert.deepEqual(await marked(), ["5"]);
   assertClean();
 });
 

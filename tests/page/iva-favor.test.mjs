@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { BASE_URL, callOperation, openClients } from "./support/clients-fixture.mjs";
+import { frames, readByScrolling, revealRow } from "./support/long-list.mjs";
 
 function contributor(id, name, fields = {}) {
   return { id, name, rfc: null, active: true, reviewed: true, currentBalanceCents: 0, ...fields };
@@ -284,31 +285,27 @@ test("switches and search choose what the list shows; an empty list empties the 
 });
 
 
-test("a long contributor list fills in over frames; choosing one moves the mark and leaves the rows and their scroll", async (t) => {
+test("a long contributor list: read by scrolling it lists each once; choosing one moves the mark and leaves the rows and their scroll, and so does entering the view again", async (t) => {
   const many = Array.from({ length: 300 }, (_, i) => contributor(i + 1, `Contribuyente ${i + 1}`, { currentBalanceCents: 100 + i }));
   const { page, assertClean } = await openIva(t, { reply: { contributors: many, declarations: [], balances: [] } });
-  const options = "#iva-contributor-list .iva-contributor-option";
-  await page.waitForFunction((selector) => document.querySelectorAll(selector).length === 300, options);
-  assert.deepEqual(await page.locator(options).evaluateAll((all) => all.map((o) => Number(o.dataset.ivaClientId))), many.map((c) => c.id));
+  const list = "#iva-contributor-list";
+  const options = `${list} .iva-contributor-option`;
+  await page.locator(options).first().waitFor();
+  assert.ok((await page.locator(options).count()) < 100, "only the options near the list's view are in the document");
+  assert.deepEqual((await readByScrolling(page, list, "data-iva-client-id")).map(Number), many.map((c) => c.id));
 
-  // Rows scrolled into sight take their real height over the next frames,
-  // which moves the rows below them: scroll until row 201 stays at the top.
+  // Row 201 at the top of the list's view.
+  await revealRow(page, list, '[data-iva-client-id="201"]');
   await page.evaluate(async () => {
-    const list = document.getElementById("iva-contributor-list");
-    const row = document.querySelector('[data-iva-client-id="201"]');
-    for (let tries = 0; tries < 10; tries++) {
-      const offset = row.getBoundingClientRect().top - list.getBoundingClientRect().top;
-      if (Math.abs(offset) < 1) break;
-      list.scrollTop += offset;
-      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    }
+    const box = document.getElementById("iva-contributor-list");
+    box.scrollTop += document.querySelector('[data-iva-client-id="201"]').getBoundingClientRect().top - box.getBoundingClientRect().top;
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     document.querySelector('[data-iva-client-id="202"]').setAttribute("data-mark", "kept");
   });
-  const frames = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const place = () =>
     page.evaluate(() => {
-      const list = document.getElementById("iva-contributor-list").getBoundingClientRect();
-      return document.querySelector('[data-iva-client-id="202"]').getBoundingClientRect().top - list.top;
+      const box = document.getElementById("iva-contributor-list").getBoundingClientRect();
+      return document.querySelector('[data-iva-client-id="202"]').getBoundingClientRect().top - box.top;
     });
   const before = await place();
   await page.click('[data-iva-client-id="202"]');
@@ -318,9 +315,17 @@ test("a long contributor list fills in over frames; choosing one moves the mark 
     [["202", true]],
   );
   assert.equal(await page.locator('[data-iva-client-id="202"]').getAttribute("data-mark"), "kept");
-  await frames();
+  await frames(page);
   const after = await place();
   assert.ok(Math.abs(after - before) < 2, `the chosen row stays where it was in the list: ${before} → ${after}`);
+
+  // Entering the view again loads and draws the list anew, where it was.
+  await page.click('[data-dashboard-view="principal"]');
+  await page.click('[data-dashboard-view="iva-favor"]');
+  await page.locator('[data-iva-client-id="202"][aria-selected="true"]').waitFor();
+  await frames(page);
+  const again = await place();
+  assert.ok(Math.abs(again - before) < 2, `the list keeps its scroll: ${before} → ${again}`);
   assertClean();
 });
 test("choosing the valid declaration saves it, reloads, and reports each outcome", async (t) => {

@@ -16,17 +16,22 @@ const run = promisify(execFile);
 
 let backends = 0;
 
-// build/fake_backend on 0.0.0.0 with the given routes; resolves once it listens.
-export async function startBackend(routes, { port = 0, discovery = false, serverName } = {}) {
+// build/fake_backend on 0.0.0.0 (or `bind`) with the given routes; resolves
+// once it listens. Outside the sandbox: `bin`, a folder `dir` for its files,
+// and the `host` it is reached at.
+export async function startBackend(
+  routes,
+  { port = 0, discovery = false, serverName, bind = "0.0.0.0", bin = process.env.FAKE_BACKEND_BIN, dir = WORK, host = HOST } = {},
+) {
   const name = `backend-${++backends}`;
-  const routesFile = path.join(WORK, `${name}.routes.json`);
-  const logFile = path.join(WORK, `${name}.log.jsonl`);
+  const routesFile = path.join(dir, `${name}.routes.json`);
+  const logFile = path.join(dir, `${name}.log.jsonl`);
   writeFileSync(routesFile, JSON.stringify(routes));
   writeFileSync(logFile, "");
-  const args = ["--bind", "0.0.0.0", "--http-port", String(port), "--routes", routesFile, "--log", logFile];
+  const args = ["--bind", bind, "--http-port", String(port), "--routes", routesFile, "--log", logFile];
   if (discovery) args.push("--discovery");
   if (serverName) args.push("--server-name", serverName);
-  const child = spawn(process.env.FAKE_BACKEND_BIN, args, { stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(bin, args, { stdio: ["ignore", "pipe", "inherit"] });
   const lines = readline.createInterface({ input: child.stdout });
   const listening = await new Promise((resolve, reject) => {
     child.once("exit", (code) => reject(new Error(`fake_backend exited with ${code}`)));
@@ -37,7 +42,7 @@ export async function startBackend(routes, { port = 0, discovery = false, server
   });
   return {
     port: listening,
-    url: `http://${HOST}:${listening}`,
+    url: `http://${host}:${listening}`,
     requests() {
       return readFileSync(logFile, "utf8")
         .split("\n")

@@ -2,7 +2,7 @@
 // informative ones in the Informativas view): evidence links, due dates,
 // period labels and the status toggle.
 import { escapeHtml } from "../helpers.js";
-import { fillRows } from "../progressive.js";
+import { fillRows, lazyRows } from "../progressive.js";
 import { statusBadge, statusLabel } from "./status-badge.js";
 import { evidenceLinks } from "./client-detail-evidence.js";
 import { openDeclarationFile } from "./client-detail-file-dialog.js";
@@ -62,13 +62,7 @@ export function fillObligationList(container, obligations, emptyMarkup) {
     return;
   }
   container.innerHTML = `<div class="detail-obligation-list"></div>`;
-  // Each row's markup is made when its batch goes in (fillRows reads only
-  // `length` and `slice`), so the first rows do not wait for all of them.
-  const rows = {
-    length: obligations.length,
-    slice: (from, to) => obligations.slice(from, to).map((obligation, offset) => rowMarkup(obligation, from + offset)),
-  };
-  fillRows(container.firstElementChild, rows);
+  fillRows(container.firstElementChild, lazyRows(obligations, rowMarkup));
 }
 
 // Wires the evidence links and status buttons drawn by fillObligationList,

@@ -3,7 +3,7 @@
 // show their first rows at once and the rest over the following frames.
 import { els } from "../../elements.js";
 import { escapeHtml, setResultLine, setText } from "../../helpers.js";
-import { fillRows, markRows, stopFilling } from "../../progressive.js";
+import { fillRows, lazyRows, markRows, stopFilling } from "../../progressive.js";
 import {
   accessSummary,
   clientOptionText,
@@ -82,7 +82,9 @@ function drawClientOptions(user, kept) {
   usersTab.ticked = ticked;
   if (area) {
     const state = admin ? " checked disabled" : "";
-    const parts = clientLabels().map(
+    // A box made later shows the ticks of then.
+    const parts = lazyRows(
+      clientLabels(),
       ([id, label], i) =>
         `<label class="choice-option user-client-choice">` +
         `<input type="checkbox" class="user-client-option" data-managed-client-id="${id}"${admin ? state : ticked.has(usersTab.clients[i].id) ? " checked" : ""}>` +
@@ -123,7 +125,7 @@ export function selectUser(user, fields = null) {
 export function drawUserList() {
   const list = els.usersList;
   if (!list) return;
-  fillRows(list, usersTab.users.map(userButton), (from, to) => markRows(list.children, isSelectedUser, from, to));
+  fillRows(list, lazyRows(usersTab.users, userButton), (rows) => markRows(rows, isSelectedUser));
 }
 
 // fields: the fill begun when the load left.

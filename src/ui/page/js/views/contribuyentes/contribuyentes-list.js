@@ -4,7 +4,7 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { isMonth, state } from "../../state.js";
-import { fillRows, markRows, stopFilling } from "../../progressive.js";
+import { fillRows, lazyRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { onRowActivation } from "../../row-activation.js";
 import { statusBadge } from "../../clients/status-badge.js";
@@ -35,17 +35,14 @@ function rowMarkup(client, selectedId) {
 // Draws one table; answers whether the selected client is among its rows.
 function drawTable(body, chip, rows, query, hidePresented, group) {
   const selectedId = clientsView.selectedClientId;
-  const parts = [];
-  let found = false;
-  for (const client of rows) {
-    if (!clientPasses(client, query, hidePresented)) continue;
-    if (selectedId !== null && Number(client.id) === selectedId) found = true;
-    parts.push(rowMarkup(client, selectedId));
-  }
-  if (chip) chip.textContent = String(parts.length);
+  const passing = rows.filter((client) => clientPasses(client, query, hidePresented));
+  const found = selectedId !== null && passing.some((client) => Number(client.id) === selectedId);
+  if (chip) chip.textContent = String(passing.length);
   if (body) {
-    if (parts.length) fillRows(body, parts, (from, to) => markRows(body.rows, isSelectedClient, from, to));
-    else {
+    if (passing.length) {
+      const parts = lazyRows(passing, (client) => rowMarkup(client, clientsView.selectedClientId));
+      fillRows(body, parts, (drawn) => markRows(drawn, isSelectedClient));
+    } else {
       stopFilling(body);
       body.innerHTML = `<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;
     }

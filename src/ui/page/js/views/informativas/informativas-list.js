@@ -3,7 +3,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
-import { fillRows, markRows, stopFilling } from "../../progressive.js";
+import { fillRows, lazyRows, markRows, stopFilling } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { isMonth, state } from "../../state.js";
 import { clientPasses, clientQuery } from "../../clients/client-filter.js";
@@ -46,6 +46,7 @@ function rowsOf(response, key) {
 // is among the rows drawn.
 function drawGroups(response, query, hidePresented) {
   const selectedId = informativesView.selectedClientId;
+  // The markup of the group and empty rows, and the clients.
   const parts = [];
   let found = false;
   for (const [key, group] of [["active", "activos"], ["inactive", "inactivos"]]) {
@@ -62,11 +63,12 @@ function drawGroups(response, query, hidePresented) {
     }
     for (const client of passing) {
       if (selectedId !== null && Number(client.id) === selectedId) found = true;
-      parts.push(clientRow(client, selectedId));
+      parts.push(client);
     }
   }
   const body = els.informativeClientsBody;
-  if (body) fillRows(body, parts, (from, to) => markRows(body.rows, isSelectedInformative, from, to));
+  const markup = (part) => (typeof part === "string" ? part : clientRow(part, informativesView.selectedClientId));
+  if (body) fillRows(body, lazyRows(parts, markup), (rows) => markRows(rows, isSelectedInformative));
   return found;
 }
 

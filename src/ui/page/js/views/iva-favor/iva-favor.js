@@ -8,7 +8,7 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
-import { fillRows, markRows, stopFilling } from "../../progressive.js";
+import { fillRows, lazyRows, markRows, stopFilling } from "../../progressive.js";
 import { newest } from "../../replies.js";
 import { state } from "../../state.js";
 import { balanceDetailMarkup } from "./iva-favor-detail.js";
@@ -175,7 +175,7 @@ export function renderIvaView() {
   if (els.ivaShowAllLabel) els.ivaShowAllLabel.textContent = ivaView.showAllContributors ? "Con saldos a favor" : "Mostrar todos";
   const list = els.ivaContributorList;
   if (list && shown.length) {
-    fillRows(list, shown.map(contributorOption), (from, to) => markRows(list.children, isSelectedContributor, from, to));
+    fillRows(list, lazyRows(shown, contributorOption), (rows) => markRows(rows, isSelectedContributor));
   } else if (list) {
     stopFilling(list);
     list.innerHTML = emptyBlock(

@@ -2,15 +2,15 @@
 import { els } from "../../elements.js";
 import { emptyState } from "../../helpers.js";
 import { OP } from "../../operations.js";
-import { fillRows, setSectionShown } from "../../progressive.js";
+import { fillRows, lazyRows, setSectionShown } from "../../progressive.js";
 import { reload } from "../../registry.js";
 import { isCompletedTask, taskRow, wireTaskRows } from "../../tasks.js";
 import { tasksView } from "./pendientes-state.js";
 
-// The parts of one group: its label, then its rows; nothing when empty.
+// The parts of one group: its label's markup, then its tasks; nothing when empty.
 function group(label, tasks) {
   if (tasks.length === 0) return [];
-  return [`<p class="pending-group-label">${label}</p>`, ...tasks.map((task) => taskRow(task))];
+  return [`<p class="pending-group-label">${label}</p>`, ...tasks];
 }
 
 // A task action here reloads, each failure ignored, this view (by name: its
@@ -29,9 +29,11 @@ export function drawArchivedToggle() {
   button.disabled = tasksView.archivedTasks.length === 0;
 }
 
-function drawList(list, parts, emptyTitle, emptyDetail) {
+// parts: markup, or tasks drawn as rows (archived ones when `archived`).
+function drawList(list, parts, emptyTitle, emptyDetail, archived = false) {
   if (!list) return;
-  fillRows(list, parts.length ? parts : [emptyState("pending-empty", emptyTitle, emptyDetail)]);
+  const markup = (part) => (typeof part === "string" ? part : taskRow(part, archived));
+  fillRows(list, parts.length ? lazyRows(parts, markup) : [emptyState("pending-empty", emptyTitle, emptyDetail)]);
   wireTaskRows(list, reloadAfterTaskAction);
 }
 
@@ -55,9 +57,10 @@ export function drawArchivedList() {
   if (els.pendingArchivedCount) els.pendingArchivedCount.textContent = String(archived.length);
   drawList(
     els.pendingArchivedList,
-    archived.map((task) => taskRow(task, true)),
+    archived,
     "Sin pendientes archivados",
     "Las tareas completadas pueden archivarse para retirarlas de la operación.",
+    true,
   );
   drawArchivedToggle();
 }

@@ -5,7 +5,7 @@ import { els } from "../../elements.js";
 import { escapeHtml } from "../../helpers.js";
 import { confirmedSince, openTasks, openTasksAnswered } from "../../open-tasks.js";
 import { OP } from "../../operations.js";
-import { fillRows } from "../../progressive.js";
+import { fillRows, lazyRows } from "../../progressive.js";
 import { call } from "../../registry.js";
 import { wireTaskRows } from "../../tasks.js";
 import { dashboardTaskEntries } from "./principal-model.js";
@@ -42,7 +42,7 @@ export function drawDashboardTasks() {
   if (els.taskCount) els.taskCount.textContent = loading && entries.length === 0 ? "…" : String(entries.length);
   const list = els.dashboardTaskList;
   if (!list) return;
-  fillRows(list, entries.length ? entries.map(taskRow) : [emptyList(loading)]);
+  fillRows(list, entries.length ? lazyRows(entries, taskRow) : [emptyList(loading)]);
   // By name: the dashboard load draws this list.
   wireTaskRows(list, () => call(OP.loadDashboard));
 }

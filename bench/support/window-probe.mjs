@@ -1,0 +1,161 @@
+// The clock inside the real window's page, for bench/window_lists.mjs. One
+// round at a time:
+//   begin({ ready })  before the user's click; notes the rows of `ready`
+//                     already there, so that only rows drawn in this round count;
+//   the click: the probe notes when its mouse button went down;
+//   rows()            resolves once the first rows of this round are painted;
+//   toEnd({ list, last })  scrolls the list's end into view, frame after frame
+//                     (a list still filling in keeps growing), until the element
+//                     `last` is on screen, and answers how long that took;
+//   end()             stops the round and answers its figures.
+// Every frame of the round is noted, for its gaps; and each bridge call's
+// answer, with how long the page was busy after it (parsing and drawing),
+// so that a long frame can be laid at the answer that made it.
+
+// Runs inside the page; must stay self-contained.
+function installWindowProbe() {
+  if (window.__windowBench) return;
+  let round = null;
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  // After the next frame's paint: a task queued from its animation callbacks.
+  const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+  function tick() {
+    if (!round) return;
+    round.frames.push(performance.now());
+    const r = round;
+    if (r.drawnAt === null && r.clickAt !== null && isDrawn(r)) {
+      r.drawnAt = performance.now();
+      setTimeout(() => (r.paintedAt = performance.now()), 0);
+    }
+    requestAnimationFrame(tick);
+  }
+
+  // A row of this round laid out (on screen or further down the view: at
+  // 800×600 a view's lists often begin below its form).
+  function isDrawn(r) {
+    for (const element of document.querySelectorAll(r.ready)) {
+      if (!r.before.has(element) && element.getBoundingClientRect().height > 0) return true;
+    }
+    return false;
+  }
+
+  function onScreen(element) {
+    const box = element.getBoundingClientRect();
+    if (box.height === 0 || box.bottom <= 0 || box.top >= innerHeight) return false;
+    for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+      if (getComputedStyle(parent).overflowY === "visible") continue;
+      const clip = parent.getBoundingClientRect();
+      if (box.bottom <= clip.top || box.top >= clip.bottom) return false;
+    }
+    return true;
+  }
+
+  document.addEventListener(
+    "mousedown",
+    (event) => {
+      if (!round || round.clickAt !== null) return;
+      const now = performance.now();
+      // The event's own time, when the engine gives one on the page's clock.
+      round.clickAt = event.timeStamp > now - 5000 && event.timeStamp <= now ? event.timeStamp : now;
+      // Rows a long list drew between begin() and the click are not this round's.
+      round.before = new WeakSet(document.querySelectorAll(round.ready));
+    },
+    true,
+  );
+
+  // The bridge's call and answer events ("ID NAME…" and "ID REPLY").
+  const names = new Map();
+  const idOf = (detail) => (typeof detail === "string" ? detail.slice(0, detail.indexOf(" ")) : "");
+  addEventListener("quelvar-invoke", (event) => {
+    const detail = event.detail;
+    if (typeof detail === "string") names.set(idOf(detail), detail.slice(detail.indexOf(" ") + 1, detail.indexOf("\n")));
+  });
+  // Ahead of the page's own listener: its parsing counts in `busy`.
+  addEventListener("quelvar-reply", (event) => {
+    const r = round;
+    const id = idOf(event.detail);
+    const name = names.get(id) ?? "?";
+    names.delete(id);
+    if (!r) return;
+    const at = performance.now();
+    const answer = { name, chars: event.detail.length, at, busy: null };
+    r.answers.push(answer);
+    setTimeout(() => (answer.busy = performance.now() - at), 0);
+  }, true);
+
+  window.__windowBench = {
+    begin({ ready }) {
+      const before = new WeakSet(document.querySelectorAll(ready));
+      round = { ready, before, clickAt: null, drawnAt: null, paintedAt: null, frames: [], answers: [], endStart: null, endAt: null };
+      requestAnimationFrame(tick);
+    },
+    // Resolves once the first rows were painted: true, or false after timeoutMs.
+    async rows(timeoutMs = 120_000) {
+      const r = round;
+      const deadline = performance.now() + timeoutMs;
+      while (r.paintedAt === null && performance.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 5));
+      return r.paintedAt !== null;
+    },
+    async toEnd({ list, last, timeoutMs = 300_000 }) {
+      const r = round;
+      r.endStart = performance.now();
+      const deadline = r.endStart + timeoutMs;
+      for (;;) {
+        const target = document.querySelector(last);
+        if (target && onScreen(target)) break;
+        if (performance.now() > deadline) return { reached: false };
+        document.querySelector(list)?.lastElementChild?.scrollIntoView({ block: "end" });
+        await nextFrame();
+      }
+      await painted();
+      r.endAt = performance.now();
+      return { reached: true };
+    },
+    // Waits `quietMs` more, then ends the round: frame gaps from the first
+    // rows' paint to then.
+    async end(quietMs = 500) {
+      const r = round;
+      await new Promise((resolve) => setTimeout(resolve, quietMs));
+      await nextFrame();
+      round = null;
+      const gaps = [];
+      const long = [];
+      for (let i = 1; i < r.frames.length; i++) {
+        if (r.frames[i] <= r.paintedAt) continue;
+        const gap = r.frames[i] - r.frames[i - 1];
+        gaps.push(gap);
+        if (gap > 50) long.push({ from: r.frames[i - 1] - r.clickAt, gap });
+      }
+      const answers = r.answers.map((a) => ({ name: a.name, chars: a.chars, at: a.at - r.clickAt, busy: a.busy }));
+      return {
+        firstRows: r.paintedAt - r.clickAt,
+        toLastRow: r.endAt === null ? null : r.endAt - r.endStart,
+        longestFrame: gaps.length ? Math.max(...gaps) : 0,
+        overBudget: gaps.filter((gap) => gap > 50).reduce((sum, gap) => sum + gap, 0),
+        clicked: r.clickAt !== null,
+        // For --trace, on the click's clock.
+        trace: { firstRows: r.paintedAt - r.clickAt, endStart: r.endStart - r.clickAt, long, answers },
+      };
+    },
+    // Resolves once the page has gone `quietMs` without a frame longer than
+    // 100 ms and without a change to the document (or after `limitMs`): a
+    // list still filling in would weigh on the next round.
+    async settle(quietMs = 500, limitMs = 30_000) {
+      let last = performance.now();
+      let quietSince = last;
+      const limit = last + limitMs;
+      const changes = new MutationObserver(() => (quietSince = performance.now()));
+      changes.observe(document.documentElement, { childList: true, subtree: true, attributes: true, characterData: true });
+      while (performance.now() - quietSince < quietMs && performance.now() < limit) {
+        await nextFrame();
+        const now = performance.now();
+        if (now - last > 100) quietSince = now;
+        last = now;
+      }
+      changes.disconnect();
+    },
+  };
+}
+
+export const WINDOW_PROBE = `(${installWindowProbe.toString()})();`;
