@@ -111,7 +111,10 @@ test("signature image: the chooser is named, reached by keyboard, and names the 
   assert.equal(await fileName(), NO_FILE);
 
   // From the field before it, Tab reaches the button, which shows its focus
-  // ring, and Enter opens the chooser.
+  // ring, and Enter opens the chooser. The chooser is awaited from here: the
+  // interception it needs is set up asynchronously, and a busy machine could
+  // let the key in before it.
+  const chosen = page.waitForEvent("filechooser");
   await page.focus("#email-message-template");
   await page.keyboard.press("Tab");
   const focus = await page.evaluate(() => {
@@ -122,7 +125,8 @@ test("signature image: the chooser is named, reached by keyboard, and names the 
   assert.equal(focus.visible, true);
   assert.notEqual(focus.outline, "none", "no focus ring");
   const image = await imageBytes(page, 300, 90);
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Enter")]);
+  await page.keyboard.press("Enter");
+  const chooser = await chosen;
   await chooser.setFiles({ name: "firma.png", mimeType: "image/png", buffer: image });
   // The view heard the change as before.
   await page.locator("#email-signature-image-status", { hasText: "Imagen seleccionada: firma.png" }).waitFor();
