@@ -6,4 +6,9 @@ namespace quelvar::app {
 // loop's exit code once the window is closed, or with an error on stderr.
 [[noreturn]] void run(int argc, char** argv);
 
+// For the payload benchmark only: with QUELVAR_STALL_PROBE naming a file, a
+// timer on the main loop appends "<monotonic µs> <µs late>" to it each time
+// the loop comes back to it 5 ms or more behind its time.
+void install_stall_probe();
+
 }  // namespace quelvar::app

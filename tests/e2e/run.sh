@@ -5,6 +5,9 @@
 # network. Exit code 77 means the sandbox could not be made (test skipped).
 #
 #   tests/e2e/run.sh BUILD_DIR [node --test arguments…]
+#
+# With QUELVAR_E2E_SCRIPT naming a node script, that script runs in the same
+# sandbox instead of the tests (benchmarks of the real window use this).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -108,5 +111,9 @@ fi
 export QUELVAR_BIN="$build/quelvar" FAKE_BACKEND_BIN="$build/fake_backend" \
        QUELVAR_PAGE_DIR="$build/page" QUELVAR_E2E_WORK="$work" QUELVAR_E2E_HOST=10.77.0.1
 status=0
-node --test --test-concurrency=1 "$@" "$here"/*.test.mjs || status=$?
+if [ -n "${QUELVAR_E2E_SCRIPT:-}" ]; then
+  node "$QUELVAR_E2E_SCRIPT" "$@" || status=$?
+else
+  node --test --test-concurrency=1 "$@" "$here"/*.test.mjs || status=$?
+fi
 exit "$status"
