@@ -94,7 +94,10 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
         answer->answer(false, std::string(ui::kIncompleteCallText));
         return TRUE;
     }
-    Responder respond = [answer](Answer a) { answer->answer(a.ok, std::move(a.text)); };
+    Responder respond = [answer](Answer a) {
+        const bool ok = a.ok;
+        answer->answer(ok, answer_text(std::move(a)));
+    };
     // `answer` stays held here, so a router that declines the call and drops
     // its responder cannot answer before the shell's own text.
     if (!dispatch_command(*name, std::move(*args), std::move(respond))) {
