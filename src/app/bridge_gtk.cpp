@@ -118,13 +118,14 @@ std::optional<std::string> string_member(JSCValue* message, const char* name) {
     return out;
 }
 
-// An upload's or an answer's token; 0 for anything that cannot be one.
-Token token_member(JSCValue* message, const char* name) {
+// A member that is a whole number from 1 up, as tokens and sizes are; 0
+// for anything else.
+std::uint64_t count_member(JSCValue* message, const char* name) {
     JSCValue* member = jsc_value_object_get_property(message, name);
-    Token out = 0;
+    std::uint64_t out = 0;
     if (jsc_value_is_number(member)) {
         const double v = jsc_value_to_double(member);
-        if (v >= 1 && v <= 9007199254740992.0 && v == std::floor(v)) out = Token(v);
+        if (v >= 1 && v <= 9007199254740992.0 && v == std::floor(v)) out = std::uint64_t(v);
     }
     g_object_unref(member);
     return out;
@@ -136,8 +137,10 @@ Token token_member(JSCValue* message, const char* name) {
 Token add_piece(Transfers& transfers, Token upload, JSCValue* message, JSCValue* piece) {
     if (!jsc_value_is_string(piece)) return 0;
     std::string text = text_of(piece);
+    const std::size_t whole = count_member(message, "size");
     const auto member = string_member(message, "member");
-    return member ? transfers.add_bytes(upload, *member, std::move(text)) : transfers.add_text(upload, text);
+    if (!member) return transfers.add_text(upload, text, whole);
+    return transfers.add_bytes(upload, *member, std::move(text), whole);
 }
 
 // Messages come only from the private script world, which exists in the top
@@ -154,7 +157,7 @@ void on_call(Bridge& bridge, JSCValue* message, WebKitScriptMessageReply* reply)
     auto args = string_member(message, "args");
     std::optional<Transfers::Upload> call;
     if (name && args) {
-        const Token upload = token_member(message, "upload");
+        const Token upload = count_member(message, "upload");
         if (upload == 0) call = Transfers::Upload{std::move(*args), {}};
         else call = bridge.transfers.finish(upload, *args);
     }
@@ -182,14 +185,14 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
         give(reply, jsc_value_new_null(js));
         return TRUE;
     }
-    if (const Token token = token_member(message, "next")) {
+    if (const Token token = count_member(message, "next")) {
         const auto piece = bridge.transfers.next(token);
         give(reply, piece ? text_value(js, piece->reply->piece(piece->index)) : jsc_value_new_null(js));
         return TRUE;
     }
     JSCValue* piece = jsc_value_object_get_property(message, "piece");
     if (!jsc_value_is_undefined(piece)) {
-        const Token token = add_piece(bridge.transfers, token_member(message, "upload"), message, piece);
+        const Token token = add_piece(bridge.transfers, count_member(message, "upload"), message, piece);
         if (token != 0) give(reply, jsc_value_new_number(js, double(token)));
         else answer_now(bridge, message, reply, {false, std::string(ui::kIncompleteCallText)});
     } else {

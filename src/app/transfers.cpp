@@ -3,8 +3,23 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <exception>
 
 namespace quelvar::app {
+namespace {
+
+// Room for `whole` at once; a size that cannot be had is left to grow as
+// the pieces come.
+template <class Buffer>
+void make_room(Buffer& buffer, std::size_t whole) {
+    if (whole <= buffer.capacity()) return;
+    try {
+        buffer.reserve(whole);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
 
 Transfers::Token Transfers::upload_for(Token upload) {
     if (upload == 0) {
@@ -14,13 +29,16 @@ Transfers::Token Transfers::upload_for(Token upload) {
     return uploads_.contains(upload) ? upload : 0;
 }
 
-Transfers::Token Transfers::add_text(Token upload, std::string_view piece) {
+Transfers::Token Transfers::add_text(Token upload, std::string_view piece, std::size_t whole) {
     const Token token = upload_for(upload);
-    if (token != 0) uploads_[token].text.append(piece);
+    if (token == 0) return 0;
+    std::string& text = uploads_[token].text;
+    make_room(text, whole);
+    text.append(piece);
     return token;
 }
 
-Transfers::Token Transfers::add_bytes(Token upload, std::string_view member, std::string base64) {
+Transfers::Token Transfers::add_bytes(Token upload, std::string_view member, std::string base64, std::size_t whole) {
     const Token token = upload_for(upload);
     if (token == 0) return 0;
     gsize size = 0;
@@ -28,6 +46,7 @@ Transfers::Token Transfers::add_bytes(Token upload, std::string_view member, std
     ByteMembers& members = uploads_[token].bytes;
     auto found = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == member; });
     if (found == members.end()) found = members.emplace(members.end(), std::string(member), std::vector<std::uint8_t>{});
+    make_room(found->second, whole);
     found->second.insert(found->second.end(), piece, piece + size);
     return token;
 }

@@ -23,10 +23,12 @@ public:
 
     // Adds a piece of an upload's argument text, or the base64 text of a run
     // of bytes of one of its members that come as bytes; `upload` 0 starts a
-    // new upload. Gives the upload's token, or 0 when `upload` names no upload
-    // in progress.
-    Token add_text(Token upload, std::string_view piece);
-    Token add_bytes(Token upload, std::string_view member, std::string base64);
+    // new upload. `whole`, when the page says it, is how long the text or the
+    // member will be: room for all of it is made at once, so that no piece
+    // moves what came before it. Gives the upload's token, or 0 when `upload`
+    // names no upload in progress.
+    Token add_text(Token upload, std::string_view piece, std::size_t whole = 0);
+    Token add_bytes(Token upload, std::string_view member, std::string base64, std::size_t whole = 0);
 
     struct Upload {
         std::string text;

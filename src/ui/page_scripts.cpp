@@ -14,7 +14,8 @@ namespace {
 // with the argument object as JSON text. A longer text, and each member that
 // is a long array of bytes, first go in pieces of at most kBridgePieceBytes
 // characters ({ upload, piece }, and { upload, member, piece } with the
-// base64 text of a run of the member's bytes), each answered with the
+// base64 text of a run of the member's bytes; the first piece of each also
+// says the size of the whole), each answered with the
 // upload's number (or, should the shell refuse a piece, with the call's
 // answer), and the call then names that upload. An answer is "1" and the
 // JSON value or "0" and the error text; a longer one, and every reply that is
@@ -180,7 +181,7 @@ constexpr std::string_view kPageHalf = R"JS((() => {
       let end = at + PIECE;
       const last = text.charCodeAt(end - 1);
       if (last >= 0xd800 && last <= 0xdbff) end--;  // a surrogate pair stays whole
-      const refused = await send({ piece: text.slice(at, end) });
+      const refused = await send({ piece: text.slice(at, end), size: at === 0 ? text.length : undefined });
       if (refused !== undefined) return refused;
       at = end;
     }
@@ -188,7 +189,7 @@ constexpr std::string_view kPageHalf = R"JS((() => {
       const bytes = blobs[b][1];
       for (let from = 0; from < bytes.length; from += BYTES_PER_PIECE) {
         const piece = toBase64(bytes.subarray(from, from + BYTES_PER_PIECE));
-        const refused = await send({ member: blobs[b][0], piece });
+        const refused = await send({ member: blobs[b][0], piece, size: from === 0 ? bytes.length : undefined });
         if (refused !== undefined) return refused;
       }
     }
@@ -222,7 +223,9 @@ constexpr std::string_view kPrivateHalf = R"JS((() => {
   const key = "@KEY@";
 @PAIR@
   // Only these members of the page half's message reach the shell, beside the key.
-  const TYPES = { cmd: "string", args: "string", member: "string", piece: "string", upload: "number", next: "number" };
+  const TYPES = {
+    cmd: "string", args: "string", member: "string", piece: "string", size: "number", upload: "number", next: "number",
+  };
   const forward = (message) => {
     const out = { key };
     if (!message || typeof message !== "object") return out;

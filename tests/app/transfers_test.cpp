@@ -42,6 +42,26 @@ TEST(Transfers, UploadsGatherTheirPiecesApartFromEachOther) {
     }
 }
 
+// Room for the whole is made with the first piece, so that later pieces
+// never move the earlier ones (a copy of tens of megabytes on the main
+// thread); a size that cannot be had leaves the pieces to grow as they come.
+TEST(Transfers, TheFirstPieceMakesRoomForTheWhole) {
+    for (const std::size_t whole : {std::size_t{0}, std::size_t{3'000'000}, SIZE_MAX / 2}) {
+        Transfers transfers;
+        const auto upload = transfers.add_bytes(0, "content", "AQI=", whole);
+        EXPECT_EQ(transfers.add_bytes(upload, "content", "Aw=="), upload);
+        EXPECT_EQ(transfers.add_text(upload, R"({"url":)", whole), upload);
+        const auto done = transfers.finish(upload, "1}");
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->text, R"({"url":1})");
+        EXPECT_EQ(done->bytes, (ByteMembers{{"content", {1, 2, 3}}}));
+        if (whole == 3'000'000) {
+            EXPECT_GE(done->bytes[0].second.capacity(), whole);
+            EXPECT_GE(done->text.capacity(), whole);
+        }
+    }
+}
+
 TEST(Transfers, KeptAnswersHandOutTheirOtherPiecesInOrderOnce) {
     Transfers transfers;
     auto reply = std::make_shared<BridgeReply>(Answer::of_bytes(Bytes(2 * ui::kBridgePieceBytes + 1, 9)));
