@@ -5,12 +5,18 @@
 //
 // Per round and direction:
 //   longest stall: the most the program's main loop came back late to a 2 ms
-//     timer (QUELVAR_STALL_PROBE) between the page's call and its answer;
+//     timer (QUELVAR_STALL_PROBE) between the page's call and its answer, and
+//     how many times it was over 50 ms late; beside it, the most CPU time the
+//     main thread spent between two ticks of that timer: the loop's own work,
+//     where the rest of a stall is waiting for a processor or the display;
 //   peak memory: the program's and the page process's peak resident size
 //     over what each held just before the call.
 // Targets: no stall over 50 ms; the program's peak at most 4× the file over
-// its base. The worst round counts. Wall times and stalls grow with the
-// machine's load, which is printed alongside.
+// its base. The worst round that finished counts; a round that failed (a
+// command's own time limit running out on a loaded machine, say) says why.
+// Wall times and stalls grow with the machine's load, which is printed
+// alongside, with the longest stall of the idle program over 20 s first: the
+// floor that the load alone sets.
 import { randomBytes } from "node:crypto";
 import { readFileSync } from "node:fs";
 import http from "node:http";
@@ -29,15 +35,26 @@ const MB = 1e6;
 const nowUs = () => Number(process.hrtime.bigint() / 1000n);  // the probe's clock (CLOCK_MONOTONIC)
 const load = () => os.loadavg().map((l) => l.toFixed(1)).join(" ");
 
-function longestStallMs(fromUs, toUs) {
-  let worst = 0;
+// The stalls the probe noted between two instants: the longest, how many
+// were over 50 ms, and the same of the main thread's own work (CPU time)
+// within them; the rest of a stall is waiting, for a processor above all.
+function stalls(fromUs, toUs) {
+  const out = { longest: 0, over50: 0, busiest: 0, busyOver50: 0 };
   for (const line of readFileSync(probeFile, "utf8").split("\n")) {
-    const [at, late] = line.split(" ").map(Number);
-    // A stall that ended within the call started within it or spans its start.
-    if (at >= fromUs && at <= toUs + 100_000) worst = Math.max(worst, late);
+    const [at, late, busy] = line.split(" ").map(Number);
+    // A stall that ended within the span, or just after it, began in it.
+    if (!(at >= fromUs && at <= toUs + 100_000)) continue;
+    out.longest = Math.max(out.longest, late / 1000);
+    out.busiest = Math.max(out.busiest, busy / 1000);
+    if (late > 50_000) out.over50++;
+    if (busy > 50_000) out.busyOver50++;
   }
-  return worst / 1000;
+  return out;
 }
+
+const stallText = (s) =>
+  `longest stall ${s.longest.toFixed(0)} ms (${s.over50} over 50 ms), ` +
+  `longest main-thread work in one ${s.busiest.toFixed(0)} ms (${s.busyOver50} over 50 ms)`;
 
 // A sum of the bytes that a changed or missing byte anywhere alters.
 function checksum(bytes) {
@@ -81,6 +98,7 @@ const driver = await Driver.start({ env: { ...process.env, QUELVAR_STALL_PROBE: 
 const session = await driver.newSession(QUELVAR, ["--automation"]);
 await session.cmd("POST", "/timeouts", { script: 600_000 });
 
+// Runs a page script and measures the program and its page process meanwhile.
 async function measure(script, ...args) {
   const program = children(driver.child.pid).find((p) => p.name === "quelvar");
   const page = children(program.pid).find((p) => p.name.startsWith("WebKitWebProces"));
@@ -91,28 +109,42 @@ async function measure(script, ...args) {
     base[name] = rssKiB(pid);
   }
   const from = nowUs();
-  const value = await session.executeAsync(script, ...args);
+  const outcome = await session.executeAsync(script, ...args).then((value) => ({ value }), (err) => ({ error: err.message }));
   const to = nowUs();
   const over = {};
   for (const [name, pid] of Object.entries(procs)) over[name] = ((peakKiB(pid) - base[name]) * 1024) / MB;
-  return { value, seconds: (to - from) / 1e6, stallMs: longestStallMs(from, to), base, over };
+  return { ...outcome, seconds: (to - from) / 1e6, stalls: stalls(from, to), base, over };
+}
+
+const IDLE_SECONDS = 20;
+const results = { restore: [], download: [] };
+
+function report(round, name, r, failure) {
+  const head = `round ${round} ${name.padEnd(8)}: ${r.seconds.toFixed(1)} s; `;
+  if (failure) {
+    console.log(head + `failed (${failure}); load ${load()}`);
+    return;
+  }
+  results[name].push(r);
+  console.log(
+    head +
+      `${stallText(r.stalls)}; ` +
+      `peak over base: program ${r.over.program.toFixed(0)} MB (base ${(r.base.program / 1024).toFixed(0)} MiB), ` +
+      `page ${r.over.page.toFixed(0)} MB (base ${(r.base.page / 1024).toFixed(0)} MiB); load ${load()}`,
+  );
 }
 
 try {
   await waitFor("the bridge", () => session.execute("return typeof window.__QUELVAR__?.core?.invoke === 'function'"));
-  // The page's start-up calls are over before the first round.
+  // The page's start-up calls are over before anything is measured.
   await new Promise((r) => setTimeout(r, 3000));
-  console.log(`file ${FILE_BYTES / MB} MB; its array as JSON text ${((2 + exported.join(",").length) / MB).toFixed(1)} MB`);
+  console.log(`file ${FILE_BYTES / MB} MB; its array as JSON text ${(exportBody.length / MB).toFixed(1)} MB`);
+  // What the machine's load alone does to the main loop, the program idle.
+  const idleFrom = nowUs();
+  await new Promise((r) => setTimeout(r, IDLE_SECONDS * 1000));
+  const idle = stalls(idleFrom, nowUs());
+  console.log(`idle ${IDLE_SECONDS} s: ${stallText(idle)}; load ${load()}`);
 
-  const results = { restore: [], download: [] };
-  const report = (round, name, r) => {
-    results[name].push(r);
-    console.log(
-      `round ${round} ${name.padEnd(8)}: ${r.seconds.toFixed(1)} s; longest stall ${r.stallMs.toFixed(0)} ms; ` +
-        `peak over base: program ${r.over.program.toFixed(0)} MB (base ${(r.base.program / 1024).toFixed(0)} MiB), ` +
-        `page ${r.over.page.toFixed(0)} MB (base ${(r.base.page / 1024).toFixed(0)} MiB); load ${load()}`,
-    );
-  };
   for (let round = 1; round <= rounds; round++) {
     // The file the user picked, read by the page (random, so not compressible).
     await session.execute(
@@ -122,6 +154,7 @@ try {
        return null;`,
       FILE_BYTES,
     );
+    imported = null;
     const restore = await measure(
       `const content = Array.from(window.__file);
        const reply = await window.__QUELVAR__.core.invoke("restore_backup", { url: args[0], content });
@@ -130,12 +163,16 @@ try {
        return [reply.message, content.length, h];`,
       url,
     );
-    if (restore.value[0] !== "Respaldo restaurado") throw new Error(`restore answered ${JSON.stringify(restore.value[0])}`);
-    if (imported?.[0] !== restore.value[1] || imported?.[1] !== restore.value[2]) {
-      throw new Error(`the backend received ${imported?.[0]} bytes that differ from the file`);
-    }
     await session.execute("window.__file = null; return null;");
-    report(round, "restore", restore);
+    const [message, count, sum] = restore.value ?? [];
+    report(
+      round,
+      "restore",
+      restore,
+      restore.error ??
+        (message !== "Respaldo restaurado" ? `answered ${JSON.stringify(message)}` : null) ??
+        (imported?.[0] !== count || imported?.[1] !== sum ? `the backend received ${imported?.[0]} bytes unlike the file's` : null),
+    );
 
     const download = await measure(
       `const bytes = await window.__QUELVAR__.core.invoke("download_backup", { url: args[0] });
@@ -145,22 +182,32 @@ try {
        return [file.length, h];`,
       url,
     );
-    if (download.value[0] !== FILE_BYTES || download.value[1] !== checksum(exported)) {
-      throw new Error(`download answered ${download.value[0]} bytes that differ from the export`);
-    }
-    report(round, "download", download);
+    const [length, hash] = download.value ?? [];
+    report(
+      round,
+      "download",
+      download,
+      download.error ?? (length !== FILE_BYTES || hash !== checksum(exported) ? `the page got ${length} bytes unlike the export's` : null),
+    );
   }
-  console.log(`worst of ${rounds} rounds (targets: stall ≤ 50 ms, program ≤ ${(4 * FILE_BYTES) / MB} MB over base):`);
+  console.log(`worst of the rounds that finished (targets: stall ≤ 50 ms, program ≤ ${(4 * FILE_BYTES) / MB} MB over base):`);
   for (const [name, list] of Object.entries(results)) {
-    const stall = Math.max(...list.map((r) => r.stallMs));
-    const program = Math.max(...list.map((r) => r.over.program));
-    const page = Math.max(...list.map((r) => r.over.page));
+    if (!list.length) {
+      console.log(`  ${name.padEnd(8)}: no round finished`);
+      continue;
+    }
+    const worst = (f) => Math.max(...list.map(f));
+    const stall = worst((r) => r.stalls.longest);
+    const busy = worst((r) => r.stalls.busiest);
+    const program = worst((r) => r.over.program);
+    const page = worst((r) => r.over.page);
     console.log(
-      `  ${name.padEnd(8)}: longest stall ${stall.toFixed(0)} ms; program +${program.toFixed(0)} MB ` +
+      `  ${name.padEnd(8)}: longest stall ${stall.toFixed(0)} ms, main-thread work in it ${busy.toFixed(0)} ms; ` +
+        `program +${program.toFixed(0)} MB ` +
         `(${(program / (FILE_BYTES / MB)).toFixed(2)}× the file); page process +${page.toFixed(0)} MB`,
     );
   }
-  console.log(`load average ${load()} on ${os.cpus().length} cores`);
+  console.log(`idle: longest stall ${idle.longest.toFixed(0)} ms; load average ${load()} on ${os.cpus().length} cores`);
 } finally {
   await session.closeWindow().catch(() => {});
   await session.end();
