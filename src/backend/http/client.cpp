@@ -34,6 +34,7 @@ struct ListDeleter {
 // What the callbacks learn while the exchange runs.
 struct Transfer {
     std::string body;
+    BodySink* sink = nullptr;   // takes a 2xx body in place of `body`
     int status = 0;             // of the response whose head is being read
     bool has_location = false;  // that response carries a Location header
     bool final_head = false;    // the head of the response that ends the exchange is complete
@@ -88,7 +89,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->body.append(data, size * count);
+    if (t->sink && t->status >= 200 && t->status <= 299) t->sink->take(std::string_view(data, size * count));
+    else t->body.append(data, size * count);
     return size * count;
 }
 
@@ -193,6 +195,7 @@ Result<Response, Error> send(const Request& req) {
 
     Transfer transfer;
     transfer.read = req.read;
+    transfer.sink = req.body_sink;
 
     CURLcode setup = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
