@@ -20,7 +20,10 @@ inline constexpr std::string_view kBridgeWorld = "quelvar-bridge";
 // The most one message between the page and the shell carries of a call's
 // argument text, of a member sent as bytes, or of an answer: a larger call
 // or answer crosses in pieces, so that no step holds either side for long.
-inline constexpr std::size_t kBridgePieceBytes = std::size_t{1} << 20;
+// The shell's main thread turns each piece into a script string and back at
+// a few milliseconds a megabyte, more on a busy machine: a quarter of one
+// keeps each step well inside a frame.
+inline constexpr std::size_t kBridgePieceBytes = std::size_t{1} << 18;
 
 // The page's half: defines the bridge global. Holds no key.
 std::string page_bridge_script();
