@@ -182,7 +182,8 @@ void BM_RestoreBackup50MB(benchmark::State& state) {
         Transfers::Token upload = 0;
         for (std::string& piece : pieces) {
             const auto step = Clock::now();
-            upload = transfers.add_bytes(upload, "content", std::move(piece));
+            // The first piece says the size of the whole, as the page's does.
+            upload = transfers.add_bytes(upload, "content", std::move(piece), upload == 0 ? kFileBytes : 0);
             longest = std::max(longest, ms_since(step));
         }
         const auto step = Clock::now();

@@ -12,8 +12,9 @@
 //   peak memory: the program's and the page process's peak resident size
 //     over what each held just before the call.
 // Targets: no stall over 50 ms; the program's peak at most 4× the file over
-// its base. The worst round that finished counts; a round that failed (a
-// command's own time limit running out on a loaded machine, say) says why.
+// its base. The worst round that finished counts, its median beside it; a
+// round that failed (a command's own time limit running out on a loaded
+// machine, say) says why.
 // Wall times and stalls grow with the machine's load, which is printed
 // alongside, with the longest stall of the idle program over 20 s first: the
 // floor that the load alone sets.
@@ -190,21 +191,27 @@ try {
       download.error ?? (length !== FILE_BYTES || hash !== checksum(exported) ? `the page got ${length} bytes unlike the export's` : null),
     );
   }
-  console.log(`worst of the rounds that finished (targets: stall ≤ 50 ms, program ≤ ${(4 * FILE_BYTES) / MB} MB over base):`);
+  console.log(
+    `worst and median of the rounds that finished (targets: stall ≤ 50 ms, program ≤ ${(4 * FILE_BYTES) / MB} MB over base):`,
+  );
   for (const [name, list] of Object.entries(results)) {
     if (!list.length) {
       console.log(`  ${name.padEnd(8)}: no round finished`);
       continue;
     }
-    const worst = (f) => Math.max(...list.map(f));
-    const stall = worst((r) => r.stalls.longest);
-    const busy = worst((r) => r.stalls.busiest);
-    const program = worst((r) => r.over.program);
-    const page = worst((r) => r.over.page);
+    // "worst / median" of a figure over the rounds.
+    const both = (f, digits = 0) => {
+      const values = list.map(f).sort((a, b) => a - b);
+      const middle = values.length >> 1;
+      const median = values.length % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+      return `${values.at(-1).toFixed(digits)} / ${median.toFixed(digits)}`;
+    };
     console.log(
-      `  ${name.padEnd(8)}: longest stall ${stall.toFixed(0)} ms, main-thread work in it ${busy.toFixed(0)} ms; ` +
-        `program +${program.toFixed(0)} MB ` +
-        `(${(program / (FILE_BYTES / MB)).toFixed(2)}× the file); page process +${page.toFixed(0)} MB`,
+      `  ${name.padEnd(8)}: longest stall ${both((r) => r.stalls.longest)} ms, ` +
+        `main-thread work in one ${both((r) => r.stalls.busiest)} ms; ` +
+        `program +${both((r) => r.over.program)} MB (${both((r) => r.over.program / (FILE_BYTES / MB), 2)}× the file), ` +
+        `its peak ${both((r) => (r.base.program * 1024) / MB + r.over.program)} MB; ` +
+        `page process +${both((r) => r.over.page)} MB`,
     );
   }
   console.log(`idle: longest stall ${idle.longest.toFixed(0)} ms; load average ${load()} on ${os.cpus().length} cores`);
