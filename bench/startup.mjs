@@ -2,9 +2,11 @@
 // median figures. Each run starts with empty local storage.
 import { spawn } from "node:child_process";
 import dgram from "node:dgram";
-import { mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
+
+import { children, pssKiB, rssKiB } from "./support/proc.mjs";
 
 const [binary, runsText] = process.argv.slice(2);
 const runs = Number(runsText ?? 7);
@@ -12,32 +14,6 @@ const work = process.env.QUELVAR_BENCH_WORK;
 const SETTLE_MS = 3000;  // discovery waits 2 s; memory is read once the page is idle
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function rssKiB(pid) {
-  const m = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
-  return m ? Number(m[1]) : 0;
-}
-
-// Proportional share: libraries mapped by several of the processes count once in the sum.
-function pssKiB(pid) {
-  const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-  return m ? Number(m[1]) : 0;
-}
-
-function children(parent) {
-  const out = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === parent) out.push({ pid: Number(entry), cmd: readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] });
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return out;
-}
 
 async function oneRun(index, socket) {
   const dataHome = path.join(work, `data-${index}`);
@@ -52,14 +28,14 @@ async function oneRun(index, socket) {
   await sleep(SETTLE_MS);
   const procs = children(child.pid);
   const find = (name, measure = rssKiB) =>
-    procs.filter((p) => path.basename(p.cmd) === name).reduce((s, p) => s + measure(p.pid), 0);
+    procs.filter((p) => p.name === name).reduce((s, p) => s + measure(p.pid), 0);
   const result = {
     pssKiB: pssKiB(child.pid) + find("WebKitWebProcess", pssKiB) + find("WebKitNetworkProcess", pssKiB),
     startMs: firstCall - started,
     uiKiB: rssKiB(child.pid),
     webKiB: find("WebKitWebProcess"),
     networkKiB: find("WebKitNetworkProcess"),
-    others: procs.map((p) => path.basename(p.cmd)).filter((n) => n !== "WebKitWebProcess" && n !== "WebKitNetworkProcess"),
+    others: procs.map((p) => p.name).filter((n) => n !== "WebKitWebProcess" && n !== "WebKitNetworkProcess"),
   };
   child.kill("SIGTERM");
   await new Promise((r) => child.once("exit", r));

@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     }
     std::unique_lock lock(m);
     cv.wait(lock, [&] { return answer.has_value(); });
-    std::printf("%s\n", answer->text.c_str());
+    const bool ok = answer->ok;
+    std::printf("%s\n", quelvar::app::answer_text(std::move(*answer)).c_str());
     std::fflush(stdout);
     // Threads of other calls are not waited for, as in the program itself.
-    std::_Exit(answer->ok ? 0 : 1);
+    std::_Exit(ok ? 0 : 1);
 }

@@ -3,6 +3,7 @@
 // handler: arguments are decoded by key in declaration order with the
 // bridge's own texts, the reply is written as JSON.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -50,9 +51,17 @@ std::string missing_key_text(const CommandSpec& spec, std::string_view key);
 std::string invalid_arg_text(const CommandSpec& spec, std::string_view key, const std::string& why);
 
 template <class T>
-Result<T> decode_arg(const CommandSpec& spec, std::size_t index, const Args& args) {
+Result<T> decode_arg(const CommandSpec& spec, std::size_t index, Args& args) {
     std::string_view key = index < spec.args.size() ? spec.args[index].key : std::string_view{};
-    auto raw = args.find(key);
+    std::string written;  // a member that came as bytes, for any other type than bytes
+    std::optional<std::string_view> raw;
+    if (json::Bytes* bytes = args.find_bytes(key)) {
+        if constexpr (std::is_same_v<T, json::Bytes>) return std::move(*bytes);
+        written = json::to_json(*bytes);
+        raw = written;
+    } else {
+        raw = args.find(key);
+    }
     if (!raw) return fail(missing_key_text(spec, key));
     auto decoded = json::from_argument<T>(*raw, backend::names_secret(key));
     if (!decoded) return fail(invalid_arg_text(spec, key, decoded.error().message));
@@ -60,7 +69,7 @@ Result<T> decode_arg(const CommandSpec& spec, std::size_t index, const Args& arg
 }
 
 template <class Tuple, std::size_t... I>
-Result<Tuple> decode_args(const CommandSpec& spec, const Args& args, std::index_sequence<I...>) {
+Result<Tuple> decode_args(const CommandSpec& spec, Args& args, std::index_sequence<I...>) {
     Tuple out;
     std::string error;
     // The first argument that fails ends decoding; later ones are not looked at.
@@ -86,6 +95,7 @@ template <class R>
 Answer to_answer(Result<R>&& r) {
     if (!r) return error_answer(r.error());
     if constexpr (std::is_same_v<R, Unit>) return {true, "null"};
+    else if constexpr (std::is_same_v<R, json::Bytes>) return Answer::of_bytes(std::move(*r));
     else return {true, json::to_json(*r)};
 }
 

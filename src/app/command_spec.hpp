@@ -25,18 +25,22 @@ struct ArgSpec {
 // A call's argument object, kept as the members' raw JSON text: an argument is
 // decoded straight from its text, so an uploaded file never becomes a tree.
 // Members point into the text: an Args is built in place and never moved.
+// Members that came as bytes are kept as they came.
 class Args {
 public:
-    explicit Args(std::string json);
+    explicit Args(std::string json, ByteMembers bytes = {});
     Args(const Args&) = delete;
     Args& operator=(const Args&) = delete;
     std::optional<std::string_view> find(std::string_view key) const;
-    // Lets go of the text once the arguments are decoded; find() sees none after.
+    // The member of that key that came as bytes, or null; it may be moved from.
+    json::Bytes* find_bytes(std::string_view key);
+    // Lets go of the arguments once they are decoded; find() sees none after.
     void release();
 
 private:
     std::string text_;
     json::RawMembers members_;
+    ByteMembers bytes_;
 };
 
 struct CommandSpec;

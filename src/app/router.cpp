@@ -18,7 +18,7 @@ const CommandSpec* find_command(std::string_view name) {
 
 }  // namespace
 
-Args::Args(std::string json) : text_(std::move(json)) {
+Args::Args(std::string json, ByteMembers bytes) : text_(std::move(json)), bytes_(std::move(bytes)) {
     // A call without an argument object behaves like one with an empty object.
     if (auto members = json::object_members(text_)) members_ = std::move(*members);
 }
@@ -30,27 +30,45 @@ std::optional<std::string_view> Args::find(std::string_view key) const {
     return std::nullopt;
 }
 
+json::Bytes* Args::find_bytes(std::string_view key) {
+    json::Bytes* found = nullptr;
+    for (auto& [name, bytes] : bytes_) {
+        if (name == key) found = &bytes;  // the last one given counts
+    }
+    return found;
+}
+
 void Args::release() {
     json::RawMembers().swap(members_);
     std::string().swap(text_);
+    ByteMembers().swap(bytes_);
+}
+
+std::string answer_text(Answer answer) {
+    if (answer.bytes) return json::to_json(*answer.bytes);
+    return std::move(answer.text);
 }
 
 bool dispatch_command(std::string_view name, std::string args_json, Responder respond) {
+    return dispatch_command(name, std::move(args_json), {}, std::move(respond));
+}
+
+bool dispatch_command(std::string_view name, std::string args_json, ByteMembers byte_members, Responder respond) {
     const CommandSpec* spec = find_command(name);
     if (!spec || !spec->handler) return false;
     if (spec->mode == Mode::Sync) {
-        Args args(std::move(args_json));
+        Args args(std::move(args_json), std::move(byte_members));
         spec->handler(*spec, args, std::move(respond));
         return true;
     }
     // Calls run side by side without limit, so a long scan never holds up a
-    // status poll, whatever the number of cores. The argument text is only
-    // handed over: splitting and decoding it is the worker's, so a large
+    // status poll, whatever the number of cores. The arguments are only
+    // handed over: splitting and decoding them is the worker's, so a large
     // upload never holds the caller's thread.
-    auto text = std::make_shared<std::string>(std::move(args_json));
+    auto given = std::make_shared<std::pair<std::string, ByteMembers>>(std::move(args_json), std::move(byte_members));
     try {
-        run_task([spec, text, respond]() mutable {
-            Args args(std::move(*text));
+        run_task([spec, given, respond]() mutable {
+            Args args(std::move(given->first), std::move(given->second));
             // Answering is a command's last act: its worker is free for the
             // next call from then on.
             spec->handler(*spec, args, [respond = std::move(respond)](Answer answer) {

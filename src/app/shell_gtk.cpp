@@ -82,6 +82,7 @@ void run(int argc, char** argv) {
     // Hands the window to WebKitWebDriver; only for end-to-end tests.
     const bool automation = has_flag(argc, argv, "--automation");
     desktop::install_gtk_folder_picker();
+    install_stall_probe();
     open_main_window(app, *key, automation);
     gtk_main();
     end_process(0);

@@ -1,5 +1,6 @@
 #include "backend/road.hpp"
 
+#include "backend/http/byte_array_sink.hpp"
 #include "backend/known_secrets.hpp"
 #include "backend/redact.hpp"
 #include "backend/session.hpp"
@@ -53,6 +54,7 @@ Result<http::Response> exchange(const Call& call, http::BodyUse read) {
     request.method = call.method;
     request.url = endpoint_url(*server, call);
     request.read = read;
+    request.body_sink = call.body_sink;
     if (call.limit) request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(*call.limit);
     if (call.bearer) {
         if (call.token) add_bearer(request, *call.token);
@@ -134,8 +136,17 @@ Result<json::Value> post_json(std::string_view url, std::string_view path, const
 }
 
 Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, std::string_view label) {
-    Call call{.url = url, .path = std::string(path), .limit = std::chrono::seconds(10)};
-    return labeled_request<json::Bytes>(call, label);
+    // The file's bytes are read as they arrive, never held as their JSON text;
+    // a body in another form is judged whole, as any reply's.
+    http::ByteArraySink sink;
+    Call call{.url = url, .path = std::string(path), .body_sink = &sink, .limit = std::chrono::seconds(10)};
+    auto response = exchange(call, kLabeledBodies);
+    if (!response) return fail(std::move(response).error());
+    if (is_success(response->status) && !response->body_error) {
+        if (auto bytes = std::move(sink).bytes()) return std::move(*bytes);
+        response->body = std::move(sink).text();
+    }
+    return decode_labeled<json::Bytes>(*response, label);
 }
 
 Result<Unit> check_month(std::uint8_t month) {

@@ -28,6 +28,7 @@ struct Call {
     Query query{};         // appended form-encoded, in this order
     std::optional<std::string> body{};  // JSON text; sent with Content-Type application/json
     http::BodySource* body_source = nullptr;  // JSON written while it is sent, instead of `body`
+    http::BodySink* body_sink = nullptr;      // takes a 2xx reply's body while it arrives
     std::optional<std::chrono::seconds> limit{};  // total deadline; none waits as long as the connection lasts
     bool bearer = true;
     // When set, the request carries this token instead of the slot's current one.

@@ -3,71 +3,206 @@
 namespace quelvar::ui {
 namespace {
 
-// A call travels as the event "quelvar-invoke" with the text
-// "{id} {command as JSON}\n{arguments as JSON}"; its answer as "quelvar-reply"
-// with "{id} {reply}", the reply being "1" and the JSON value or "0" and the
-// error text. Texts, not objects, so that nothing is copied between the worlds.
-// The private half cancels each call event it takes up, which tells the page's
-// half that a bridge is there at all.
+// The two halves meet once, while the document starts: they share an event
+// target of their own, no event on the window, so that page scripts neither
+// hear a call or an answer nor answer in the shell's place.
+//
+// Over that target the page's half sends "post" events whose detail is
+// { n, message } and the private half answers each with "answer" and
+// { n, reply }: the message goes to the shell with the key added, and its
+// reply comes back as the shell gave it. A call is the message { cmd, args }
+// with the argument object as JSON text. A longer text, and each member that
+// is a long array of bytes, first go in pieces of at most kBridgePieceBytes
+// characters ({ upload, piece }, and { upload, member, piece } with the
+// base64 text of a run of the member's bytes; the first piece of each also
+// says the size of the whole), each answered with the
+// upload's number (or, should the shell refuse a piece, with the call's
+// answer), and the call then names that upload. An answer is "1" and the
+// JSON value or "0" and the error text; a longer one, and every reply that is
+// a byte array, comes as { ok, bytes, size, count, more, piece }, its further
+// pieces fetched with { next: more }, the pieces of bytes in base64.
+
+// Both halves run this before any page script, in either order: the half that
+// runs second hands the first its own event target, which from then on
+// carries calls and answers between the two and nothing else. A half that is
+// paired listens no more, so no later script can pose as the other.
+constexpr std::string_view kPairing = R"JS(
+  const pair = (ready) => {
+    const own = new EventTarget();
+    const hear = (event) => {
+      const other = event.relatedTarget;
+      if (other === own || !(other instanceof EventTarget)) return;
+      event.preventDefault();
+      removeEventListener("quelvar-pair", hear, true);
+      ready(other);
+    };
+    addEventListener("quelvar-pair", hear, true);
+    if (!dispatchEvent(new FocusEvent("quelvar-pair", { relatedTarget: own, cancelable: true }))) {
+      removeEventListener("quelvar-pair", hear, true);
+      ready(own);
+    }
+  };
+)JS";
 
 // What the page's half uses is taken before any page script runs, so later
 // changes to the page's globals cannot turn its calls elsewhere.
 constexpr std::string_view kPageHalf = R"JS((() => {
   "use strict";
-  const listen = window.addEventListener.bind(window);
-  const dispatch = window.dispatchEvent.bind(window);
-  const Custom = window.CustomEvent;
+  const uncurry = (f) => Function.prototype.call.bind(f);
+  const listen = uncurry(EventTarget.prototype.addEventListener);
+  const dispatch = uncurry(EventTarget.prototype.dispatchEvent);
+  const detailOf = uncurry(Object.getOwnPropertyDescriptor(CustomEvent.prototype, "detail").get);
+  const Custom = CustomEvent;
+  const Bytes = Uint8Array;
+  const P = Promise;
+  const reject = P.reject.bind(P);
   const parse = JSON.parse;
   const stringify = JSON.stringify;
-  const reject = Promise.reject.bind(Promise);
-  const pending = Object.create(null);
-  let next = 0;
-
-  listen("quelvar-reply", (event) => {
-    const detail = event.detail;
-    if (typeof detail !== "string") return;
-    const space = detail.indexOf(" ");
-    if (space < 0) return;
-    const id = detail.slice(0, space);
-    const waiter = pending[id];
-    if (!waiter) return;
-    delete pending[id];
-    const reply = detail.slice(space + 1);
-    if (reply[0] === "1") {
-      let value;
-      try {
-        value = parse(reply.slice(1));
-      } catch (err) {
-        waiter.reject(err);
-        return;
-      }
-      waiter.resolve(value);
-    } else if (reply[0] === "0") {
-      waiter.reject(reply.slice(1));
-    } else {
-      waiter.reject("Respuesta no válida del programa");
-    }
+  const isArray = Array.isArray;
+  const arrayFrom = Array.from;
+  const entries = Object.entries;
+  const create = Object.create;
+  const PIECE = @PIECE@;
+  // So many bytes make one piece of base64 text.
+  const BYTES_PER_PIECE = (PIECE / 4) * 3;
+  // An array of bytes at least this long goes as bytes rather than as text.
+  const BYTES_FROM = 65536;
+  const toBase64 = Bytes.prototype.toBase64 && uncurry(Bytes.prototype.toBase64);
+  const setFromBase64 = Bytes.prototype.setFromBase64 && uncurry(Bytes.prototype.setFromBase64);
+  const atob = window.atob.bind(window);
+  const UNAVAILABLE = "El puente con el programa no está disponible";
+  const INVALID = "Respuesta no válida del programa";
+@PAIR@
+  let pipe = null;
+  let sent = 0;
+  const waiting = create(null);
+  pair((target) => {
+    pipe = target;
+    listen(pipe, "answer", (event) => {
+      const detail = detailOf(event);
+      if (!detail || typeof detail !== "object") return;
+      const done = waiting[detail.n];
+      if (!done) return;
+      delete waiting[detail.n];
+      done(detail.reply);
+    });
   });
 
+  // One message to the shell; resolves with its reply.
+  const post = (message) =>
+    new P((resolve, fail) => {
+      if (!pipe) return fail(UNAVAILABLE);
+      const n = ++sent;
+      waiting[n] = resolve;
+      dispatch(pipe, new Custom("post", { detail: { n, message } }));
+    });
+
+  // The value as bytes when it is a long array of whole numbers 0 to 255
+  // (which the shell reads exactly as their JSON text); null otherwise.
+  const asBytes = (value) => {
+    if (!toBase64 || !isArray(value) || value.length < BYTES_FROM || typeof value.toJSON === "function") return null;
+    const out = new Bytes(value.length);
+    for (let i = 0; i < value.length; i++) {
+      const v = value[i];
+      if (typeof v !== "number" || !(v >= 0 && v <= 255) || v % 1 !== 0) return null;
+      out[i] = v;
+    }
+    return out;
+  };
+
+  // The argument object's JSON text, less its members that go as bytes.
+  const prepare = (args) => {
+    const blobs = [];
+    let value = args;
+    if (args !== null && typeof args === "object" && !isArray(args) && typeof args.toJSON !== "function") {
+      const members = entries(args);
+      const rest = create(null);
+      for (let i = 0; i < members.length; i++) {
+        const bytes = asBytes(members[i][1]);
+        if (bytes) blobs[blobs.length] = [members[i][0], bytes];
+        else rest[members[i][0]] = members[i][1];
+      }
+      if (blobs.length) value = rest;
+    }
+    let text = args === undefined ? "{}" : stringify(value);
+    if (text === undefined) text = "{}";
+    return { text, blobs };
+  };
+
+  // Writes the bytes of a base64 text at the start of `into`; how many.
+  const fromBase64 = (text, into) => {
+    if (setFromBase64) return setFromBase64(into, text).written;
+    const binary = atob(text);
+    for (let i = 0; i < binary.length; i++) into[i] = binary.charCodeAt(i);
+    return binary.length;
+  };
+
+  const settle = async (reply) => {
+    if (typeof reply === "string") {
+      if (reply[0] === "1") return parse(reply.slice(1));
+      if (reply[0] === "0") throw reply.slice(1);
+      throw INVALID;
+    }
+    if (!reply || typeof reply !== "object" || !(reply.count >= 1)) throw INVALID;
+    const pieces = [reply.piece];
+    for (let i = 1; i < reply.count; i++) pieces[i] = await post({ next: reply.more });
+    if (reply.bytes) {
+      const all = new Bytes(reply.size);
+      let at = 0;
+      for (let i = 0; i < pieces.length; i++) {
+        if (typeof pieces[i] !== "string") throw INVALID;
+        at += fromBase64(pieces[i], all.subarray(at));
+      }
+      if (at !== all.length) throw INVALID;
+      return arrayFrom(all);
+    }
+    let text = "";
+    for (let i = 0; i < pieces.length; i++) {
+      if (typeof pieces[i] !== "string") throw INVALID;
+      text += pieces[i];
+    }
+    if (reply.ok) return parse(text);
+    throw text;
+  };
+
+  const run = async (cmd, text, blobs) => {
+    let upload = 0;
+    let at = 0;
+    // Each piece sent answers with the upload's number, or with the call's
+    // answer when the shell refuses it.
+    const send = async (message) => {
+      message.upload = upload;
+      const reply = await post(message);
+      if (typeof reply !== "number") return settle(reply);
+      upload = reply;
+      return undefined;
+    };
+    while (text.length - at > PIECE) {
+      let end = at + PIECE;
+      const last = text.charCodeAt(end - 1);
+      if (last >= 0xd800 && last <= 0xdbff) end--;  // a surrogate pair stays whole
+      const refused = await send({ piece: text.slice(at, end), size: at === 0 ? text.length : undefined });
+      if (refused !== undefined) return refused;
+      at = end;
+    }
+    for (let b = 0; b < blobs.length; b++) {
+      const bytes = blobs[b][1];
+      for (let from = 0; from < bytes.length; from += BYTES_PER_PIECE) {
+        const piece = toBase64(bytes.subarray(from, from + BYTES_PER_PIECE));
+        const refused = await send({ member: blobs[b][0], piece, size: from === 0 ? bytes.length : undefined });
+        if (refused !== undefined) return refused;
+      }
+    }
+    return settle(await post({ upload, cmd, args: text.slice(at) }));
+  };
+
   function invoke(cmd, args) {
-    let detail;
-    let id;
     try {
-      let text = args === undefined ? "{}" : stringify(args);
-      if (text === undefined) text = "{}";
-      id = String(++next);
-      detail = id + " " + stringify(String(cmd)) + "\n" + text;
+      const call = prepare(args);
+      return run(String(cmd), call.text, call.blobs);
     } catch (err) {
       return reject(err);
     }
-    return new Promise((resolve, fail) => {
-      pending[id] = { resolve, reject: fail };
-      const taken = !dispatch(new Custom("quelvar-invoke", { detail, cancelable: true }));
-      if (!taken) {
-        delete pending[id];
-        fail("El puente con el programa no está disponible");
-      }
-    });
   }
 
   Object.defineProperty(window, "__QUELVAR__", {
@@ -83,32 +218,35 @@ constexpr std::string_view kPageHalf = R"JS((() => {
 constexpr std::string_view kPrivateHalf = R"JS((() => {
   "use strict";
   const handlers = window.webkit && window.webkit.messageHandlers;
-  if (!handlers || !handlers.quelvar || !handlers.quelvar_opener) return;
+  const bridge = handlers && handlers.quelvar;
+  const opener = handlers && handlers.quelvar_opener;
   const key = "@KEY@";
-
-  const answer = (id, reply) =>
-    window.dispatchEvent(new CustomEvent("quelvar-reply", { detail: id + " " + reply }));
-
-  window.addEventListener("quelvar-invoke", (event) => {
-    const detail = event.detail;
-    if (typeof detail !== "string") return;
-    const space = detail.indexOf(" ");
-    const newline = detail.indexOf("\n");
-    if (space < 0 || newline < space) return;
-    let cmd;
-    try {
-      cmd = JSON.parse(detail.slice(space + 1, newline));
-    } catch {
-      return;
+@PAIR@
+  // Only these members of the page half's message reach the shell, beside the key.
+  const TYPES = {
+    cmd: "string", args: "string", member: "string", piece: "string", size: "number", upload: "number", next: "number",
+  };
+  const forward = (message) => {
+    const out = { key };
+    if (!message || typeof message !== "object") return out;
+    for (const name of Object.keys(TYPES)) {
+      if (typeof message[name] === TYPES[name]) out[name] = message[name];
     }
-    if (typeof cmd !== "string") return;
-    const id = detail.slice(0, space);
-    event.preventDefault();
-    handlers.quelvar.postMessage({ key, cmd, args: detail.slice(newline + 1) }).then(
-      (reply) => answer(id, typeof reply === "string" ? reply : ""),
-      () => answer(id, "0No se pudo comunicar con el programa"),
-    );
+    return out;
+  };
+
+  pair((pipe) => {
+    pipe.addEventListener("post", (event) => {
+      const detail = event.detail;
+      if (!detail || typeof detail !== "object") return;
+      const answer = (reply) => pipe.dispatchEvent(new CustomEvent("answer", { detail: { n: detail.n, reply } }));
+      if (!bridge) return answer("0El puente con el programa no está disponible");
+      bridge.postMessage(forward(detail.message)).then(answer, () => answer("0No se pudo comunicar con el programa"));
+    });
   });
+  // Whatever an earlier page left half sent or half fetched is dropped.
+  if (bridge) bridge.postMessage({ key, reset: true }).catch(() => {});
+  if (!opener) return;
 
   // Only clicks the user made: a page script's synthetic click opens nothing.
   const OPENED_SCHEMES = ["http:", "https:", "mailto:", "tel:"];
@@ -127,20 +265,32 @@ constexpr std::string_view kPrivateHalf = R"JS((() => {
     }
     if (!OPENED_SCHEMES.includes(url.protocol)) return;
     event.preventDefault();
-    handlers.quelvar_opener.postMessage({ key, url: url.href }).catch(() => {});
+    opener.postMessage({ key, url: url.href }).catch(() => {});
   });
 })();
 )JS";
 
+void replace(std::string& text, std::string_view marker, std::string_view by) {
+    text.replace(text.find(marker), marker.size(), by);
+}
+
+std::string with_pairing(std::string_view half) {
+    std::string out(half);
+    replace(out, "@PAIR@", kPairing);
+    return out;
+}
+
 }  // namespace
 
-std::string page_bridge_script() { return std::string(kPageHalf); }
+std::string page_bridge_script() {
+    std::string out = with_pairing(kPageHalf);
+    replace(out, "@PIECE@", std::to_string(kBridgePieceBytes));
+    return out;
+}
 
 std::string private_bridge_script(std::string_view invoke_key) {
-    std::string out(kPrivateHalf);
-    constexpr std::string_view marker = "@KEY@";
-    const size_t at = out.find(marker);
-    out.replace(at, marker.size(), invoke_key);
+    std::string out = with_pairing(kPrivateHalf);
+    replace(out, "@KEY@", invoke_key);
     return out;
 }
 

@@ -4,7 +4,8 @@
 // lives in the page's world; the message handlers that reach the shell, the
 // invoke key and the link opener's click handler live in a script world of
 // their own, which no page script and no subframe can enter. The two halves
-// speak through events on the top window whose payloads are plain texts.
+// speak through an event target that only they hold.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,14 @@ namespace quelvar::ui {
 inline constexpr std::string_view kInvokeHandler = "quelvar";
 inline constexpr std::string_view kOpenerHandler = "quelvar_opener";
 inline constexpr std::string_view kBridgeWorld = "quelvar-bridge";
+
+// The most one message between the page and the shell carries of a call's
+// argument text, of a member sent as bytes, or of an answer: a larger call
+// or answer crosses in pieces, so that no step holds either side for long.
+// The shell's main thread turns each piece into a script string and back at
+// a few milliseconds a megabyte, more on a busy machine: a quarter of one
+// keeps each step well inside a frame.
+inline constexpr std::size_t kBridgePieceBytes = std::size_t{1} << 18;
 
 // The page's half: defines the bridge global. Holds no key.
 std::string page_bridge_script();

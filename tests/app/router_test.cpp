@@ -8,9 +8,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/command_spec.hpp"
 #include "fixtures/app_call.hpp"
+#include "backend/json/json.hpp"
 #include "fixtures/fake_backend.hpp"
 
 namespace quelvar::app {
@@ -134,6 +136,87 @@ TEST(Router, AsynchronousCommandsDecodeTheirArgumentsOnTheirWorker) {
     // Only the good call reached the backend, with the whole file.
     ASSERT_EQ(backend.request_count(), 1u);
     EXPECT_EQ(backend.last_request()->body, "{\"content\":" + byte_array(15'000'000) + "}");
+}
+
+// Runs a call whose `bytes` members come as bytes beside the JSON text.
+test::Reply call_with_bytes(std::string_view name, std::string args_json, ByteMembers bytes) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<test::Reply> answer;
+    EXPECT_TRUE(dispatch_command(name, std::move(args_json), std::move(bytes), [&](Answer a) {
+        std::lock_guard lock(m);
+        answer = test::Reply{a.ok, answer_text(std::move(a))};
+        cv.notify_all();
+    }));
+    std::unique_lock lock(m);
+    if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return answer.has_value(); })) return test::err("<none>");
+    return *answer;
+}
+
+// A member that comes as bytes is read exactly as its JSON array of numbers
+// would be, whatever type the command takes there: the same request, the
+// same answer, the same texts when it is the wrong type or the wrong key.
+TEST(Router, MembersThatComeAsBytesReadAsTheirJsonArrays) {
+    fake::FakeBackend backend;
+    backend.on("POST", "/api/configuracion/respaldo", fake::Reply::json(R"({"restored":true})"));
+    backend.on("PUT", "/api/usuarios/4/contribuyentes",
+               fake::Reply::json(R"({"id":4,"username":"ana","role":"usuario","active":true,"clientIds":[3,1]})"));
+    const std::string url = test::str(backend.base_url());
+    const struct {
+        std::string_view command;
+        std::string others;  // further members of the text, each after a comma
+        std::string_view member;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"restore_backup", "", "content", {0, 7, 255}},
+        {"restore_backup", "", "content", {}},
+        // Given in the text as well, the member that came as bytes counts.
+        {"restore_backup", R"(,"content":[9])", "content", {1, 2}},
+        {"set_user_clients", R"(,"userId":4)", "clientIds", {3, 1}},
+        {"get_clients", R"(,"month":1)", "year", {1}},
+        {"restore_backup", "", "Content", {1}},
+    };
+    for (const auto& c : cases) {
+        const std::string head = "{\"url\":" + url + c.others;
+        const auto sent = [&] { return backend.request_count() ? backend.last_request()->body : "<none>"; };
+        backend.clear_requests();
+        const test::Reply as_text = test::call(c.command, head + ",\"" + std::string(c.member) + "\":" +
+                                                              json::to_json(c.bytes) + "}");
+        const std::string text_request = sent();
+        backend.clear_requests();
+        const test::Reply as_bytes = call_with_bytes(c.command, head + "}", {{std::string(c.member), c.bytes}});
+        EXPECT_EQ(as_bytes, as_text) << c.command << " " << c.member;
+        EXPECT_EQ(sent(), text_request) << c.command << " " << c.member;
+    }
+    // And what both gave is the command's usual answer.
+    EXPECT_EQ(call_with_bytes("restore_backup", "{\"url\":" + url + "}", {{"content", {0, 7, 255}}}),
+              test::ok(R"({"restored":true})"));
+    EXPECT_EQ(backend.last_request()->body, R"({"content":[0,7,255]})");
+    EXPECT_EQ(call_with_bytes("get_clients", "{\"url\":" + url + ",\"month\":1}", {{"year", {1}}}),
+              test::err("invalid args `year` for command `get_clients`: invalid type: sequence, expected u16"));
+    EXPECT_EQ(call_with_bytes("restore_backup", "{\"url\":" + url + "}", {{"Content", {1}}}),
+              test::err("command restore_backup missing required key content"));
+}
+
+// A reply that is a byte array comes as its bytes, never as the text of its
+// numbers; written out, it is that text.
+TEST(Router, ByteArrayRepliesComeAsTheirBytes) {
+    fake::FakeBackend backend;
+    backend.on("GET", "/api/configuracion/respaldo", fake::Reply::json("[0, 7,255]"));
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<Answer> answer;
+    ASSERT_TRUE(dispatch_command("download_backup", "{\"url\":" + test::str(backend.base_url()) + "}", [&](Answer a) {
+        std::lock_guard lock(m);
+        answer = std::move(a);
+        cv.notify_all();
+    }));
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->ok);
+    EXPECT_EQ(answer->text, "");
+    EXPECT_EQ(answer->bytes, (std::vector<std::uint8_t>{0, 7, 255}));
+    EXPECT_EQ(answer_text(std::move(*answer)), "[0,7,255]");
 }
 
 TEST(Router, CommandsWithoutArgumentsTakeAnyArgumentObject) {

@@ -103,7 +103,7 @@ describe("desktop program", () => {
     }
   });
 
-  it("answers only the page's own top frame: page scripts and subframes find no way to the native side", async () => {
+  it("answers only the page's own top frame: subframes, and page scripts past the bridge global, find no way to the native side", async () => {
     const backend = await startBackend(routes(port, { setupRequired: false }), { port });
     const session = await openProgram();
     try {
@@ -160,6 +160,44 @@ describe("desktop program", () => {
     } finally {
       await closeProgram(session);
       await backend.stop();
+    }
+  });
+
+  it("delivers each reply to its caller only: page scripts neither hear calls and replies nor answer in their place", async () => {
+    const session = await openProgram();
+    try {
+      await waitFor("the bridge", () => session.execute("return typeof window.__QUELVAR__?.core?.invoke === 'function'"));
+      const seen = await session.executeAsync(
+        `const heard = [];
+         // What this script sends itself does not count as heard.
+         let mine = false;
+         const send = (event) => {
+           mine = true;
+           dispatchEvent(event);
+           mine = false;
+         };
+         for (const type of ["quelvar-invoke", "quelvar-reply", "quelvar-pair", "message"]) {
+           addEventListener(type, () => mine || heard.push(type), true);
+         }
+         // Answers every call it hears about, as the native side would.
+         addEventListener("quelvar-invoke", (e) => {
+           const id = String(e.detail).split(" ")[0];
+           send(new CustomEvent("quelvar-reply", { detail: id + ' 1"de la página"' }));
+         }, true);
+         // Offers itself as the other half of the bridge, long after the page started.
+         const stranger = new EventTarget();
+         for (const type of ["call", "reply", "post", "answer"]) stranger.addEventListener(type, () => heard.push("stranger " + type));
+         send(new FocusEvent("quelvar-pair", { relatedTarget: stranger, cancelable: true }));
+         const invoke = window.__QUELVAR__.core.invoke;
+         const first = invoke("get_system_version");
+         // Replies for every id a call may carry, sent while the call is on its way.
+         for (let id = 0; id < 50; id++) send(new CustomEvent("quelvar-reply", { detail: id + ' 1"adivinado"' }));
+         const versions = [await first, await invoke("get_system_version")];
+         return { versions, heard };`,
+      );
+      assert.deepEqual(seen, { versions: ["1.0.0", "1.0.0"], heard: [] });
+    } finally {
+      await closeProgram(session);
     }
   });
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ui/answer_once.hpp"
@@ -87,10 +88,14 @@ struct Delivered {
     std::string text;
 };
 
-AnswerOnce::Deliver record_into(Delivered& d) {
-    return [&d](bool ok, std::string text) {
-        d.ok = ok;
-        d.text = std::move(text);
+// An answer as the tests give it: ok and the text.
+using Said = std::pair<bool, std::string>;
+using Once = AnswerOnce<Said>;
+
+Once::Deliver record_into(Delivered& d) {
+    return [&d](Said said) {
+        d.ok = said.first;
+        d.text = std::move(said.second);
         d.count.fetch_add(1);
     };
 }
@@ -98,9 +103,9 @@ AnswerOnce::Deliver record_into(Delivered& d) {
 TEST(AnswerOnce, DeliversTheFirstAnswerOnly) {
     Delivered d;
     {
-        AnswerOnce once(record_into(d), "unanswered");
-        EXPECT_TRUE(once.answer(true, "\"1.0.0\""));
-        EXPECT_FALSE(once.answer(false, "late"));
+        Once once(record_into(d), {false, "unanswered"});
+        EXPECT_TRUE(once.answer({true, "\"1.0.0\""}));
+        EXPECT_FALSE(once.answer({false, "late"}));
     }
     EXPECT_EQ(d.count, 1);
     EXPECT_TRUE(d.ok);
@@ -110,7 +115,7 @@ TEST(AnswerOnce, DeliversTheFirstAnswerOnly) {
 TEST(AnswerOnce, RejectsACallWhoseResponderIsDroppedUnanswered) {
     Delivered d;
     {
-        auto once = std::make_shared<AnswerOnce>(record_into(d), unanswered_call_text("get_clients"));
+        auto once = std::make_shared<Once>(record_into(d), Said{false, unanswered_call_text("get_clients")});
         std::function<void()> responder = [once] {};  // a command that forgets to answer
         once.reset();
         EXPECT_EQ(d.count, 0);  // still held by the responder
@@ -123,12 +128,12 @@ TEST(AnswerOnce, RejectsACallWhoseResponderIsDroppedUnanswered) {
 TEST(AnswerOnce, RacingAnswersFromManyThreadsDeliverOnce) {
     for (int round = 0; round < 50; ++round) {
         Delivered d;
-        auto once = std::make_shared<AnswerOnce>(record_into(d), "unanswered");
+        auto once = std::make_shared<Once>(record_into(d), Said{false, "unanswered"});
         std::atomic<int> winners{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < 6; ++t) {
             threads.emplace_back([once, &winners, t] {
-                if (once->answer(t % 2 == 0, std::to_string(t))) winners.fetch_add(1);
+                if (once->answer({t % 2 == 0, std::to_string(t)})) winners.fetch_add(1);
             });
         }
         once.reset();
@@ -137,13 +142,6 @@ TEST(AnswerOnce, RacingAnswersFromManyThreadsDeliverOnce) {
         EXPECT_EQ(d.count, 1);
         EXPECT_NE(d.text, "unanswered");
     }
-}
-
-TEST(AnswerOnce, EncodesRepliesForTheBridgeScript) {
-    EXPECT_EQ(encode_bridge_reply(true, "null"), "1null");
-    EXPECT_EQ(encode_bridge_reply(true, "{\"a\":[1,2]}"), "1{\"a\":[1,2]}");
-    EXPECT_EQ(encode_bridge_reply(false, "Command nope not found"), "0Command nope not found");
-    EXPECT_EQ(encode_bridge_reply(false, ""), "0");
 }
 
 TEST(AppOrigin, ExtractsThePathOfOwnAddressesOnly) {

@@ -34,6 +34,7 @@ struct ListDeleter {
 // What the callbacks learn while one leg of the exchange runs.
 struct Transfer {
     std::string body;
+    BodySink* sink = nullptr;             // takes a 2xx body in place of `body`
     int status = 0;                       // of the response whose head is being read
     std::optional<std::string> location;  // that response's Location
     bool final_head = false;              // the head of the response that ends the exchange is complete
@@ -92,7 +93,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->body.append(data, size * count);
+    if (t->sink && t->status >= 200 && t->status <= 299) t->sink->take(std::string_view(data, size * count));
+    else t->body.append(data, size * count);
     return size * count;
 }
 
@@ -342,6 +344,7 @@ Result<Response, Error> send(const Request& req) {
         }
         Transfer transfer;
         transfer.read = req.read;
+        transfer.sink = req.body_sink;
         auto code = perform(handle.get(), req, leg, time_left, transfer);
         if (!code) return fail(std::move(code).error());
         if (!transfer.redirected) return outcome(handle.get(), leg, followed > 0, *code, transfer);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,14 @@ public:
     virtual std::size_t read(char* out, std::size_t room) = 0;
 };
 
+// A reply body taken while it arrives, so that a large download is never
+// held whole as text. Used by one request at a time.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    virtual void take(std::string_view piece) = 0;
+};
+
 // Which reply bodies the caller reads, by the status of the final reply. A
 // body nobody reads is left alone: the exchange ends once the head is in, so
 // a body that stalls never holds up the answer. A followed redirection's body
@@ -48,6 +57,8 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::string> body;                   // sent as is; the caller adds Content-Type
     BodySource* body_source = nullptr;                 // instead of `body`; must outlive send()
+    // Takes a 2xx reply's body in place of Response::body; must outlive send().
+    BodySink* body_sink = nullptr;
     std::optional<std::chrono::milliseconds> timeout;  // one total deadline incl. the body; nullopt = none
     BodyUse read;
 };

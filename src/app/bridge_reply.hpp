@@ -1,0 +1,42 @@
+#pragma once
+// A page call's answer in the form the bridge hands to the page, made on the
+// thread that answered: the main thread then only turns ready pieces into
+// script strings. An answer that fits in one piece goes whole, as one text:
+// "1" and the reply's JSON, or "0" and the error text. A longer one goes in
+// pieces of at most kBridgePieceBytes, its text cut between characters. A
+// reply that is a byte array, whatever its size, goes as its bytes in base64,
+// each piece the text of its own run of bytes: script messages carry texts,
+// not bytes, and the page never has to read the array's numbers.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/router.hpp"
+
+namespace quelvar::app {
+
+class BridgeReply {
+public:
+    explicit BridgeReply(Answer answer);
+
+    bool whole() const { return whole_; }
+    bool ok() const { return ok_; }
+    // The pieces are the base64 texts of a byte-array reply.
+    bool bytes() const { return bytes_; }
+    // Of the reply: its bytes, or its text's.
+    std::size_t size() const { return size_; }
+    // At least one; a whole answer is its one piece.
+    std::size_t count() const { return ends_.size(); }
+    std::string_view piece(std::size_t index) const;
+
+private:
+    bool whole_ = false;
+    bool ok_ = false;
+    bool bytes_ = false;
+    std::size_t size_ = 0;
+    std::string text_;
+    std::vector<std::size_t> ends_;  // where each piece ends in the text
+};
+
+}  // namespace quelvar::app
