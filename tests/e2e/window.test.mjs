@@ -5,7 +5,7 @@ import { describe, it } from "node:test";
 
 import { execFileSync } from "node:child_process";
 
-import { closeWindow, startBackend, startProgram, waitForWindow, windowGeometry } from "./lib/processes.mjs";
+import { closeWindowOf, startBackend, startProgram, waitForWindow, windowGeometry } from "./lib/processes.mjs";
 import { freePort, waitFor } from "./lib/webdriver.mjs";
 import { routes } from "./routes.mjs";
 
@@ -24,8 +24,8 @@ describe("program window", () => {
       const icons = execFileSync("xprop", ["-id", a, "_NET_WM_ICON"]).toString();
       const sizes = [...icons.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => Number(m[1]));
       for (const size of [16, 24, 32, 48, 64]) assert.ok(sizes.includes(size), `no ${size}-pixel icon in ${sizes}`);
-      await closeWindow(a);
-      await closeWindow(b);
+      await closeWindowOf(first.child.pid);
+      await closeWindowOf(second.child.pid);
       assert.deepEqual(await first.exited.then((e) => [e.code, e.signal]), [0, null]);
       assert.deepEqual(await second.exited.then((e) => [e.code, e.signal]), [0, null]);
     } finally {
@@ -40,10 +40,10 @@ describe("program window", () => {
     const backend = await startBackend(routes(port, { setupRequired: false, healthDelay: 120000 }), { port, discovery: true });
     const program = startProgram();
     try {
-      const id = await waitForWindow(program.child.pid);
+      await waitForWindow(program.child.pid);
       await waitFor("the health check in flight", () => backend.count("GET", "/api/health") >= 1, { timeout: 20000 });
       const closedAt = Date.now();
-      await closeWindow(id);
+      await closeWindowOf(program.child.pid);
       const end = await program.exited;
       assert.deepEqual([end.code, end.signal], [0, null], program.stderr());
       assert.ok(end.at - closedAt < 3000, `the process took ${end.at - closedAt} ms to end`);

@@ -87,9 +87,21 @@ export async function waitForWindow(pid) {
   }))[0];
 }
 
-// Closes a window from outside, as a window manager's close button does.
-export async function closeWindow(id) {
-  await requestClose(id);
+// Closes the window a process shows now from outside, as a window manager's
+// close button does. On a busy machine an id found earlier may already have
+// been replaced, which the X server answers with BadWindow: the window is
+// looked up again.
+export async function closeWindowOf(pid) {
+  return waitFor(`the window of ${pid} to take the close request`, async () => {
+    const [id] = await windowsOf(pid);
+    if (!id) return null;
+    try {
+      await requestClose(id);
+      return true;
+    } catch {
+      return null;
+    }
+  });
 }
 
 export async function windowGeometry(id) {
