@@ -120,7 +120,13 @@ describe("look at 800×600", () => {
              return { top, bottom, left, right, windowWidth: innerWidth };`,
             radio,
           );
-          const seen = countColours(await session.screenshot(), box, colour);
+          // The new palette may reach the screen a frame or two after the
+          // document took it.
+          let seen;
+          await waitFor(`${palette} on screen`, async () => {
+            seen = countColours(await session.screenshot(), box, colour);
+            return seen.near > 0;
+          }, { timeout: 5000 }).catch(() => {});
           assert.ok(seen.near > 0, `${palette}: the checked radio shows none of the palette's colour`);
           assert.equal(seen.blue, 0, `${palette}: the checked radio is drawn in the system's blue`);
         }
