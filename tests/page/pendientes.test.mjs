@@ -300,7 +300,10 @@ test("task actions here reload the lists, the dashboard and the client list", as
   await bridge.waitForCall("get_dashboard", before[2] + 1);
 
   await page.locator('#pending-active-list [data-pending-task-id="2"].pending-task-toggle').waitFor();
-  await page.uncheck('#pending-active-list [data-pending-task-id="2"].pending-task-toggle');
+  // A click, not uncheck(): the reload that follows redraws the box from the
+  // fake backend's lists, which still call the task completed, and uncheck()
+  // would take that for a click that did not land and click again.
+  await page.click('#pending-active-list [data-pending-task-id="2"].pending-task-toggle');
   assert.deepEqual((await bridge.waitForCall("update_pending_task_status")).args, { url: BASE_URL, taskId: 2, completed: false });
   await page.locator("#toast", { hasText: "Pendiente reabierto." }).waitFor();
   assertClean();
