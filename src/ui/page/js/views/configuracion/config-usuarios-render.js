@@ -32,18 +32,16 @@ function userButton(user) {
   );
 }
 
-// The escaped id and text of each client's box, made once per load: drawing
-// another user's boxes only changes which are ticked.
+// The escaped id and text of each client's box, each made when its box is
+// first drawn and kept for the load: drawing another user's boxes only
+// changes which are ticked, and a long list draws but a few boxes.
 let optionLabels = { clients: null, labels: [] };
 
-function clientLabels() {
-  if (optionLabels.clients !== usersTab.clients) {
-    optionLabels = {
-      clients: usersTab.clients,
-      labels: usersTab.clients.map((client) => [escapeHtml(client.id), escapeHtml(clientOptionText(client))]),
-    };
-  }
-  return optionLabels.labels;
+function clientLabel(i) {
+  if (optionLabels.clients !== usersTab.clients) optionLabels = { clients: usersTab.clients, labels: [] };
+  const client = usersTab.clients[i];
+  optionLabels.labels[i] ??= [escapeHtml(client.id), escapeHtml(clientOptionText(client))];
+  return optionLabels.labels[i];
 }
 
 function isSelectedUser(button) {
@@ -83,13 +81,14 @@ function drawClientOptions(user, kept) {
   if (area) {
     const state = admin ? " checked disabled" : "";
     // A box made later shows the ticks of then.
-    const parts = lazyRows(
-      clientLabels(),
-      ([id, label], i) =>
+    const parts = lazyRows(usersTab.clients, (client, i) => {
+      const [id, label] = clientLabel(i);
+      return (
         `<label class="choice-option user-client-choice">` +
-        `<input type="checkbox" class="user-client-option" data-managed-client-id="${id}"${admin ? state : ticked.has(usersTab.clients[i].id) ? " checked" : ""}>` +
-        `<span>${label}</span></label>`,
-    );
+        `<input type="checkbox" class="user-client-option" data-managed-client-id="${id}"${admin ? state : ticked.has(client.id) ? " checked" : ""}>` +
+        `<span>${label}</span></label>`
+      );
+    });
     fillRows(area, parts);
   }
   setResultLine(

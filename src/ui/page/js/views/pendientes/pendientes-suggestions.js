@@ -59,7 +59,10 @@ export function moveHighlight(current, count, delta) {
 }
 
 const combo = {
-  index: clientIndex(null),
+  // The last get_clients reply, and its index once something was typed: the
+  // view draws its lists without waiting on thousands of names in order.
+  reply: null,
+  index: null,
   shown: [],
   active: null,
   closeTimer: null,
@@ -68,14 +71,20 @@ const combo = {
   chosen: null,
 };
 
+function suggestionIndex() {
+  combo.index ??= clientIndex(combo.reply);
+  return combo.index;
+}
+
 function chosenId(typed) {
   const id = combo.chosen;
-  return id !== null && combo.index.keyOf.get(id) === nameKey(typed) ? id : "";
+  return id !== null && suggestionIndex().keyOf.get(id) === nameKey(typed) ? id : "";
 }
 
 export function resolveClientField() {
   const typed = els.pendingTaskClient?.value;
-  const id = chosenId(typed) || resolveName(combo.index.byName, typed);
+  // An empty field names no client (nor do nameless clients show among the suggestions).
+  const id = nameKey(typed) === "" ? "" : chosenId(typed) || resolveName(suggestionIndex().byName, typed);
   if (els.pendingTaskClientId) els.pendingTaskClientId.value = id;
   return id;
 }
@@ -85,7 +94,8 @@ export function forgetChosenClient() {
 }
 
 export function setSuggestionClients(reply) {
-  combo.index = clientIndex(reply);
+  combo.reply = reply;
+  combo.index = null;
   resolveClientField();
 }
 
@@ -120,7 +130,8 @@ export function closeSuggestions() {
 
 function showSuggestions() {
   combo.active = null;
-  const matches = matchingClients(combo.index, els.pendingTaskClient?.value);
+  const typed = els.pendingTaskClient?.value;
+  const matches = nameKey(typed) === "" ? [] : matchingClients(suggestionIndex(), typed);
   if (matches.length === 0) {
     closeSuggestions();
     return;
