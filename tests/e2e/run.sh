@@ -26,7 +26,11 @@ if [ "${QUELVAR_E2E_INSIDE:-}" != 1 ]; then
     echo "e2e: cannot create a network namespace here" >&2
     exit 77
   fi
-  exec env QUELVAR_E2E_INSIDE=1 QUELVAR_E2E_OUTER_NS="$outer_ns" \
+  # A mount namespace too, where it can be had: the display's socket folder
+  # is then this sandbox's own (see below).
+  own_mounts=0
+  if unshare "${ns_flags[@]}" -m true 2>/dev/null; then ns_flags+=(-m) own_mounts=1; fi
+  exec env QUELVAR_E2E_INSIDE=1 QUELVAR_E2E_OWN_MOUNTS="$own_mounts" QUELVAR_E2E_OUTER_NS="$outer_ns" \
     unshare "${ns_flags[@]}" -- "$0" "$build" "$@"
 fi
 
@@ -93,6 +97,14 @@ DESKTOP
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
+# /tmp/.X11-unix is shared by every sandbox on the machine, and a client that
+# reaches its display by the socket's path (Node cannot reach the abstract
+# one) could meet another sandbox's display there: each sandbox with a mount
+# namespace of its own gets a private folder.
+if [ "${QUELVAR_E2E_OWN_MOUNTS:-0}" = 1 ]; then
+  [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+  mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2>/dev/null || true
+fi
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
