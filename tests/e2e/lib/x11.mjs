@@ -18,7 +18,9 @@ async function connect(display) {
   const m = /^:(\d+)/.exec(display ?? "");
   if (!m) throw new Error(`unsupported DISPLAY ${display}`);
   const path = `/tmp/.X11-unix/X${m[1]}`;
-  // The abstract socket first (private to this network namespace), then the file.
+  // The abstract socket first, where Node can reach it (its connect cuts the
+  // name on some versions), then the file, which run.sh keeps private to the
+  // sandbox where it can.
   const socket = await openSocket(`\0${path}`).catch(() => openSocket(path));
   let buffered = Buffer.alloc(0);
   const waiters = [];
