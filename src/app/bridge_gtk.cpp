@@ -57,6 +57,7 @@ JSCValue* answer_value(Bridge& bridge, JSCContext* js, std::uint64_t page, std::
     JSCValue* out = jsc_value_new_object(js, nullptr, nullptr);
     set(out, "ok", jsc_value_new_boolean(js, reply->ok()));
     set(out, "bytes", jsc_value_new_boolean(js, reply->bytes()));
+    set(out, "parts", jsc_value_new_boolean(js, reply->parts()));
     set(out, "size", jsc_value_new_number(js, double(reply->size())));
     set(out, "count", jsc_value_new_number(js, double(reply->count())));
     set(out, "piece", text_value(js, reply->piece(0)));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/json_parts.hpp"
 #include "ui/page_scripts.hpp"
 
 namespace quelvar::app {
@@ -62,9 +63,19 @@ BridgeReply::BridgeReply(Answer answer) : ok_(answer.ok) {
         text_.reserve(answer.text.size() + 1);
         text_.push_back(answer.ok ? '1' : '0');
         text_.append(answer.text);
-    } else {
-        text_ = std::move(answer.text);
+        ends_ = piece_ends(text_);
+        return;
     }
+    if (answer.ok) {
+        JsonParts parts = json_parts(answer.text, ui::kBridgePieceBytes);
+        if (!parts.ends.empty()) {
+            parts_ = true;
+            text_ = std::move(parts.text);
+            ends_ = std::move(parts.ends);
+            return;
+        }
+    }
+    text_ = std::move(answer.text);
     ends_ = piece_ends(text_);
 }
 

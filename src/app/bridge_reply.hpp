@@ -3,7 +3,9 @@
 // thread that answered: the main thread then only turns ready pieces into
 // script strings. An answer that fits in one piece goes whole, as one text:
 // "1" and the reply's JSON, or "0" and the error text. A longer one goes in
-// pieces of at most kBridgePieceBytes, its text cut between characters. A
+// pieces of at most kBridgePieceBytes: a reply, where it can, as parts that
+// are each a JSON text (see json_parts.hpp), so that the page parses it a
+// part at a time; otherwise, like an error text, cut between characters. A
 // reply that is a byte array, whatever its size, goes as its bytes in base64,
 // each piece the text of its own run of bytes: script messages carry texts,
 // not bytes, and the page never has to read the array's numbers.
@@ -24,6 +26,8 @@ public:
     bool ok() const { return ok_; }
     // The pieces are the base64 texts of a byte-array reply.
     bool bytes() const { return bytes_; }
+    // The pieces are the parts of a JSON reply, each a JSON text.
+    bool parts() const { return parts_; }
     // Of the reply: its bytes, or its text's.
     std::size_t size() const { return size_; }
     // At least one; a whole answer is its one piece.
@@ -34,6 +38,7 @@ private:
     bool whole_ = false;
     bool ok_ = false;
     bool bytes_ = false;
+    bool parts_ = false;
     std::size_t size_ = 0;
     std::string text_;
     std::vector<std::size_t> ends_;  // where each piece ends in the text

@@ -19,8 +19,9 @@ namespace {
 // upload's number (or, should the shell refuse a piece, with the call's
 // answer), and the call then names that upload. An answer is "1" and the
 // JSON value or "0" and the error text; a longer one, and every reply that is
-// a byte array, comes as { ok, bytes, size, count, more, piece }, its further
-// pieces fetched with { next: more }, the pieces of bytes in base64.
+// a byte array, comes as { ok, bytes, parts, size, count, more, piece }, its
+// further pieces fetched with { next: more }: pieces of bytes in base64, the
+// JSON parts of a reply (`parts`), or pieces of its text.
 
 // Both halves run this before any page script, in either order: the half that
 // runs second hands the first its own event target, which from then on
@@ -62,11 +63,14 @@ constexpr std::string_view kPageHalf = R"JS((() => {
   const arrayFrom = Array.from;
   const entries = Object.entries;
   const create = Object.create;
+  const hasOwn = uncurry(Object.prototype.hasOwnProperty);
   const PIECE = @PIECE@;
   // So many bytes make one piece of base64 text.
   const BYTES_PER_PIECE = (PIECE / 4) * 3;
   // An array of bytes at least this long goes as bytes rather than as text.
   const BYTES_FROM = 65536;
+  // So many pieces of an answer are asked for ahead of the one awaited.
+  const AHEAD = 6;
   const toBase64 = Bytes.prototype.toBase64 && uncurry(Bytes.prototype.toBase64);
   const setFromBase64 = Bytes.prototype.setFromBase64 && uncurry(Bytes.prototype.setFromBase64);
   const atob = window.atob.bind(window);
@@ -137,30 +141,58 @@ constexpr std::string_view kPageHalf = R"JS((() => {
     return binary.length;
   };
 
+  // The pieces after an answer's first, each asked for a few ahead of the
+  // one awaited, so that their trips overlap; the shell gives them in the
+  // order asked.
+  const piecesAfter = (reply) => {
+    const asked = [];
+    let next = 1;
+    return async (i) => {
+      while (next < reply.count && next < i + AHEAD) asked[next++] = post({ next: reply.more });
+      const piece = await asked[i];
+      asked[i] = undefined;
+      if (typeof piece !== "string") throw INVALID;
+      return piece;
+    };
+  };
+
+  // Appends a part's items to the array its path leads to in `root`.
+  const graft = (root, part) => {
+    if (!isArray(part) || part.length !== 2 || !isArray(part[0]) || !isArray(part[1])) throw INVALID;
+    const path = part[0];
+    let at = root;
+    for (let i = 0; i < path.length; i++) {
+      if (at === null || typeof at !== "object" || !hasOwn(at, path[i])) throw INVALID;
+      at = at[path[i]];
+    }
+    if (!isArray(at)) throw INVALID;
+    const items = part[1];
+    for (let i = 0; i < items.length; i++) at[at.length] = items[i];
+  };
+
   const settle = async (reply) => {
     if (typeof reply === "string") {
       if (reply[0] === "1") return parse(reply.slice(1));
       if (reply[0] === "0") throw reply.slice(1);
       throw INVALID;
     }
-    if (!reply || typeof reply !== "object" || !(reply.count >= 1)) throw INVALID;
-    const pieces = [reply.piece];
-    for (let i = 1; i < reply.count; i++) pieces[i] = await post({ next: reply.more });
+    if (!reply || typeof reply !== "object" || !(reply.count >= 1) || typeof reply.piece !== "string") throw INVALID;
+    const piece = piecesAfter(reply);
     if (reply.bytes) {
       const all = new Bytes(reply.size);
-      let at = 0;
-      for (let i = 0; i < pieces.length; i++) {
-        if (typeof pieces[i] !== "string") throw INVALID;
-        at += fromBase64(pieces[i], all.subarray(at));
-      }
+      let at = fromBase64(reply.piece, all);
+      for (let i = 1; i < reply.count; i++) at += fromBase64(await piece(i), all.subarray(at));
       if (at !== all.length) throw INVALID;
       return arrayFrom(all);
     }
-    let text = "";
-    for (let i = 0; i < pieces.length; i++) {
-      if (typeof pieces[i] !== "string") throw INVALID;
-      text += pieces[i];
+    // A reply in parts is parsed a part at a time, as each comes.
+    if (reply.parts && reply.ok) {
+      const root = parse(reply.piece);
+      for (let i = 1; i < reply.count; i++) graft(root, parse(await piece(i)));
+      return root;
     }
+    let text = reply.piece;
+    for (let i = 1; i < reply.count; i++) text += await piece(i);
     if (reply.ok) return parse(text);
     throw text;
   };

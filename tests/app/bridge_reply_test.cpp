@@ -95,5 +95,23 @@ TEST(BridgeReply, ByteArrayRepliesGoAsTheirBytesInBase64WhateverTheirSize) {
     }
 }
 
+// A long list reply goes as JSON parts, each a text the page parses on its
+// own; the same text as an error goes as pieces of its text.
+TEST(BridgeReply, LongJsonRepliesGoAsPartsAndErrorsAsText) {
+    std::string list = "[";
+    for (int i = 0; i < 40'000; ++i) list += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + ",\"nombre\":\"ñ\"}";
+    list += "]";
+    const BridgeReply reply(Answer{true, list});
+    EXPECT_TRUE(reply.parts());
+    EXPECT_GT(reply.count(), 2u);
+    EXPECT_EQ(reply.size(), list.size());
+    EXPECT_EQ(reply.piece(0), "[]");
+    EXPECT_TRUE(reply.piece(1).starts_with("[[],[{\"id\":0,")) << reply.piece(1).substr(0, 20);
+    for (std::size_t i = 0; i < reply.count(); ++i) EXPECT_LE(reply.piece(i).size(), kPiece);
+    const BridgeReply error(Answer{false, list});
+    EXPECT_FALSE(error.parts());
+    EXPECT_EQ(joined(error), list);
+}
+
 }  // namespace
 }  // namespace quelvar::app

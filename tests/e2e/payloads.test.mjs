@@ -22,6 +22,19 @@ function awkwardText(length) {
   return parts.join("");
 }
 
+// A list of users whose reply is several pieces long, with names that are
+// awkward to cut and a few users whose client lists alone are longer than a
+// piece.
+function manyUsers() {
+  return Array.from({ length: 3000 }, (_, i) => ({
+    id: i + 1,
+    username: `usuario ${i} "ñ" [😀] {€} \\ ,:`,
+    role: i % 10 === 0 ? "administrador" : "usuario",
+    active: i % 7 !== 0,
+    clientIds: Array.from({ length: i % 1000 === 999 ? 60_000 : i % 50 }, (_, k) => 1 + ((i * 37 + k * 5) % 99_991)),
+  }));
+}
+
 function bytesOf(count, seed) {
   return Array.from({ length: count }, (_, i) => (i * 131 + seed) & 0xff);
 }
@@ -40,6 +53,7 @@ before(async () => {
         replies: [{ status: 200, headers: { "Content-Type": "application/json" }, body: JSON.stringify(bytesOf(2.5 * PIECE, 3)) }],
       },
       { method: "POST", path: "/api/configuracion/respaldo", replies: [{ status: 200, json: { message: awkwardText(1.5 * PIECE) } }] },
+      { method: "GET", path: "/api/usuarios", replies: [{ status: 200, json: manyUsers() }] },
       {
         method: "POST",
         path: "/api/configuracion/clientes/importar",
@@ -112,6 +126,11 @@ describe("large calls and answers", () => {
     );
     const expected = bytesOf(2.5 * PIECE, 3);
     assert.deepEqual(got, [true, expected.length, expected.slice(0, 4), expected.slice(-4), expected.reduce((h, b) => (Math.imul(h, 31) + b) | 0, 0)]);
+  });
+
+  it("a long list reply reaches the page whole, however its parts fall", async () => {
+    const got = await inPage(`return JSON.stringify(await invoke("get_users", { url: args[0] }));`, backend.url);
+    assert.ok(got === JSON.stringify(manyUsers()), "the list changed on the way");
   });
 
   it("a long array answers with the command's own texts, whether it went as bytes or as text", async () => {
