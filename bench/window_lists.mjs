@@ -24,10 +24,9 @@
 //   over 50 ms: the time spent in those frames longer than 50 ms;
 //   and the web process's resident memory after sign-in and after every view
 //   was visited.
-// --trace prints, per round, each frame over 50 ms after the first rows and
-// the bridge answers that came meanwhile: when each came, its length and how
-// long the page was busy with it (parsing it and what it drew), all in ms
-// from the click.
+// --trace prints, per round, when the first rows showed, when the end was
+// scrolled to, and each frame over 50 ms after the first rows: its length
+// and when it began, all in ms from the click.
 // Targets: first rows within 300 ms, no frame over 50 ms, the last row within
 // 100 ms, the web process at most 300 MB. Wall times grow with the machine's
 // load, which is printed with each view.
@@ -186,6 +185,22 @@ function webProcessMiB(driver) {
   return web.length ? Math.max(...web.map((p) => p.mib)) : NaN;
 }
 
+// Of the largest web process's resident memory: how much its program files
+// (the engine's and the graphics libraries' code) take, and how much is its
+// own (anonymous) memory: the page's data, caches and heaps.
+function webProcessParts(driver) {
+  const web = memoryBelow(driver.child.pid).filter((p) => p.name === "WebKitWebProcess");
+  if (!web.length) return "";
+  const pid = web.reduce((a, b) => (b.mib > a.mib ? b : a)).pid;
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const kb = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? NaN);
+    return `${fmt(kb("Anonymous") / 1024)} MiB its own, ${fmt((kb("Rss") - kb("Anonymous")) / 1024)} MiB of files mapped`;
+  } catch {
+    return "";
+  }
+}
+
 async function signIn(session) {
   await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
   await session.type("#authentication-username", "admin");
@@ -226,9 +241,7 @@ async function measureView(session, key, view, opts) {
 function printTrace(key, round, trace) {
   const ms = (value) => (value === null ? "—" : value.toFixed(0));
   const long = trace.long.map((f) => `${ms(f.gap)} at ${ms(f.from)}`).join(", ") || "none";
-  const answers = trace.answers.map((a) => `${a.name} (${(a.chars / 1e6).toFixed(1)}M characters) at ${ms(a.at)}, busy ${ms(a.busy)}`);
   console.error(`${key} round ${round}: first rows ${ms(trace.firstRows)}, end scrolled to at ${ms(trace.endStart)}; frames over 50 ms: ${long}`);
-  for (const answer of answers) console.error(`  ${answer}`);
 }
 
 const fmt = (value) => (value === null || !Number.isFinite(value) ? "—" : value.toFixed(0));
@@ -258,7 +271,8 @@ function printTable(results, memory) {
   const memoryPass = memory.afterViews <= TARGETS.memoryMiB;
   console.log(
     `web process: ${fmt(memory.idle)} MiB after sign-in, ${fmt(memory.afterViews)} MiB after every view ` +
-      `(target ${TARGETS.memoryMiB}): ${memoryPass ? "pass" : "FAIL"}; after each view's rounds: ${memory.views.join(", ")}`,
+      `(target ${TARGETS.memoryMiB}): ${memoryPass ? "pass" : "FAIL"}; after each view's rounds: ${memory.views.join(", ")}` +
+      (memory.parts ? `; at the end ${memory.parts}` : ""),
   );
   for (const r of results) for (const note of r.notes) console.log(`note (${r.key}): ${note}`);
   return rows.every((row) => row.at(-1) === "pass") && memoryPass;
@@ -292,6 +306,7 @@ async function measure(opts) {
       process.stderr.write(`${((Date.now() - started) / 1000).toFixed(0)} s\n`);
     }
     memory.afterViews = webProcessMiB(driver);
+    memory.parts = webProcessParts(driver);
   } finally {
     if (session) {
       await session.execute("localStorage.clear(); return null;").catch(() => {});

@@ -8,9 +8,9 @@
 //                     (a list still filling in keeps growing), until the element
 //                     `last` is on screen, and answers how long that took;
 //   end()             stops the round and answers its figures.
-// Every frame of the round is noted, for its gaps; and each bridge call's
-// answer, with how long the page was busy after it (parsing and drawing),
-// so that a long frame can be laid at the answer that made it.
+// Every frame of the round is noted, for its gaps. The bridge's calls and
+// answers are private to the page's bridge code, so a long frame is laid at
+// what the page did by the time it began, not at an answer.
 
 // Runs inside the page; must stay self-contained.
 function installWindowProbe() {
@@ -64,30 +64,10 @@ function installWindowProbe() {
     true,
   );
 
-  // The bridge's call and answer events ("ID NAME…" and "ID REPLY").
-  const names = new Map();
-  const idOf = (detail) => (typeof detail === "string" ? detail.slice(0, detail.indexOf(" ")) : "");
-  addEventListener("quelvar-invoke", (event) => {
-    const detail = event.detail;
-    if (typeof detail === "string") names.set(idOf(detail), detail.slice(detail.indexOf(" ") + 1, detail.indexOf("\n")));
-  });
-  // Ahead of the page's own listener: its parsing counts in `busy`.
-  addEventListener("quelvar-reply", (event) => {
-    const r = round;
-    const id = idOf(event.detail);
-    const name = names.get(id) ?? "?";
-    names.delete(id);
-    if (!r) return;
-    const at = performance.now();
-    const answer = { name, chars: event.detail.length, at, busy: null };
-    r.answers.push(answer);
-    setTimeout(() => (answer.busy = performance.now() - at), 0);
-  }, true);
-
   window.__windowBench = {
     begin({ ready }) {
       const before = new WeakSet(document.querySelectorAll(ready));
-      round = { ready, before, clickAt: null, drawnAt: null, paintedAt: null, frames: [], answers: [], endStart: null, endAt: null };
+      round = { ready, before, clickAt: null, drawnAt: null, paintedAt: null, frames: [], endStart: null, endAt: null };
       requestAnimationFrame(tick);
     },
     // Resolves once the first rows were painted: true, or false after timeoutMs.
@@ -127,7 +107,6 @@ function installWindowProbe() {
         gaps.push(gap);
         if (gap > 50) long.push({ from: r.frames[i - 1] - r.clickAt, gap });
       }
-      const answers = r.answers.map((a) => ({ name: a.name, chars: a.chars, at: a.at - r.clickAt, busy: a.busy }));
       return {
         firstRows: r.paintedAt - r.clickAt,
         toLastRow: r.endAt === null ? null : r.endAt - r.endStart,
@@ -135,7 +114,7 @@ function installWindowProbe() {
         overBudget: gaps.filter((gap) => gap > 50).reduce((sum, gap) => sum + gap, 0),
         clicked: r.clickAt !== null,
         // For --trace, on the click's clock.
-        trace: { firstRows: r.paintedAt - r.clickAt, endStart: r.endStart - r.clickAt, long, answers },
+        trace: { firstRows: r.paintedAt - r.clickAt, endStart: r.endStart - r.clickAt, long },
       };
     },
     // Resolves once the page has gone `quietMs` without a frame longer than
