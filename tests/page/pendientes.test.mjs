@@ -149,7 +149,7 @@ test("a failed load says so in the form; failed tasks replace the open list, fai
   assertClean();
 });
 
-test("the tasks show before the clients come, and the hidden Principal list is drawn only when it is shown", async (t) => {
+test("the tasks show before the clients come, and each hidden view's list is drawn only when it is shown", async (t) => {
   const { page, bridge, assertClean } = await openClients(t, {
     view: "principal",
     list: CLIENTS,
@@ -179,6 +179,17 @@ test("the tasks show before the clients come, and the hidden Principal list is d
 
   await page.click('[data-dashboard-view="principal"]');
   assert.deepEqual(await principalTasks(), ["1", "3", "7"], "drawn when shown");
+
+  // The other way round: the dashboard's fetch changes the open tasks while
+  // this view is hidden.
+  answerTasks(bridge, [...OPEN, task(7, { description: "Nueva" }), task(8, { description: "Otra" })], []);
+  assert.equal(await callOperation(page, "loadDashboard"), true);
+  assert.deepEqual(await principalTasks(), ["1", "3", "7", "8"]);
+  assert.deepEqual(await activeList(page), ["Sin completar", 1, 3, 7, "Completadas", 2], "the hidden view keeps what it drew");
+  const fetches = bridge.hold("get_pending_tasks");
+  await page.click('[data-dashboard-view="pendientes"]');
+  assert.deepEqual(await activeList(page), ["Sin completar", 1, 3, 7, 8, "Completadas", 2], "drawn when shown, before its own load answers");
+  for (let i = 0; i < 2; i++) (await fetches.next()).answer([]);
   assertClean();
 });
 

@@ -29,8 +29,8 @@ const lists = new Map();
 // container → the mean line height it had, for the next list drawn into it.
 const estimates = new WeakMap();
 const hiddenSections = new Set();
-// section → what runs each time it is shown again.
-const shownHooks = new Map();
+// section → the draws left while it was hidden, by what each draws.
+const drawsLeft = new Map();
 
 let frameDue = false;
 
@@ -391,19 +391,32 @@ export function stopFilling(container) {
 export function setSectionShown(section, shown) {
   if (!section) return;
   section.hidden = !shown;
+  const left = shown ? drawsLeft.get(section) : undefined;
+  if (left) {
+    drawsLeft.delete(section);
+    for (const draw of left.values()) draw();
+  }
   if (shown !== hiddenSections.has(section)) return;
   if (!shown) {
     hiddenSections.add(section);
     return;
   }
   hiddenSections.delete(section);
-  for (const hook of shownHooks.get(section) ?? []) hook();
   for (const [container, list] of lists) if (section.contains(container)) list.update();
 }
 
-// Runs hook() each time `section` is shown again by setSectionShown.
-export function onSectionShown(section, hook) {
-  shownHooks.set(section, [...(shownHooks.get(section) ?? []), hook]);
+// Runs draw() now while `section` shows; while it is hidden, keeps it for
+// when setSectionShown shows it, in place of the draw kept before for the
+// same `what`: what changes while another view shows is drawn once, when it
+// can be seen, not in the other view's time.
+export function drawWhenShown(section, what, draw) {
+  if (section?.hidden) {
+    if (!drawsLeft.has(section)) drawsLeft.set(section, new Map());
+    drawsLeft.get(section).set(what, draw);
+    return;
+  }
+  drawsLeft.get(section)?.delete(what);
+  draw();
 }
 
 // Marks rows from..to of a list as selected or not, as `isSelected(row)`

@@ -2,7 +2,7 @@
 import { els } from "../../elements.js";
 import { emptyState } from "../../helpers.js";
 import { OP } from "../../operations.js";
-import { fillRows, lazyRows, setSectionShown } from "../../progressive.js";
+import { drawWhenShown, fillRows, lazyRows, setSectionShown } from "../../progressive.js";
 import { reload } from "../../registry.js";
 import { isCompletedTask, taskRow, wireTaskRows } from "../../tasks.js";
 import { tasksView } from "./pendientes-state.js";
@@ -37,19 +37,27 @@ function drawList(list, parts, emptyTitle, emptyDetail, archived = false) {
   wireTaskRows(list, reloadAfterTaskAction);
 }
 
+// The open list (or what replaces it) while the view shows; else once it is
+// shown, the last one asked for.
+function drawOpenPart(draw) {
+  drawWhenShown(els.viewPendientes, "open list", draw);
+}
+
 // The open list and its count, drawn again whenever the shared open-task
 // list changes, whichever view fetched it.
 export function drawOpenList(open) {
-  if (els.pendingActiveCount) els.pendingActiveCount.textContent = String(open.length);
-  const pending = [];
-  const completed = [];
-  for (const task of open) (isCompletedTask(task) ? completed : pending).push(task);
-  drawList(
-    els.pendingActiveList,
-    [...group("Sin completar", pending), ...group("Completadas", completed)],
-    "Sin pendientes activos",
-    "Registra una tarea para comenzar el seguimiento.",
-  );
+  drawOpenPart(() => {
+    if (els.pendingActiveCount) els.pendingActiveCount.textContent = String(open.length);
+    const pending = [];
+    const completed = [];
+    for (const task of open) (isCompletedTask(task) ? completed : pending).push(task);
+    drawList(
+      els.pendingActiveList,
+      [...group("Sin completar", pending), ...group("Completadas", completed)],
+      "Sin pendientes activos",
+      "Registra una tarea para comenzar el seguimiento.",
+    );
+  });
 }
 
 export function drawArchivedList() {
@@ -72,9 +80,11 @@ export function drawPendingLists(open) {
 
 // A failed load replaces only the open list; counts and archive stay.
 export function drawLoadFailure(message) {
-  if (els.pendingActiveList) {
-    fillRows(els.pendingActiveList, [emptyState("pending-empty pending-error", "No se pudieron cargar los pendientes", message)]);
-  }
+  drawOpenPart(() => {
+    if (els.pendingActiveList) {
+      fillRows(els.pendingActiveList, [emptyState("pending-empty pending-error", "No se pudieron cargar los pendientes", message)]);
+    }
+  });
 }
 
 export function attachListHandlers() {

@@ -50,12 +50,15 @@ export function drawMonth() {
   });
 }
 
-function takeDashboard(data, mark) {
+function takeDashboard(data, mark, keepTasks) {
   dashboardView.data = data;
   dashboardView.dataMark = mark;
   dashboardView.selectedDay = chooseSelectedDay(dashboardView.selectedDay, data, todayIso());
   if (els.dashboardYear) els.dashboardYear.textContent = String(data.year);
-  drawWhenShown(drawPrincipal);
+  // Open tasks kept with the figures draw the task list through the shared
+  // list's watchers, already from these figures.
+  if (keepTasks()) drawMonth();
+  else drawWhenShown(drawPrincipal);
 }
 
 // Answers whether it drew. Defaults to the dashboard period.
@@ -66,12 +69,19 @@ export async function loadDashboard(year = state.dashboardPeriod.year, month = s
   const tasksClaim = beginOpenTasks();
   const mark = taskStatusMark();
   // A failure leaves the open tasks as they were and completes nothing.
+  // Open tasks that come before the figures are kept at once; after them,
+  // together with them, so that the task list is drawn once.
+  let figuresCame = false;
   const openTasks = invoke("get_pending_tasks", { url, archived: false }).then(
     (reply) => {
-      keepOpenTasks(tasksClaim, reply);
-      return Array.isArray(reply) ? reply : [];
+      const tasks = Array.isArray(reply) ? reply : [];
+      if (!figuresCame) {
+        keepOpenTasks(tasksClaim, reply);
+        return { tasks, keep: () => false };
+      }
+      return { tasks, keep: () => keepOpenTasks(tasksClaim, reply) };
     },
-    () => [],
+    () => ({ tasks: [], keep: () => false }),
   );
   let reply;
   try {
@@ -84,10 +94,14 @@ export async function loadDashboard(year = state.dashboardPeriod.year, month = s
     drawWhenShown(drawDashboardTasks);
     return false;
   }
-  const tasks = await openTasks;
-  if (!claim.current || !reply || typeof reply !== "object") return false;
+  figuresCame = true;
+  const { tasks, keep } = await openTasks;
+  if (!claim.current || !reply || typeof reply !== "object") {
+    keep();
+    return false;
+  }
   dashboardView.tasksLoading = false;
-  takeDashboard({ ...reply, pending: completePending(reply.pending, tasks) }, mark);
+  takeDashboard({ ...reply, pending: completePending(reply.pending, tasks) }, mark, keep);
   return true;
 }
 

@@ -56,15 +56,19 @@ export function monthLayout(year, month) {
 export function chooseSelectedDay(current, data, today) {
   const prefix = `${isoDate(data?.year, data?.month, 1).slice(0, 7)}-`;
   if (current && current.startsWith(prefix)) return current;
-  const dates = calendarOf(data)
-    .filter(isRelevantEntry)
-    .map((entry) => text(entry.date))
-    .filter((date) => date.startsWith(prefix))
-    .sort();
-  const todayInMonth = today.startsWith(prefix);
-  if (todayInMonth && dates.includes(today)) return today;
-  if (dates.length) return dates[0];
-  return todayInMonth ? today : `${prefix}01`;
+  // One pass: a month holds thousands of entries.
+  let first = null;
+  let todayHas = false;
+  for (const entry of calendarOf(data)) {
+    if (!isRelevantEntry(entry)) continue;
+    const date = text(entry.date);
+    if (!date.startsWith(prefix)) continue;
+    if (date === today) todayHas = true;
+    if (first === null || date < first) first = date;
+  }
+  if (todayHas) return today;
+  if (first !== null) return first;
+  return today.startsWith(prefix) ? today : `${prefix}01`;
 }
 
 // The calendar chip: clients with a pending obligation in the month.
@@ -113,8 +117,18 @@ function orNull(value) {
   return value === null || value === undefined ? null : value;
 }
 
+// Each task's entry, made once however often the lists are drawn from it.
+const madeEntries = new WeakMap();
+
 // An open task in the shape of a dashboard pending entry.
 export function taskEntry(task) {
+  if (task === null || typeof task !== "object") return makeTaskEntry(task);
+  let entry = madeEntries.get(task);
+  if (!entry) madeEntries.set(task, (entry = makeTaskEntry(task)));
+  return entry;
+}
+
+function makeTaskEntry(task) {
   const clientId = pick(task, "clientId", "client_id");
   return {
     id: text(task?.id),

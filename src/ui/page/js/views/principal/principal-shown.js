@@ -1,29 +1,20 @@
 // The Principal view draws while it shows. What changes while another view
 // shows (a load started from there, the shared open tasks) is drawn once,
 // when the view is shown again, not in the other view's time.
-import { onSectionShown } from "../../progressive.js";
+import { drawWhenShown as drawWhenSectionShown } from "../../progressive.js";
 
 let section = null;
-let stale = false;
-
-function isShown() {
-  return !section || !section.hidden;
-}
+let redrawAll = () => {};
 
 // draw() now when the view shows; else the whole view when it is shown.
 export function drawWhenShown(draw) {
-  if (isShown()) draw();
-  else stale = true;
+  if (section) drawWhenSectionShown(section, "whole view", section.hidden ? redrawAll : draw);
+  else draw();
 }
 
 // Called once the document has loaded; redrawAll() draws the whole view
 // from its state.
-export function watchShowing(element, redrawAll) {
+export function watchShowing(element, whole) {
   section = element ?? null;
-  if (!section) return;
-  onSectionShown(section, () => {
-    if (!stale) return;
-    stale = false;
-    redrawAll();
-  });
+  redrawAll = whole;
 }
