@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,10 +22,19 @@ namespace {
 
 using Token = Transfers::Token;
 
+// A piece of a kept answer that the page asked for, given later.
+struct PieceAsked {
+    WebKitScriptMessageReply* reply;
+    JSCContext* js;
+    Token token;
+};
+
 struct Bridge {
     ui::InvokeKey key;
     WebKitWebView* const* view;
     Transfers transfers;  // main thread only
+    std::deque<PieceAsked> pieces_asked;
+    guint giving_pieces = 0;  // the idle source that gives them
 };
 
 // One page call's way back. Created and destroyed on the main thread only:
@@ -174,6 +184,36 @@ void on_call(Bridge& bridge, JSCValue* message, WebKitScriptMessageReply* reply)
     }
 }
 
+// The pieces the page asks for ahead are given from an idle turn of the main
+// loop below the window's redraw, as many as fit in a few milliseconds:
+// given all in a row as they come, they held the window's next frame for
+// tens of milliseconds, and one per turn waited a frame each.
+constexpr gint64 kPieceTurnMicroseconds = 10000;
+
+gboolean give_pieces_asked(gpointer data) {
+    auto& bridge = *static_cast<Bridge*>(data);
+    const gint64 until = g_get_monotonic_time() + kPieceTurnMicroseconds;
+    do {
+        const PieceAsked asked = bridge.pieces_asked.front();
+        bridge.pieces_asked.pop_front();
+        const auto piece = bridge.transfers.next(asked.token);
+        give(asked.reply, piece ? text_value(asked.js, piece->reply->piece(piece->index)) : jsc_value_new_null(asked.js));
+        webkit_script_message_reply_unref(asked.reply);
+        g_object_unref(asked.js);
+    } while (!bridge.pieces_asked.empty() && g_get_monotonic_time() < until);
+    if (!bridge.pieces_asked.empty()) return G_SOURCE_CONTINUE;
+    bridge.giving_pieces = 0;
+    return G_SOURCE_REMOVE;
+}
+
+void ask_piece(Bridge& bridge, JSCValue* message, WebKitScriptMessageReply* reply, Token token) {
+    bridge.pieces_asked.push_back({webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), token});
+    if (bridge.giving_pieces == 0) {
+        bridge.giving_pieces = g_idle_add_full(GDK_PRIORITY_REDRAW + 10, give_pieces_asked, &bridge, nullptr);
+    }
+}
+
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto& bridge = *static_cast<Bridge*>(data);
     JSCContext* js = jsc_value_get_context(message);
@@ -187,8 +227,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
         return TRUE;
     }
     if (const Token token = count_member(message, "next")) {
-        const auto piece = bridge.transfers.next(token);
-        give(reply, piece ? text_value(js, piece->reply->piece(piece->index)) : jsc_value_new_null(js));
+        ask_piece(bridge, message, reply, token);
         return TRUE;
     }
     JSCValue* piece = jsc_value_object_get_property(message, "piece");
@@ -218,7 +257,7 @@ gboolean on_open(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
 }  // namespace
 
 WebKitUserContentManager* create_bridge(const ui::InvokeKey& key, WebKitWebView* const* view) {
-    auto* bridge = new Bridge{key, view, {}};  // lives as long as the process
+    auto* bridge = new Bridge{key, view, {}, {}, 0};  // lives as long as the process
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
 
     // Both halves in the top frame of the application's own page only.

@@ -69,11 +69,10 @@ constexpr std::string_view kPageHalf = R"JS((() => {
   const BYTES_PER_PIECE = (PIECE / 4) * 3;
   // An array of bytes at least this long goes as bytes rather than as text.
   const BYTES_FROM = 65536;
-  // So many pieces of an answer are asked for ahead of the one awaited: the
-  // next is on its way while the page parses one, and the shell, which
-  // answers those asked meanwhile all in a row, never holds the window's
-  // frame for more than a few of them.
-  const AHEAD = 2;
+  // So many pieces of an answer are asked for ahead of the one awaited, so
+  // that their trips overlap; the shell gives them in the order asked, a
+  // few milliseconds' worth between two frames of the window.
+  const AHEAD = 8;
   const toBase64 = Bytes.prototype.toBase64 && uncurry(Bytes.prototype.toBase64);
   const setFromBase64 = Bytes.prototype.setFromBase64 && uncurry(Bytes.prototype.setFromBase64);
   const atob = window.atob.bind(window);

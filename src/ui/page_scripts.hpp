@@ -21,11 +21,10 @@ inline constexpr std::string_view kBridgeWorld = "quelvar-bridge";
 // argument text, of a member sent as bytes, or of an answer: a larger call
 // or answer crosses in pieces, so that no step holds either side for long.
 // The shell's main thread turns each piece into a script string and hands it
-// over at 10 to 40 ms a megabyte, more on a busy machine, and it takes the
-// pieces asked for meanwhile one after the other before the window's next
-// frame: a sixteenth of a megabyte, with few asked for at once, keeps that
-// well inside a frame.
-inline constexpr std::size_t kBridgePieceBytes = std::size_t{1} << 16;
+// over at 10 to 40 ms a megabyte, more on a busy machine: a quarter of one
+// keeps each step inside a frame, and the pieces of an answer asked for
+// ahead are given a few milliseconds' worth per turn of its main loop.
+inline constexpr std::size_t kBridgePieceBytes = std::size_t{1} << 18;
 
 // The page's half: defines the bridge global. Holds no key.
 std::string page_bridge_script();

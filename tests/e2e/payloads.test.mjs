@@ -7,7 +7,7 @@ import { after, before, describe, it } from "node:test";
 import { QUELVAR, startBackend } from "./lib/processes.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
-const PIECE = 1 << 16;  // the bridge's piece, in characters or bytes
+const PIECE = 1 << 18;  // the bridge's piece, in characters or bytes
 
 // A text of `length` UTF-16 units whose two- and four-byte characters (one
 // of them a surrogate pair) fall across every piece boundary near `PIECE`.
