@@ -180,20 +180,22 @@ function memoryBelow(root) {
   return found;
 }
 
-function webProcessMiB(driver) {
+// The program's largest web process (the page's), or null.
+function webProcess(driver) {
   const web = memoryBelow(driver.child.pid).filter((p) => p.name === "WebKitWebProcess");
-  return web.length ? Math.max(...web.map((p) => p.mib)) : NaN;
+  return web.length ? web.reduce((a, b) => (b.mib > a.mib ? b : a)) : null;
 }
 
-// Of the largest web process's resident memory: how much its program files
-// (the engine's and the graphics libraries' code) take, and how much is its
-// own (anonymous) memory: the page's data, caches and heaps.
-function webProcessParts(driver) {
-  const web = memoryBelow(driver.child.pid).filter((p) => p.name === "WebKitWebProcess");
-  if (!web.length) return "";
-  const pid = web.reduce((a, b) => (b.mib > a.mib ? b : a)).pid;
+function webProcessMiB(driver) {
+  return webProcess(driver)?.mib ?? NaN;
+}
+
+// Of a web process's resident memory: how much its program files (the
+// engine's and the graphics libraries' code) take, and how much is its own
+// (anonymous) memory: the page's data, caches and heaps.
+function memoryParts(web) {
   try {
-    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const rollup = readFileSync(`/proc/${web.pid}/smaps_rollup`, "utf8");
     const kb = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? NaN);
     return `${fmt(kb("Anonymous") / 1024)} MiB its own, ${fmt((kb("Rss") - kb("Anonymous")) / 1024)} MiB of files mapped`;
   } catch {
@@ -305,8 +307,9 @@ async function measure(opts) {
       memory.views.push(`${key} ${fmt(webProcessMiB(driver))}`);
       process.stderr.write(`${((Date.now() - started) / 1000).toFixed(0)} s\n`);
     }
-    memory.afterViews = webProcessMiB(driver);
-    memory.parts = webProcessParts(driver);
+    const web = webProcess(driver);
+    memory.afterViews = web?.mib ?? NaN;
+    memory.parts = web ? memoryParts(web) : "";
   } finally {
     if (session) {
       await session.execute("localStorage.clear(); return null;").catch(() => {});

@@ -63,7 +63,7 @@ BridgeReply::BridgeReply(Answer answer) : ok_(answer.ok) {
         text_.reserve(answer.text.size() + 1);
         text_.push_back(answer.ok ? '1' : '0');
         text_.append(answer.text);
-        ends_ = piece_ends(text_);
+        ends_.push_back(text_.size());
         return;
     }
     if (answer.ok) {
