@@ -185,10 +185,11 @@ void on_call(Bridge& bridge, JSCValue* message, WebKitScriptMessageReply* reply)
 }
 
 // The pieces the page asks for ahead are given from an idle turn of the main
-// loop below the window's redraw, as many as fit in a few milliseconds:
+// loop beside the window's redraw, as many as fit in a few milliseconds:
 // given all in a row as they come, they held the window's next frame for
-// tens of milliseconds, and one per turn waited a frame each.
-constexpr gint64 kPieceTurnMicroseconds = 10000;
+// tens of milliseconds; below the redraw, a page that draws every frame left
+// them waiting up to a hundred.
+constexpr gint64 kPieceTurnMicroseconds = 4000;
 
 gboolean give_pieces_asked(gpointer data) {
     auto& bridge = *static_cast<Bridge*>(data);
@@ -210,7 +211,7 @@ void ask_piece(Bridge& bridge, JSCValue* message, WebKitScriptMessageReply* repl
     bridge.pieces_asked.push_back({webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), token});
     if (bridge.giving_pieces == 0) {
-        bridge.giving_pieces = g_idle_add_full(GDK_PRIORITY_REDRAW + 10, give_pieces_asked, &bridge, nullptr);
+        bridge.giving_pieces = g_idle_add_full(GDK_PRIORITY_REDRAW, give_pieces_asked, &bridge, nullptr);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/ascii_json.hpp"
 #include "app/json_parts.hpp"
 #include "ui/page_scripts.hpp"
 
@@ -16,19 +17,19 @@ constexpr std::size_t kBytesPerPiece = ui::kBridgePieceBytes / 4 * 3;
 
 bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Piece ends at most kBridgePieceBytes apart, never inside a character, so
+// Pieces of at most kBridgePieceBytes, never cut inside a character, so
 // that every piece becomes a script string of its own without a loss.
-std::vector<std::size_t> piece_ends(std::string_view text) {
-    std::vector<std::size_t> ends;
+std::vector<JsonParts::Span> piece_spans(std::string_view text) {
+    std::vector<JsonParts::Span> spans;
     std::size_t start = 0;
     do {
         std::size_t end = std::min(text.size(), start + ui::kBridgePieceBytes);
         // A character takes four bytes at most: at most three to go back.
         for (int back = 0; back < 3 && end < text.size() && continues_character(text[end]); ++back) --end;
-        ends.push_back(end);
+        spans.push_back({start, end});
         start = end;
     } while (start < text.size());
-    return ends;
+    return spans;
 }
 
 void append_base64(std::string& out, const std::uint8_t* data, std::size_t size) {
@@ -51,37 +52,38 @@ BridgeReply::BridgeReply(Answer answer) : ok_(answer.ok) {
         std::size_t start = 0;
         do {
             const std::size_t run = std::min(kBytesPerPiece, size_ - start);
+            const std::size_t begin = text_.size();
             append_base64(text_, data.data() + start, run);
-            ends_.push_back(text_.size());
+            spans_.push_back({begin, text_.size()});
             start += run;
         } while (start < size_);
         return;
     }
     size_ = answer.text.size();
+    if (answer.ok && beyond_ascii(answer.text)) answer.text = ascii_json(answer.text);
     if (answer.text.size() < ui::kBridgePieceBytes) {
         whole_ = true;
         text_.reserve(answer.text.size() + 1);
         text_.push_back(answer.ok ? '1' : '0');
         text_.append(answer.text);
-        ends_.push_back(text_.size());
+        spans_.push_back({0, text_.size()});
         return;
     }
     if (answer.ok) {
         JsonParts parts = json_parts(answer.text, ui::kBridgePieceBytes);
-        if (!parts.ends.empty()) {
+        if (!parts.spans.empty()) {
             parts_ = true;
             text_ = std::move(parts.text);
-            ends_ = std::move(parts.ends);
+            spans_ = std::move(parts.spans);
             return;
         }
     }
     text_ = std::move(answer.text);
-    ends_ = piece_ends(text_);
+    spans_ = piece_spans(text_);
 }
 
 std::string_view BridgeReply::piece(std::size_t index) const {
-    const std::size_t start = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(text_).substr(start, ends_[index] - start);
+    return std::string_view(text_).substr(spans_[index].begin, spans_[index].end - spans_[index].begin);
 }
 
 }  // namespace quelvar::app

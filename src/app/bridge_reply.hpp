@@ -2,7 +2,8 @@
 // A page call's answer in the form the bridge hands to the page, made on the
 // thread that answered: the main thread then only turns ready pieces into
 // script strings. An answer that fits in one piece goes whole, as one text:
-// "1" and the reply's JSON, or "0" and the error text. A longer one goes in
+// "1" and the reply's JSON, or "0" and the error text. A reply's JSON is
+// written in ASCII (see ascii_json.hpp). A longer answer goes in
 // pieces of at most kBridgePieceBytes: a reply, where it can, as parts that
 // are each a JSON text (see json_parts.hpp), so that the page parses it a
 // part at a time; otherwise, like an error text, cut between characters. A
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/json_parts.hpp"
 #include "app/router.hpp"
 
 namespace quelvar::app {
@@ -31,7 +33,7 @@ public:
     // Of the reply: its bytes, or its text's.
     std::size_t size() const { return size_; }
     // At least one; a whole answer is its one piece.
-    std::size_t count() const { return ends_.size(); }
+    std::size_t count() const { return spans_.size(); }
     std::string_view piece(std::size_t index) const;
 
 private:
@@ -41,7 +43,7 @@ private:
     bool parts_ = false;
     std::size_t size_ = 0;
     std::string text_;
-    std::vector<std::size_t> ends_;  // where each piece ends in the text
+    std::vector<JsonParts::Span> spans_;  // where each piece lies in the text
 };
 
 }  // namespace quelvar::app

@@ -51,83 +51,97 @@ std::size_t value_end(std::string_view t, std::size_t at) {
     return kNone;
 }
 
+// Writes the parts straight into one text, in the order they are made; the
+// spans give them in the order the page takes them. Copying each 3-4 MB
+// reply part by part, and again into a growing whole, cost more than cutting.
 class Cutter {
 public:
-    Cutter(std::string_view text, std::size_t limit) : t_(text), limit_(limit), long_(limit / 8) {}
+    Cutter(std::string_view text, std::size_t limit, JsonParts& out)
+        : t_(text), limit_(limit), long_(limit / 8), out_(out) {}
 
-    // Writes the value at [b, e) to `out` with its long arrays left empty;
+    // Writes the value at [b, e) to `into` with its long arrays left empty;
     // their items go to parts after those already made. False when the value
     // is not well formed or an element cannot fit a part.
-    bool value(std::size_t b, std::size_t e, const std::string& path, std::string& out) {
+    bool value(std::size_t b, std::size_t e, const std::string& path, std::string& into) {
         if (e - b <= long_ || (t_[b] != '[' && t_[b] != '{')) {
-            out.append(t_.substr(b, e - b));
+            into.append(t_.substr(b, e - b));
             return true;
         }
-        if (t_[b] == '{') return object(b, e, path, out);
-        out += "[]";
+        if (t_[b] == '{') return object(b, e, path, into);
+        into += "[]";
         return items(b, e, path);
     }
-
-    std::vector<std::string> parts;
 
 private:
     static std::string deeper(const std::string& path, std::string_view step) {
         return path.empty() ? std::string(step) : path + "," + std::string(step);
     }
 
-    void flush(const std::string& path, std::string& run) {
-        if (run.empty()) return;
-        parts.push_back(part(path, run));
-        run.clear();
+    std::string& text() { return out_.text; }
+
+    void open_part(const std::string& path) { text().append("[[").append(path).append("],["); }
+
+    void close_part(std::size_t begin, std::size_t slot) {
+        text().append("]]");
+        out_.spans[slot] = {begin, text().size()};
     }
 
-    static std::string part(const std::string& path, std::string_view items) {
-        std::string out;
-        out.reserve(path.size() + items.size() + 7);
-        out.append("[[").append(path).append("],[").append(items).append("]]");
-        return out;
+    std::size_t new_slot() {
+        out_.spans.emplace_back();
+        return out_.spans.size() - 1;
     }
 
     // The elements of the array at [b, e), appended in parts to the array at `path`.
     bool items(std::size_t b, std::size_t e, const std::string& path) {
         const std::size_t budget = limit_ > path.size() + 7 ? limit_ - path.size() - 7 : 0;
-        std::string run;
-        std::size_t index = 0;
         std::size_t at = skip_space(t_, b + 1);
         if (at < e && t_[at] == ']') return true;
-        for (;; ++index) {
+        std::size_t run_begin = kNone;  // where the open part begins in the text
+        std::size_t run_items = 0;      // and where its items begin
+        auto flush = [&] {
+            if (run_begin == kNone) return;
+            close_part(run_begin, new_slot());
+            run_begin = kNone;
+        };
+        for (std::size_t index = 0;; ++index) {
             const std::size_t end = value_end(t_, at);
             if (end == kNone || end >= e) return false;
             const std::string_view item = t_.substr(at, end - at);
-            if (run.size() + 1 + item.size() <= budget) {
-                if (!run.empty()) run += ',';
-                run.append(item);
+            const std::size_t run = run_begin == kNone ? 0 : text().size() - run_items;
+            if (run_begin != kNone && run + 1 + item.size() <= budget) {
+                text() += ',';
+                text().append(item);
             } else if (item.size() <= budget) {
-                flush(path, run);
-                run.append(item);
+                flush();
+                run_begin = text().size();
+                open_part(path);
+                run_items = text().size();
+                text().append(item);
             } else {
                 // Too long for a part: the element goes as its own value with
                 // its long arrays left empty, and their items follow it.
-                flush(path, run);
-                const std::size_t slot = parts.size();
-                parts.emplace_back();
+                flush();
+                const std::size_t slot = new_slot();
                 std::string own;
                 if (!value(at, end, deeper(path, std::to_string(index)), own) || own.size() > budget) return false;
-                parts[slot] = part(path, own);
+                const std::size_t begin = text().size();
+                open_part(path);
+                text().append(own);
+                close_part(begin, slot);
             }
             at = skip_space(t_, end);
             if (t_[at] == ']') break;
             if (t_[at] != ',') return false;
             at = skip_space(t_, at + 1);
         }
-        flush(path, run);
+        flush();
         return at + 1 == e;
     }
 
-    bool object(std::size_t b, std::size_t e, const std::string& path, std::string& out) {
-        out += '{';
+    bool object(std::size_t b, std::size_t e, const std::string& path, std::string& into) {
+        into += '{';
         std::size_t at = skip_space(t_, b + 1);
-        if (at < e && t_[at] == '}') return out += '}', true;
+        if (at < e && t_[at] == '}') return into += '}', true;
         for (;;) {
             if (t_[at] != '"') return false;
             const std::size_t key_end = string_end(t_, at);
@@ -138,21 +152,22 @@ private:
             at = skip_space(t_, at + 1);
             const std::size_t end = value_end(t_, at);
             if (end == kNone || end >= e) return false;
-            out.append(key).push_back(':');
-            if (!value(at, end, deeper(path, key), out)) return false;
+            into.append(key).push_back(':');
+            if (!value(at, end, deeper(path, key), into)) return false;
             at = skip_space(t_, end);
             if (t_[at] == '}') break;
             if (t_[at] != ',') return false;
-            out += ',';
+            into += ',';
             at = skip_space(t_, at + 1);
         }
-        out += '}';
+        into += '}';
         return at + 1 == e;
     }
 
     std::string_view t_;
     std::size_t limit_;
     std::size_t long_;  // an array longer than this goes in parts
+    JsonParts& out_;
 };
 
 }  // namespace
@@ -161,16 +176,15 @@ JsonParts json_parts(std::string_view json, std::size_t limit) {
     const std::size_t begin = skip_space(json, 0);
     const std::size_t end = value_end(json, begin);
     if (end == kNone || skip_space(json, end) != json.size()) return {};
-    Cutter cutter(json, limit);
-    std::string first;
-    if (!cutter.value(begin, end, "", first) || first.size() > limit || cutter.parts.empty()) return {};
     JsonParts out;
-    out.text = std::move(first);
-    out.ends.push_back(out.text.size());
-    for (const std::string& part : cutter.parts) {
-        out.text += part;
-        out.ends.push_back(out.text.size());
-    }
+    // Each part adds its path and four brackets to its items.
+    out.text.reserve(json.size() + json.size() / (limit / 2 + 1) * 64 + 256);
+    out.spans.emplace_back();
+    Cutter cutter(json, limit, out);
+    std::string first;
+    if (!cutter.value(begin, end, "", first) || first.size() > limit || out.spans.size() < 2) return {};
+    out.spans[0] = {out.text.size(), out.text.size() + first.size()};
+    out.text.append(first);
     return out;
 }
 

@@ -16,8 +16,15 @@
 namespace quelvar::app {
 
 struct JsonParts {
-    std::string text;               // the parts one after the other
-    std::vector<std::size_t> ends;  // where each part ends in the text
+    struct Span {
+        std::size_t begin = 0, end = 0;
+    };
+    std::string text;         // the parts, in the order they were made
+    std::vector<Span> spans;  // where each part lies in the text, in order
+
+    std::string_view part(std::size_t index) const {
+        return std::string_view(text).substr(spans[index].begin, spans[index].end - spans[index].begin);
+    }
 };
 
 // The parts of `json`, none longer than `limit` bytes; empty when the value

@@ -143,7 +143,11 @@ std::string key_text(std::string_view inner) {
 bool plausible_key(std::string_view inner) {
     if (inner.empty() || inner.size() > kLongestKey) return false;
     for (char c : inner) {
-        if (static_cast<unsigned char>(c) < 0x20 || std::strchr(" \"':,{}[]", c) != nullptr) return false;
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+        switch (c) {
+            case ' ': case '"': case '\'': case ':': case ',': case '{': case '}': case '[': case ']': return false;
+            default: break;
+        }
     }
     return true;
 }
@@ -182,7 +186,8 @@ private:
         if (!plausible_key(inner)) return i + 1;
         const std::size_t sep = skip_space(text_, end);
         if (sep >= text_.size() || (text_[sep] != ':' && text_[sep] != '=')) return end;
-        if (!names_secret(key_text(inner))) return end;
+        const bool escaped = inner.find('\\') != npos;
+        if (!(escaped ? names_secret(key_text(inner)) : names_secret(inner))) return end;
         return mask_value(skip_space(text_, sep + 1), q.mask(), kJsonEnds, q.mark == '"' && q.slashes == 0);
     }
 

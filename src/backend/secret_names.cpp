@@ -5,30 +5,40 @@
 namespace quelvar::backend {
 namespace {
 
-// Lower case, without the separators of the case styles.
-std::string folded(std::string_view key) {
-    std::string out;
-    out.reserve(key.size());
-    for (char c : key) {
-        if (c == '_' || c == '-') continue;
-        out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// A key folded to lower case without the separators of the case styles, kept
+// on the stack: every key of every reply passes through here.
+class Folded {
+public:
+    explicit Folded(std::string_view key) {
+        if (key.size() > sizeof(small_)) long_.reserve(key.size());
+        for (char c : key) {
+            if (c == '_' || c == '-') continue;
+            const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            if (key.size() > sizeof(small_)) long_ += lower;
+            else small_[size_++] = lower;
+        }
+        text_ = key.size() > sizeof(small_) ? std::string_view(long_) : std::string_view(small_, size_);
     }
-    return out;
-}
+    bool has(std::string_view word) const { return text_.find(word) != std::string_view::npos; }
 
-bool has(const std::string& text, std::string_view word) { return text.find(word) != std::string::npos; }
+private:
+    char small_[64];
+    std::size_t size_ = 0;
+    std::string long_;
+    std::string_view text_;
+};
 
 }  // namespace
 
 bool names_secret(std::string_view key) {
-    const std::string k = folded(key);
-    return has(k, "token") || has(k, "password") || has(k, "secret") || has(k, "devicecode") || has(k, "authorization") ||
-           has(k, "cookie");
+    const Folded k(key);
+    return k.has("token") || k.has("password") || k.has("secret") || k.has("devicecode") || k.has("authorization") ||
+           k.has("cookie");
 }
 
 bool names_secret_header(std::string_view name) {
-    const std::string k = folded(name);
-    return has(k, "authorization") || has(k, "cookie");
+    const Folded k(name);
+    return k.has("authorization") || k.has("cookie");
 }
 
 }  // namespace quelvar::backend

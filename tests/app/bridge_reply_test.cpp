@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ascii_json.hpp"
 #include "app/bridge_reply.hpp"
 #include "ui/page_scripts.hpp"
 
@@ -28,6 +29,8 @@ TEST(BridgeReply, SmallAnswersGoWholeAsOneText) {
         {{true, "{\"a\":[1,2]}"}, "1{\"a\":[1,2]}"},
         {{false, "Command nope not found"}, "0Command nope not found"},
         {{false, ""}, "0"},
+        {{true, "[\"año\"]"}, "1[\"a\\u00f1o\"]"},
+        {{false, "año"}, "0año"},
         {{true, std::string(kPiece - 1, 'x')}, "1" + std::string(kPiece - 1, 'x')},
     };
     for (const auto& c : cases) {
@@ -38,35 +41,39 @@ TEST(BridgeReply, SmallAnswersGoWholeAsOneText) {
     }
 }
 
-// A long answer, a reply or an error text, goes in pieces of at most a piece's
-// size that together are its text, and no piece ends inside a character: each
-// becomes a script string of its own.
+// A long error text goes in pieces of at most a piece's size that together
+// are its text, and no piece ends inside a character: each becomes a script
+// string of its own. A long reply that cannot go in parts goes in pieces of
+// its text written in ASCII.
 TEST(BridgeReply, LongTextsGoInPiecesCutBetweenCharacters) {
     for (const std::string character : {"ñ", "€", "😀"}) {
         for (std::size_t shift = 0; shift < character.size(); ++shift) {
             // The first character begins `shift + 1` bytes before the first piece would end.
             std::string text(kPiece - shift - 1, 'a');
             for (int i = 0; i < 100'000; ++i) text += character;
-            for (const bool ok : {true, false}) {
-                const BridgeReply reply(Answer{ok, text});
-                EXPECT_FALSE(reply.whole());
-                EXPECT_FALSE(reply.bytes());
-                EXPECT_EQ(reply.ok(), ok);
-                EXPECT_EQ(reply.size(), text.size());
-                EXPECT_EQ(joined(reply), text);
-                std::size_t after = 0;
-                for (std::size_t i = 0; i < reply.count(); ++i) {
-                    const std::string_view piece = reply.piece(i);
-                    EXPECT_LE(piece.size(), kPiece);
-                    // A piece starts with a character's first byte and ends with its last.
-                    EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80) << character << " " << shift;
-                    after += piece.size();
-                    if (after < text.size()) {
-                        EXPECT_NE(static_cast<unsigned char>(text[after]) & 0xC0, 0x80) << character << " " << shift;
-                    }
+            const BridgeReply reply(Answer{false, text});
+            EXPECT_FALSE(reply.whole());
+            EXPECT_FALSE(reply.bytes());
+            EXPECT_FALSE(reply.ok());
+            EXPECT_EQ(reply.size(), text.size());
+            EXPECT_EQ(joined(reply), text);
+            std::size_t after = 0;
+            for (std::size_t i = 0; i < reply.count(); ++i) {
+                const std::string_view piece = reply.piece(i);
+                EXPECT_LE(piece.size(), kPiece);
+                // A piece starts with a character's first byte and ends with its last.
+                EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80) << character << " " << shift;
+                after += piece.size();
+                if (after < text.size()) {
+                    EXPECT_NE(static_cast<unsigned char>(text[after]) & 0xC0, 0x80) << character << " " << shift;
                 }
             }
         }
+        const std::string json = "\"" + std::string(kPiece, 'a') + character + "\"";
+        const BridgeReply reply(Answer{true, json});
+        EXPECT_FALSE(reply.parts());
+        EXPECT_GT(reply.count(), 1u);
+        EXPECT_EQ(joined(reply), ascii_json(json));
     }
 }
 

@@ -14,11 +14,7 @@ using json::Value;
 
 std::vector<std::string_view> split(const JsonParts& parts) {
     std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (const std::size_t end : parts.ends) {
-        out.push_back(std::string_view(parts.text).substr(start, end - start));
-        start = end;
-    }
+    for (std::size_t i = 0; i < parts.spans.size(); ++i) out.push_back(parts.part(i));
     return out;
 }
 
@@ -71,7 +67,7 @@ TEST(JsonParts, PartsRebuildTheValueAndStayWithinTheLimit) {
     };
     for (const std::string& text : cases) {
         const JsonParts parts = json_parts(text, kLimit);
-        ASSERT_GT(parts.ends.size(), 2u) << text.substr(0, 80);
+        ASSERT_GT(parts.spans.size(), 2u) << text.substr(0, 80);
         for (const std::string_view part : split(parts)) EXPECT_LE(part.size(), kLimit);
         EXPECT_EQ(rebuilt(parts), *json::parse_value(text)) << text.substr(0, 80);
     }
@@ -96,7 +92,7 @@ TEST(JsonParts, WhatCannotBeCutGivesNoParts) {
         valid.substr(0, 600) + "\"" + valid.substr(600),                  // a stray quote
         "",
     };
-    for (const std::string& text : cases) EXPECT_TRUE(json_parts(text, kLimit).ends.empty()) << text.substr(0, 80);
+    for (const std::string& text : cases) EXPECT_TRUE(json_parts(text, kLimit).spans.empty()) << text.substr(0, 80);
 }
 
 }  // namespace
