@@ -2,28 +2,35 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace quelvar::app {
 namespace {
+
+// The first bytes of the sequences longer than one byte: how long each is,
+// the bits it carries and the least code point it may spell.
+struct Lead {
+    unsigned char from, to;
+    std::size_t length;
+    unsigned char bits;
+    std::uint32_t least;
+};
+constexpr Lead kLeads[] = {{0xC2, 0xDF, 2, 0x1F, 0x80}, {0xE0, 0xEF, 3, 0x0F, 0x800}, {0xF0, 0xF4, 4, 0x07, 0x10000}};
 
 // The code point of the valid UTF-8 sequence at `p`, and its length; 0 when
 // none begins there.
 std::size_t decode(std::string_view t, std::size_t p, std::uint32_t& cp) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(t[i]); };
-    const auto follows = [&](std::size_t i) { return i < t.size() && (byte(i) & 0xC0) == 0x80; };
-    const unsigned char b = byte(p);
-    std::size_t n = 0;
-    std::uint32_t min = 0;
-    if (b >= 0xC2 && b <= 0xDF) n = 2, cp = b & 0x1F, min = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF) n = 3, cp = b & 0x0F, min = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4) n = 4, cp = b & 0x07, min = 0x10000;
-    else return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (!follows(p + i)) return 0;
+    const auto lead = std::find_if(std::begin(kLeads), std::end(kLeads),
+                                   [&](const Lead& l) { return byte(p) >= l.from && byte(p) <= l.to; });
+    if (lead == std::end(kLeads) || p + lead->length > t.size()) return 0;
+    cp = byte(p) & lead->bits;
+    for (std::size_t i = 1; i < lead->length; ++i) {
+        if ((byte(p + i) & 0xC0) != 0x80) return 0;
         cp = cp << 6 | (byte(p + i) & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
+    if (cp < lead->least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return lead->length;
 }
 
 void escape(std::string& out, std::uint32_t unit) {

@@ -22,10 +22,33 @@ namespace {
 
 using Token = Transfers::Token;
 
+// A call's way back to the page, kept until it is answered. Held and let go
+// on the main thread only: WebKit's reply object must never be touched from
+// a worker.
+class WayBack {
+public:
+    WayBack(WebKitScriptMessageReply* reply, JSCValue* message)
+        : reply_(webkit_script_message_reply_ref(reply)),
+          js_(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))) {}
+    WayBack(WayBack&& other) noexcept
+        : reply_(std::exchange(other.reply_, nullptr)), js_(std::exchange(other.js_, nullptr)) {}
+    WayBack& operator=(WayBack&&) = delete;
+    ~WayBack() {
+        if (reply_) webkit_script_message_reply_unref(reply_);
+        if (js_) g_object_unref(js_);
+    }
+
+    JSCContext* js() const { return js_; }
+    WebKitScriptMessageReply* reply() const { return reply_; }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    JSCContext* js_;
+};
+
 // A piece of a kept answer that the page asked for, given later.
 struct PieceAsked {
-    WebKitScriptMessageReply* reply;
-    JSCContext* js;
+    WayBack way;
     Token token;
 };
 
@@ -37,12 +60,10 @@ struct Bridge {
     guint giving_pieces = 0;  // the idle source that gives them
 };
 
-// One page call's way back. Created and destroyed on the main thread only:
-// WebKit's reply object must never be touched from a worker.
+// A page call that a worker answers. Created and destroyed on the main thread.
 struct PendingReply {
     Bridge* bridge;
-    WebKitScriptMessageReply* reply;
-    JSCContext* js;
+    WayBack way;
     std::uint64_t page;                   // that made the call
     std::shared_ptr<BridgeReply> answer;  // made on the thread that answered
 };
@@ -87,9 +108,8 @@ void answer_now(Bridge& bridge, JSCValue* message, WebKitScriptMessageReply* rep
 
 gboolean deliver_on_main(gpointer data) {
     std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-    give(pending->reply, answer_value(*pending->bridge, pending->js, pending->page, std::move(pending->answer)));
-    webkit_script_message_reply_unref(pending->reply);
-    g_object_unref(pending->js);
+    give(pending->way.reply(),
+         answer_value(*pending->bridge, pending->way.js(), pending->page, std::move(pending->answer)));
     return G_SOURCE_REMOVE;
 }
 
@@ -98,9 +118,7 @@ gboolean deliver_on_main(gpointer data) {
 // reply is given on the main thread.
 std::shared_ptr<ui::AnswerOnce<BridgeReply>> answer_for(Bridge& bridge, JSCValue* message,
                                                         WebKitScriptMessageReply* reply, std::string unanswered) {
-    auto* pending = new PendingReply{&bridge, webkit_script_message_reply_ref(reply),
-                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
-                                     bridge.transfers.page(), nullptr};
+    auto* pending = new PendingReply{&bridge, WayBack(reply, message), bridge.transfers.page(), nullptr};
     return std::make_shared<ui::AnswerOnce<BridgeReply>>(
         [pending](BridgeReply answer) {
             pending->answer = std::make_shared<BridgeReply>(std::move(answer));
@@ -195,12 +213,11 @@ gboolean give_pieces_asked(gpointer data) {
     auto& bridge = *static_cast<Bridge*>(data);
     const gint64 until = g_get_monotonic_time() + kPieceTurnMicroseconds;
     do {
-        const PieceAsked asked = bridge.pieces_asked.front();
+        const PieceAsked asked = std::move(bridge.pieces_asked.front());
         bridge.pieces_asked.pop_front();
         const auto piece = bridge.transfers.next(asked.token);
-        give(asked.reply, piece ? text_value(asked.js, piece->reply->piece(piece->index)) : jsc_value_new_null(asked.js));
-        webkit_script_message_reply_unref(asked.reply);
-        g_object_unref(asked.js);
+        JSCContext* js = asked.way.js();
+        give(asked.way.reply(), piece ? text_value(js, piece->reply->piece(piece->index)) : jsc_value_new_null(js));
     } while (!bridge.pieces_asked.empty() && g_get_monotonic_time() < until);
     if (!bridge.pieces_asked.empty()) return G_SOURCE_CONTINUE;
     bridge.giving_pieces = 0;
@@ -208,8 +225,7 @@ gboolean give_pieces_asked(gpointer data) {
 }
 
 void ask_piece(Bridge& bridge, JSCValue* message, WebKitScriptMessageReply* reply, Token token) {
-    bridge.pieces_asked.push_back({webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), token});
+    bridge.pieces_asked.push_back({WayBack(reply, message), token});
     if (bridge.giving_pieces == 0) {
         bridge.giving_pieces = g_idle_add_full(GDK_PRIORITY_REDRAW, give_pieces_asked, &bridge, nullptr);
     }

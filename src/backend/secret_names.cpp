@@ -10,20 +10,24 @@ namespace {
 class Folded {
 public:
     explicit Folded(std::string_view key) {
-        if (key.size() > sizeof(small_)) long_.reserve(key.size());
+        char* out = small_;
+        if (key.size() > sizeof(small_)) {
+            long_.resize(key.size());
+            out = long_.data();
+        }
+        std::size_t size = 0;
         for (char c : key) {
             if (c == '_' || c == '-') continue;
-            const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            if (key.size() > sizeof(small_)) long_ += lower;
-            else small_[size_++] = lower;
+            out[size++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         }
-        text_ = key.size() > sizeof(small_) ? std::string_view(long_) : std::string_view(small_, size_);
+        text_ = std::string_view(out, size);
     }
+    Folded(const Folded&) = delete;  // its text may lie in itself
+    Folded& operator=(const Folded&) = delete;
     bool has(std::string_view word) const { return text_.find(word) != std::string_view::npos; }
 
 private:
     char small_[64];
-    std::size_t size_ = 0;
     std::string long_;
     std::string_view text_;
 };

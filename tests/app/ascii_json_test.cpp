@@ -18,10 +18,10 @@ TEST(AsciiJson, EscapesEveryValidCharacterBeyondAscii) {
         {R"(["plain \"q\" \\ \u00f1"])", R"(["plain \"q\" \\ \u00f1"])"},
         {"[\"año\",\"€5\"]", R"(["a\u00f1o","\u20ac5"])"},
         {"{\"ñ\":\"😀\"}", R"({"\u00f1":"\ud83d\ude00"})"},
-        {"\"\xff\"", "\"\xff\""},                 // no character begins here
-        {"\"\xc3\"", "\"\xc3\""},                 // cut short
-        {"\"\xc0\xaf\"", "\"\xc0\xaf\""},         // overlong
-        {"\"\xed\xa0\x80\"", "\"\xed\xa0\x80\""},  // a lone surrogate
+        {"\"\xff\"", "\"\xff\""},                          // no character begins here
+        {"\"\xc3\"", "\"\xc3\""},                          // cut short
+        {"\"\xc0\xaf\"", "\"\xc0\xaf\""},                  // overlong
+        {"\"\xed\xa0\x80\"", "\"\xed\xa0\x80\""},          // a lone surrogate
         {"\"\xf4\x90\x80\x80\"", "\"\xf4\x90\x80\x80\""},  // beyond U+10FFFF
     };
     for (const auto& c : cases) EXPECT_EQ(ascii_json(c.in), c.out) << c.in;
