@@ -192,12 +192,17 @@ function webProcessMiB(driver) {
 
 // Of a web process's resident memory: how much its program files (the
 // engine's and the graphics libraries' code) take, and how much is its own
-// (anonymous) memory: the page's data, caches and heaps.
+// (anonymous) memory: the page's data, caches and heaps. The proportional
+// figure counts a page shared with other processes (the program's own
+// process maps the same libraries) as its share only.
 function memoryParts(web) {
   try {
     const rollup = readFileSync(`/proc/${web.pid}/smaps_rollup`, "utf8");
     const kb = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? NaN);
-    return `${fmt(kb("Anonymous") / 1024)} MiB its own, ${fmt((kb("Rss") - kb("Anonymous")) / 1024)} MiB of files mapped`;
+    return (
+      `${fmt(kb("Anonymous") / 1024)} MiB its own, ${fmt((kb("Rss") - kb("Anonymous")) / 1024)} MiB of files mapped; ` +
+      `proportional ${fmt(kb("Pss") / 1024)} MiB`
+    );
   } catch {
     return "";
   }
