@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/ascii_json.hpp"
 #include "app/json_parts.hpp"
+#include "backend/json/utf8.hpp"
 #include "ui/page_scripts.hpp"
 
 namespace quelvar::app {
@@ -60,7 +60,7 @@ BridgeReply::BridgeReply(Answer answer) : ok_(answer.ok) {
         return;
     }
     size_ = answer.text.size();
-    if (answer.ok && beyond_ascii(answer.text)) answer.text = ascii_json(answer.text);
+    if (answer.ok && json::beyond_ascii(answer.text)) answer.text = json::ascii_json(answer.text);
     if (answer.text.size() < ui::kBridgePieceBytes) {
         whole_ = true;
         text_.reserve(answer.text.size() + 1);

@@ -3,10 +3,12 @@
 // thread that answered: the main thread then only turns ready pieces into
 // script strings. An answer that fits in one piece goes whole, as one text:
 // "1" and the reply's JSON, or "0" and the error text. A reply's JSON is
-// written in ASCII (see ascii_json.hpp). A longer answer goes in
-// pieces of at most kBridgePieceBytes: a reply, where it can, as parts that
-// are each a JSON text (see json_parts.hpp), so that the page parses it a
-// part at a time; otherwise, like an error text, cut between characters. A
+// written in ASCII (json::ascii_json): the engine keeps an all-ASCII string
+// at one byte per character, half the cost to make, carry and hold. A longer
+// answer goes in pieces of at most kBridgePieceBytes: a reply, where it can,
+// as parts that are each a JSON text (see json_parts.hpp), so that the page
+// parses it a part at a time; otherwise, like an error text, cut between
+// characters. A
 // reply that is a byte array, whatever its size, goes as its bytes in base64,
 // each piece the text of its own run of bytes: script messages carry texts,
 // not bytes, and the page never has to read the array's numbers.

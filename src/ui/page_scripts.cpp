@@ -143,9 +143,7 @@ constexpr std::string_view kPageHalf = R"JS((() => {
     return binary.length;
   };
 
-  // The pieces after an answer's first, each asked for a few ahead of the
-  // one awaited, so that their trips overlap; the shell gives them in the
-  // order asked.
+  // The pieces after an answer's first, asked for AHEAD of the one awaited.
   const piecesAfter = (reply) => {
     const asked = [];
     let next = 1;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ascii_json.hpp"
 #include "app/bridge_reply.hpp"
+#include "backend/json/utf8.hpp"
 #include "ui/page_scripts.hpp"
 
 namespace quelvar::app {
@@ -73,7 +73,7 @@ TEST(BridgeReply, LongTextsGoInPiecesCutBetweenCharacters) {
         const BridgeReply reply(Answer{true, json});
         EXPECT_FALSE(reply.parts());
         EXPECT_GT(reply.count(), 1u);
-        EXPECT_EQ(joined(reply), ascii_json(json));
+        EXPECT_EQ(joined(reply), json::ascii_json(json));
     }
 }
 

@@ -91,4 +91,43 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
+bool beyond_ascii(std::string_view text) {
+    return ascii_run(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0) < text.size();
+}
+
+void append_unicode_escape(std::string& out, unsigned unit) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const char esc[6] = {'\\', 'u', hex[unit >> 12 & 15], hex[unit >> 8 & 15], hex[unit >> 4 & 15], hex[unit & 15]};
+    out.append(esc, 6);
+}
+
+std::string ascii_json(std::string_view json) {
+    auto s = reinterpret_cast<const unsigned char*>(json.data());
+    size_t n = json.size(), i = 0, bad = 0;
+    std::string out;
+    out.reserve(n + n / 16);
+    while (i < n) {
+        size_t j = ascii_run(s, n, i);
+        out.append(json.data() + i, j - i);
+        i = j;
+        if (i >= n) break;
+        size_t len = valid_sequence(s, n, i, bad);
+        if (len == 0) {
+            out += json[i++];
+            continue;
+        }
+        // The lead byte's own bits, then six from each byte after it.
+        uint32_t cp = s[i] & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) cp = cp << 6 | (s[i + k] & 0x3F);
+        if (cp >= 0x10000) {
+            append_unicode_escape(out, 0xD800 + ((cp - 0x10000) >> 10));
+            append_unicode_escape(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            append_unicode_escape(out, cp);
+        }
+        i += len;
+    }
+    return out;
+}
+
 }  // namespace quelvar::json

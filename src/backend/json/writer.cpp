@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "backend/json/utf8.hpp"
+
 namespace quelvar::json {
 namespace {
 
@@ -37,10 +39,7 @@ void write_string(std::string& out, std::string_view s) {
         }
         out.append(run, p);
         if (code == 'u') {
-            static constexpr char hex[] = "0123456789abcdef";
-            unsigned char c = static_cast<unsigned char>(*p);
-            char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(esc, 6);
+            append_unicode_escape(out, static_cast<unsigned char>(*p));
         } else {
             char esc[2] = {'\\', code};
             out.append(esc, 2);

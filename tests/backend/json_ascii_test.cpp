@@ -1,12 +1,11 @@
-#include "app/ascii_json.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "backend/json/api.hpp"
+#include "backend/json/utf8.hpp"
 
-namespace quelvar::app {
+namespace quelvar::json {
 namespace {
 
 // Valid characters beyond ASCII become their escapes (a pair beyond the
@@ -18,6 +17,8 @@ TEST(AsciiJson, EscapesEveryValidCharacterBeyondAscii) {
         {R"(["plain \"q\" \\ \u00f1"])", R"(["plain \"q\" \\ \u00f1"])"},
         {"[\"año\",\"€5\"]", R"(["a\u00f1o","\u20ac5"])"},
         {"{\"ñ\":\"😀\"}", R"({"\u00f1":"\ud83d\ude00"})"},
+        // The highest of each length: every bit of the lead byte counts.
+        {"\"\xdf\xbf\xef\xbf\xbd\xf4\x8f\xbf\xbf\"", R"("\u07ff\ufffd\udbff\udfff")"},
         {"\"\xff\"", "\"\xff\""},                          // no character begins here
         {"\"\xc3\"", "\"\xc3\""},                          // cut short
         {"\"\xc0\xaf\"", "\"\xc0\xaf\""},                  // overlong
@@ -32,8 +33,8 @@ TEST(AsciiJson, ThePageReadsTheSameValue) {
     const std::string ascii = ascii_json(text);
     EXPECT_FALSE(beyond_ascii(ascii));
     EXPECT_TRUE(beyond_ascii(text));
-    EXPECT_EQ(json::to_json(*json::parse_value(ascii)), json::to_json(*json::parse_value(text)));
+    EXPECT_EQ(to_json(*parse_value(ascii)), to_json(*parse_value(text)));
 }
 
 }  // namespace
-}  // namespace quelvar::app
+}  // namespace quelvar::json
