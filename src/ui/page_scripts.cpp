@@ -76,6 +76,18 @@ constexpr std::string_view kPageHalf = R"JS((() => {
   const toBase64 = Bytes.prototype.toBase64 && uncurry(Bytes.prototype.toBase64);
   const setFromBase64 = Bytes.prototype.setFromBase64 && uncurry(Bytes.prototype.setFromBase64);
   const atob = window.atob.bind(window);
+  const now = performance.now.bind(performance);
+  const frame = requestAnimationFrame.bind(window);
+  const later = setTimeout.bind(window);
+  const Channel = MessageChannel;
+  const doc = document;
+  const hidden = uncurry(Object.getOwnPropertyDescriptor(Document.prototype, "hidden").get);
+  // The window paints only between the page's tasks. A long answer read in
+  // one go, and drawn by its caller in the same breath, held it for a tenth
+  // of a second and more; so its parts are read at most this many
+  // milliseconds at a time, with a paint between, and it is handed over
+  // after a paint.
+  const SLICE = 16;
   const UNAVAILABLE = "El puente con el programa no está disponible";
   const INVALID = "Respuesta no válida del programa";
 @PAIR@
@@ -143,6 +155,30 @@ constexpr std::string_view kPageHalf = R"JS((() => {
     return binary.length;
   };
 
+  const nextTask = () =>
+    new P((resolve) => {
+      const channel = new Channel();
+      channel.port1.onmessage = () => resolve();
+      channel.port2.postMessage(0);
+    });
+
+  // In a task after the window's next paint. A window that is not drawn
+  // (hidden) paints nothing: a task of its own then, or after a while if it
+  // hides meanwhile.
+  const afterPaint = () => {
+    if (hidden(doc)) return nextTask();
+    return new P((resolve) => {
+      let gone = false;
+      const go = () => {
+        if (gone) return;
+        gone = true;
+        nextTask().then(resolve);
+      };
+      frame(go);
+      later(go, 100);
+    });
+  };
+
   // The pieces after an answer's first, asked for AHEAD of the one awaited.
   const piecesAfter = (reply) => {
     const asked = [];
@@ -187,8 +223,20 @@ constexpr std::string_view kPageHalf = R"JS((() => {
     }
     // A reply in parts is parsed a part at a time, as each comes.
     if (reply.parts && reply.ok) {
+      const begun = now();
       const root = parse(reply.piece);
-      for (let i = 1; i < reply.count; i++) graft(root, parse(await piece(i)));
+      let busy = now() - begun;
+      for (let i = 1; i < reply.count; i++) {
+        const text = await piece(i);
+        if (busy > SLICE) {
+          await afterPaint();
+          busy = 0;
+        }
+        const start = now();
+        graft(root, parse(text));
+        busy += now() - start;
+      }
+      await afterPaint();
       return root;
     }
     let text = reply.piece;

@@ -133,6 +133,17 @@ describe("large calls and answers", () => {
     assert.ok(got === JSON.stringify(manyUsers()), "the list changed on the way");
   });
 
+  it("a long list reply reaches a minimized window whole, though the window paints nothing meanwhile", async () => {
+    await session.cmd("POST", "/window/minimize", {});
+    try {
+      assert.equal(await session.execute("return document.visibilityState"), "hidden");
+      const got = await inPage(`return JSON.stringify(await invoke("get_users", { url: args[0] }));`, backend.url);
+      assert.ok(got === JSON.stringify(manyUsers()), "the list changed on the way");
+    } finally {
+      await session.cmd("POST", "/window/rect", { width: 800, height: 600 });
+    }
+  });
+
   it("a long array answers with the command's own texts, whether it went as bytes or as text", async () => {
     const results = await inPage(
       `const settle = (p) => p.then((v) => ["resolved", v], (e) => ["rejected", e]);
