@@ -54,6 +54,31 @@ size_t ascii_run(const unsigned char* s, size_t n, size_t i) {
     return i;
 }
 
+// Copies `bytes` to a new text, ASCII runs as they are; every other
+// sequence goes to `valid(out, at, len)` or, when it is not valid UTF-8, to
+// `invalid(out, at, bad)`, which answers how many bytes it consumed.
+template <class Valid, class Invalid>
+std::string rewrite_beyond_ascii(std::string_view bytes, size_t extra, Valid valid, Invalid invalid) {
+    auto s = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size(), i = 0, bad = 0;
+    std::string out;
+    out.reserve(n + extra);
+    while (i < n) {
+        size_t j = ascii_run(s, n, i);
+        out.append(bytes.data() + i, j - i);
+        i = j;
+        if (i >= n) break;
+        size_t len = valid_sequence(s, n, i, bad);
+        if (len) {
+            valid(out, i, len);
+            i += len;
+        } else {
+            i += invalid(out, i, bad);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
@@ -70,25 +95,12 @@ bool is_valid_utf8(std::string_view bytes) {
 
 std::string lossy_utf8(std::string_view bytes) {
     if (is_valid_utf8(bytes)) return std::string(bytes);
-    auto s = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t n = bytes.size(), i = 0, bad = 0;
-    std::string out;
-    out.reserve(n + 8);
-    while (i < n) {
-        size_t j = ascii_run(s, n, i);
-        out.append(bytes.data() + i, j - i);
-        i = j;
-        if (i >= n) break;
-        size_t len = valid_sequence(s, n, i, bad);
-        if (len) {
-            out.append(bytes.data() + i, len);
-            i += len;
-        } else {
+    return rewrite_beyond_ascii(
+        bytes, 8, [&](std::string& out, size_t at, size_t len) { out.append(bytes.data() + at, len); },
+        [](std::string& out, size_t, size_t bad) {
             out += "\xEF\xBF\xBD";
-            i += bad;
-        }
-    }
-    return out;
+            return bad;
+        });
 }
 
 bool beyond_ascii(std::string_view text) {
@@ -103,31 +115,24 @@ void append_unicode_escape(std::string& out, unsigned unit) {
 
 std::string ascii_json(std::string_view json) {
     auto s = reinterpret_cast<const unsigned char*>(json.data());
-    size_t n = json.size(), i = 0, bad = 0;
-    std::string out;
-    out.reserve(n + n / 16);
-    while (i < n) {
-        size_t j = ascii_run(s, n, i);
-        out.append(json.data() + i, j - i);
-        i = j;
-        if (i >= n) break;
-        size_t len = valid_sequence(s, n, i, bad);
-        if (len == 0) {
-            out += json[i++];
-            continue;
-        }
-        // The lead byte's own bits, then six from each byte after it.
-        uint32_t cp = s[i] & (0x7F >> len);
-        for (size_t k = 1; k < len; ++k) cp = cp << 6 | (s[i + k] & 0x3F);
-        if (cp >= 0x10000) {
-            append_unicode_escape(out, 0xD800 + ((cp - 0x10000) >> 10));
-            append_unicode_escape(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            append_unicode_escape(out, cp);
-        }
-        i += len;
-    }
-    return out;
+    return rewrite_beyond_ascii(
+        json, json.size() / 16,
+        [&](std::string& out, size_t at, size_t len) {
+            // The lead byte's own bits, then six from each byte after it.
+            uint32_t cp = s[at] & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k) cp = cp << 6 | (s[at + k] & 0x3F);
+            if (cp >= 0x10000) {
+                append_unicode_escape(out, 0xD800 + ((cp - 0x10000) >> 10));
+                append_unicode_escape(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                append_unicode_escape(out, cp);
+            }
+        },
+        // Bytes that begin no valid sequence are kept as they are.
+        [&](std::string& out, size_t at, size_t) {
+            out += json[at];
+            return size_t{1};
+        });
 }
 
 }  // namespace quelvar::json
