@@ -38,6 +38,9 @@ function scrollToTop() {
 export function showView(key) {
   if (key !== state.currentView) scrollToTop();
   state.currentView = key;
+  // The view's loads go out before it is laid out, so that the backend
+  // answers while the page lays it out rather than after.
+  if (state.activeConnection) for (const load of VIEW_LOADS[key]?.() ?? []) start(load);
   for (const button of els.navButtons ?? []) {
     const active = button.dataset.dashboardView === key;
     button.classList.toggle("is-active", active);
@@ -51,8 +54,6 @@ export function showView(key) {
     if (shown) setSectionShown(section, true);
     section.classList.toggle("is-visible", shown);
   }
-  if (!state.activeConnection) return;
-  for (const load of VIEW_LOADS[key]?.() ?? []) start(load);
 }
 
 // While a modal form is open over the views, only its own view takes keys
