@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { BASE_URL, callOperation, clientsReply, openClients, task } from "./support/clients-fixture.mjs";
+import { revealRow, shownRows } from "./support/long-list.mjs";
 
 function entry(date, kind, status, clientId, clientName, description = "") {
   return { date, client_id: clientId, client_name: clientName, kind, description, status, client_status: "" };
@@ -521,4 +522,31 @@ test("the counters' titles fit their cards in narrow windows", async (t) => {
     assert.deepEqual(overflowing, [], `${viewport.width}×${viewport.height}`);
     assertClean();
   }
+});
+
+test("a due date of 3,000 clients keeps only the agenda rows near the screen; the last client is reached by scrolling and opens", async (t) => {
+  const names = Array.from({ length: 3000 }, (_, i) => String(i + 1).padStart(4, "0"));
+  const day = dashboard({
+    calendar: [
+      ...names.map((n) => entry("2026-03-17", "obligacion", "pendiente", String(Number(n)), `Cliente ${n}`)),
+      entry("2026-03-17", "pendiente", "pendiente", "6", "Norte", "Llamar hoy"),
+    ],
+  });
+  const { page, bridge, assertClean } = await openClients(t, {
+    view: "principal",
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.answer("get_dashboard", day);
+      b.answer("get_pending_tasks", []);
+      b.defer("get_client_detail");
+    },
+  });
+  await page.locator("#agenda-count", { hasText: "3001" }).waitFor();
+  const list = "#dashboard-day-details .dashboard-due-list";
+  assert.ok((await shownRows(page, list, "data-client-id")).inDocument < 100);
+  assert.equal(await revealRow(page, list, '[data-client-id="3000"]', { fromEnd: true }), true);
+  assert.equal(await page.locator(`${list} .dashboard-task-day-item`).count(), 1, "the day's task comes after the clients");
+  await page.click('#dashboard-day-details [data-client-id="3000"]');
+  assert.equal((await bridge.waitForCall("get_client_detail")).args.clientId, 3000);
+  assertClean();
 });

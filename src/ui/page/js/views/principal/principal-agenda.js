@@ -4,6 +4,7 @@ import { longDate } from "../../dates.js";
 import { els } from "../../elements.js";
 import { emptyState, escapeHtml } from "../../helpers.js";
 import { OP } from "../../operations.js";
+import { fillRows, lazyRows } from "../../progressive.js";
 import { call } from "../../registry.js";
 import { showView } from "../../shell.js";
 import { state } from "../../state.js";
@@ -56,7 +57,21 @@ function drawDayAgenda() {
     return;
   }
   setHeading(title, tasks.length + items.length);
-  setDetails(`<div class="dashboard-due-list">${items.map(clientItem).join("")}${tasks.map(taskItem).join("")}</div>`);
+  // The office's due dates gather thousands of clients on one day.
+  const rows = [...items.map((item) => [clientItem, item]), ...tasks.map((entry) => [taskItem, entry])];
+  const list = dueList();
+  if (list) fillRows(list, lazyRows(rows, ([markup, row]) => markup(row)));
+}
+
+// The day's list, kept from one day to the next so that it keeps the line
+// height it measured.
+function dueList() {
+  const details = els.dashboardDayDetails;
+  if (!details) return null;
+  const kept = details.firstElementChild;
+  if (kept?.classList.contains("dashboard-due-list")) return kept;
+  details.innerHTML = `<div class="dashboard-due-list"></div>`;
+  return details.firstElementChild;
 }
 
 function fielItem(client) {
