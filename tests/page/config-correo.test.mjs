@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { BASE_URL, callOperation, emailConfiguration, imageBytes, line, openConfiguration } from "./support/config-cuentas-fixture.mjs";
+import { revealRow, scrollListTo } from "./support/long-list.mjs";
 
 const DEFAULT_BODY = 'Muy buen día\nEnvío declaración correspondiente a "{{periodo}}"\nSaludos.';
 const INPUT_KEYS = [
@@ -444,5 +445,38 @@ test("the log's year is checked in the page: a year outside 2000-2100 is refused
     assert.equal((await bridge.waitForCall("get_email_log", queries + 1)).args.year, sent, typed);
     await page.locator("#email-log-refresh:enabled").waitFor();
   }
+  assertClean();
+});
+
+test("a month of 3,000 sent e-mails keeps only the entries near the screen; one opened far down stays open, and the last is reached", async (t) => {
+  const records = Array.from({ length: 3000 }, (_, i) => ({ ...RECORD, clientName: `Cliente ${i + 1}` }));
+  const { page, assertClean } = await openConfiguration(t, {
+    tab: "correo-panel",
+    viewport: { width: 800, height: 600 },
+    setup: (b) => b.answer("get_email_log", records),
+  });
+  await page.locator("#email-log-status", { hasText: "3000 envíos registrados." }).waitFor();
+  const list = "#email-log-list";
+  assert.ok((await page.locator(`${list} .email-log-entry`).count()) < 100);
+
+  const named = (name) => `${list} .email-log-entry:has(.email-log-entry-heading strong[data-n="${name}"])`;
+  await page.evaluate(() => {
+    // The names as attributes, to find an entry by its name as it is drawn.
+    new MutationObserver(() => {
+      for (const strong of document.querySelectorAll("#email-log-list .email-log-entry-heading strong:not([data-n])")) strong.dataset.n = strong.textContent;
+    }).observe(document.getElementById("email-log-list"), { childList: true, subtree: true });
+  });
+  await scrollListTo(page, list, 0);
+  assert.equal(await revealRow(page, list, named("Cliente 150")), true);
+  await page.click(`${named("Cliente 150")} summary`);
+  await page.evaluate(() => document.activeElement?.blur());
+  await scrollListTo(page, list, 0);
+  assert.equal(await page.locator(named("Cliente 150")).count(), 0, "set aside while far from the screen");
+  assert.equal(await revealRow(page, list, named("Cliente 150")), true);
+  assert.equal(await page.locator(`${named("Cliente 150")} details`).evaluate((d) => d.open), true);
+
+  await scrollListTo(page, list, "end");
+  const last = await page.locator(`${list} .email-log-entry`).last().locator(".email-log-entry-heading strong").textContent();
+  assert.equal(last, "Cliente 3000");
   assertClean();
 });

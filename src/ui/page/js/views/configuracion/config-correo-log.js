@@ -2,6 +2,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
+import { fillRows, lazyRows } from "../../progressive.js";
 import { newest } from "../../replies.js";
 import { state } from "../../state.js";
 import { emailLogCount, logYear } from "./config-correo-rules.js";
@@ -26,10 +27,12 @@ function logEntry(record) {
 
 export function drawEmailLog(records) {
   const list = Array.isArray(records) ? records : [];
+  // A month of a large office's sending holds thousands of e-mails.
   if (els.emailLogList) {
-    els.emailLogList.innerHTML = list.length
-      ? list.map(logEntry).join("")
-      : `<p class="selection-message">No hay correos enviados en el periodo seleccionado.</p>`;
+    fillRows(
+      els.emailLogList,
+      list.length ? lazyRows(list, logEntry) : [`<p class="selection-message">No hay correos enviados en el periodo seleccionado.</p>`],
+    );
   }
   setResultLine(els.emailLogStatus, list.length ? emailLogCount(list.length) : "", "info");
 }
