@@ -58,20 +58,9 @@ function drawDayAgenda() {
   }
   setHeading(title, tasks.length + items.length);
   // The office's due dates gather thousands of clients on one day.
-  const rows = [...items.map((item) => [clientItem, item]), ...tasks.map((entry) => [taskItem, entry])];
-  const list = dueList();
-  if (list) fillRows(list, lazyRows(rows, ([markup, row]) => markup(row)));
-}
-
-// The day's list, kept from one day to the next so that it keeps the line
-// height it measured.
-function dueList() {
-  const details = els.dashboardDayDetails;
-  if (!details) return null;
-  const kept = details.firstElementChild;
-  if (kept?.classList.contains("dashboard-due-list")) return kept;
-  details.innerHTML = `<div class="dashboard-due-list"></div>`;
-  return details.firstElementChild;
+  setDetails(`<div class="dashboard-due-list"></div>`);
+  const list = els.dashboardDayDetails?.firstElementChild;
+  if (list) fillRows(list, lazyRows([...items, ...tasks], (row, index) => (index < items.length ? clientItem(row) : taskItem(row))));
 }
 
 function fielItem(client) {
