@@ -192,6 +192,13 @@ TEST(JsonReader, TheArgumentSplitRefusesWhatTheWholeReaderRefuses) {
         R"({"a":18446744073709551616000e300})",
         R"({"a":1e-400,"b":-0.0})",
         R"({"a":1.7976931348623157e308})",
+        // Escapes: a surrogate names a character only with its partner.
+        R"({"":"\uDDDD"})",
+        R"({"":"\uDaa0"})",
+        R"({"a":{"b":["\uD800x"]},"c":1})",
+        R"({"a":"\uD800\u0041"})",
+        R"({"a":"\uDBFF\uDFFF","b":"\uD83D\uDE00"})",
+        R"({"a":{"\uDC00":1}})",
     };
     for (const char* text : texts) {
         auto split = object_members(text);
@@ -204,8 +211,12 @@ TEST(JsonReader, TheArgumentSplitRefusesWhatTheWholeReaderRefuses) {
     // A member nobody reads is still checked in an argument, as it was parsed whole.
     EXPECT_EQ(from_argument<Probe>(R"({"id":1,"name":"a","x":[1e400]})").error().message, "number out of range");
     EXPECT_TRUE(from_argument<Probe>(R"({"id":1,"name":"a","x":[1e-400]})"));
-    // A reply keeps skipping its unread members without reading their numbers.
+    EXPECT_EQ(from_argument<Probe>(R"({"id":1,"name":"a","x":"\uDDDD"})").error().message,
+              "lone leading surrogate in hex escape");
+    // A reply keeps skipping its unread members without reading their numbers
+    // or naming the characters of their escapes.
     EXPECT_TRUE(from_text<Probe>(R"({"id":1,"name":"a","x":[1e400]})"));
+    EXPECT_TRUE(from_text<Probe>(R"({"id":1,"name":"a","x":"\uDDDD"})"));
 }
 
 struct Credentials {

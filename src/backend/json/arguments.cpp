@@ -8,7 +8,7 @@ namespace quelvar::json {
 Result<RawMembers, Error> object_members(std::string_view text) {
     Reader r(text, Source::Text);
     // The split must refuse what reading the whole object would.
-    r.check_skipped_numbers();
+    r.check_skipped_values();
     RawMembers members;
     // Key -> its place in `members`, so that a repeated key is found at once.
     std::unordered_map<std::string, size_t> where;

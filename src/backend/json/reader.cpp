@@ -178,7 +178,7 @@ bool Reader::skip_value() {
         default:
             if (c == '-' || (c >= '0' && c <= '9')) {
                 Number ignored;
-                return scan_number(ignored, checks_skipped_numbers_);
+                return scan_number(ignored, checks_skipped_values_);
             }
             return fail_peek("expected value");
     }

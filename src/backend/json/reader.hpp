@@ -36,7 +36,7 @@ public:
           p_(text.data()),
           end_(text.data() + text.size()),
           source_(source),
-          checks_skipped_numbers_(source == Source::Value) {}
+          checks_skipped_values_(source == Source::Value) {}
 
     Source source() const { return source_; }
 
@@ -47,9 +47,10 @@ public:
     bool lenient() const { return lenient_; }
     void set_lenient() { lenient_ = true; }
 
-    // Skipped numbers must still be in range, as when the whole text is read
-    // as one value first: page arguments, and the split of their object.
-    void check_skipped_numbers() { checks_skipped_numbers_ = true; }
+    // Skipped values must still read as values (numbers in range, escapes
+    // that name characters), as when the whole text is read as one value
+    // first: page arguments, and the split of their object.
+    void check_skipped_values() { checks_skipped_values_ = true; }
 
     // While a secret member's value is read, failure texts say what kind of
     // value was found but never the value itself.
@@ -128,6 +129,7 @@ private:
     bool scan_number(Number& n, bool convert);
     bool read_escape(std::string& out);
     bool read_hex4(uint32_t& v);
+    bool read_unicode_escape(uint32_t& cp);
     bool skip_string();
 
     const char* begin_;
@@ -139,7 +141,7 @@ private:
     bool placed_ = true;
     bool lenient_ = false;
     bool secret_ = false;
-    bool checks_skipped_numbers_;
+    bool checks_skipped_values_;
     size_t error_offset_ = 0;
     std::string error_message_;
     std::string scratch_;

@@ -42,6 +42,24 @@ bool Reader::read_hex4(uint32_t& v) {
     return valid || fail("invalid escape");
 }
 
+// After "\u": one character, a surrogate pair taken whole; a surrogate
+// without its partner names none.
+bool Reader::read_unicode_escape(uint32_t& cp) {
+    if (!read_hex4(cp)) return false;
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+        for (char expected : {'\\', 'u'}) {
+            if (p_ == end_) return fail("EOF while parsing a string");
+            if (*p_++ != expected) return fail("unexpected end of hex escape");
+        }
+        uint32_t low;
+        if (!read_hex4(low)) return false;
+        if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return true;
+}
+
 bool Reader::read_escape(std::string& out) {
     if (p_ == end_) return fail("EOF while parsing a string");
     char c = *p_++;
@@ -56,18 +74,7 @@ bool Reader::read_escape(std::string& out) {
         case 't': out += '\t'; return true;
         case 'u': {
             uint32_t cp;
-            if (!read_hex4(cp)) return false;
-            if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-                for (char expected : {'\\', 'u'}) {
-                    if (p_ == end_) return fail("EOF while parsing a string");
-                    if (*p_++ != expected) return fail("unexpected end of hex escape");
-                }
-                uint32_t low;
-                if (!read_hex4(low)) return false;
-                if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            }
+            if (!read_unicode_escape(cp)) return false;
             append_utf8(out, cp);
             return true;
         }
@@ -127,8 +134,10 @@ bool Reader::skip_string() {
             if (p_ == end_) return fail("EOF while parsing a string");
             char e = *p_++;
             if (e == 'u') {
+                // A skipped member of a reply may hold any four hex digits;
+                // where the text counts as one value read whole, it may not.
                 uint32_t ignored;
-                if (!read_hex4(ignored)) return false;
+                if (!(checks_skipped_values_ ? read_unicode_escape(ignored) : read_hex4(ignored))) return false;
             } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' &&
                        e != 't') {
                 return fail("invalid escape");
