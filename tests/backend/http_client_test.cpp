@@ -7,7 +7,9 @@
 #include <chrono>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "backend/http/byte_array_body.hpp"
 #include "backend/http/http.hpp"
@@ -492,6 +494,65 @@ TEST_F(HttpClient, GoesThroughTheProxyOfTheEnvironment) {
     ASSERT_TRUE(response.ok()) << response.error().description;
     EXPECT_EQ(response->body, R"({"via":"proxy"})");
     EXPECT_EQ(backend.last_request()->target, target);
+}
+
+// Each proxy variable counts in either spelling, the lower-case one first
+// when both are set and an empty one as unset; a scheme's own variable comes
+// before all_proxy, and no_proxy's hosts go direct. A loopback proxy tells
+// whether a request went through it.
+TEST_F(HttpClient, ProxyVariablesCountInEitherSpelling) {
+    const char* names[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                           "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+    std::vector<std::unique_ptr<ScopedEnv>> cleared;
+    for (const char* name : names) cleared.push_back(std::make_unique<ScopedEnv>(name, nullptr));
+
+    fake::FakeBackend proxy, other;
+    const std::string target = backend.url("/api/x");
+    backend.on("GET", "/api/x", Reply::json("direct"));
+    proxy.on("GET", target, Reply::json("proxy"));
+    other.on("GET", target, Reply::json("other"));
+    const std::string p = proxy.base_url(), o = other.base_url();
+
+    struct Case {
+        std::vector<std::pair<const char*, std::string>> set;
+        std::string via;
+    };
+    const Case cases[] = {
+        {{}, "direct"},
+        {{{"HTTP_PROXY", p}}, "proxy"},
+        {{{"http_proxy", p}}, "proxy"},
+        {{{"http_proxy", p}, {"HTTP_PROXY", o}}, "proxy"},
+        {{{"http_proxy", ""}, {"HTTP_PROXY", p}}, "proxy"},
+        {{{"ALL_PROXY", p}}, "proxy"},
+        {{{"all_proxy", p}, {"ALL_PROXY", o}}, "proxy"},
+        {{{"all_proxy", o}, {"HTTP_PROXY", p}}, "proxy"},
+        {{{"HTTPS_PROXY", p}, {"https_proxy", p}}, "direct"},
+        {{{"HTTP_PROXY", p}, {"NO_PROXY", "127.0.0.1"}}, "direct"},
+        {{{"HTTP_PROXY", p}, {"no_proxy", "localhost,127.0.0.1"}}, "direct"},
+        {{{"HTTP_PROXY", p}, {"no_proxy", "otro.example"}, {"NO_PROXY", "127.0.0.1"}}, "proxy"},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        std::vector<std::unique_ptr<ScopedEnv>> set;
+        for (const auto& [name, value] : c.set) {
+            set.push_back(std::make_unique<ScopedEnv>(name, value.c_str()));
+            trace += std::string(name) + "=" + value + " ";
+        }
+        SCOPED_TRACE(trace);
+        auto response = send(get("/api/x"));
+        ASSERT_TRUE(response.ok()) << response.error().description;
+        EXPECT_EQ(response->body, c.via);
+    }
+
+    // An https address asks the proxy for a tunnel to the backend's host and port.
+    ScopedEnv https("HTTPS_PROXY", p.c_str());
+    Request r;
+    r.url = "https://127.0.0.1:" + std::to_string(backend.port()) + "/api/x";
+    r.timeout = 5s;
+    EXPECT_FALSE(send(r).ok());
+    ASSERT_TRUE(proxy.last_request());
+    EXPECT_EQ(proxy.last_request()->method, "CONNECT");
+    EXPECT_EQ(proxy.last_request()->target, "127.0.0.1:" + std::to_string(backend.port()));
 }
 
 TEST_F(HttpClient, ManyThreadsSendAtOnce) {

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
 #include "backend/http/http.hpp"
+#include "backend/http/proxy.hpp"
 #include "backend/http/redirect.hpp"
 #include "backend/http/root_store.hpp"
 
@@ -176,6 +178,12 @@ std::optional<std::chrono::milliseconds> effective_deadline(const Request& req) 
     return std::chrono::milliseconds(std::llround(double(req.timeout->count()) * scale));
 }
 
+// The scheme of a leg's URL, which the URL check has written in lower case.
+std::string_view scheme_of(std::string_view url) {
+    const size_t end = url.find("://");
+    return end == std::string_view::npos ? std::string_view() : url.substr(0, end);
+}
+
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 // The caller's header lines that go with this leg, plus our defaults where
@@ -234,6 +242,10 @@ void set_exchange(Options& o, const Leg& leg, curl_slist* headers, Transfer& tra
         .set(CURLOPT_HEADERDATA, &transfer)
         .set(CURLOPT_WRITEFUNCTION, &on_body)
         .set(CURLOPT_WRITEDATA, &transfer);
+    // The proxy is ours to choose: "" goes direct, whatever curl would read.
+    const Proxy proxy = proxy_for(scheme_of(leg.url), [](const char* name) -> const char* { return std::getenv(name); });
+    o.set(CURLOPT_PROXY, proxy.address.c_str());
+    if (proxy.exempt) o.set(CURLOPT_NOPROXY, proxy.exempt->c_str());
     // Only the built-in roots: no bundle file or certificate folder of the
     // system. They join a TLS context when one is made, so plain HTTP never
     // copies them.

@@ -4,9 +4,9 @@
 //
 // Defaults: HTTP/1.1, "Accept: */*", no "Expect: 100-continue", redirections
 // followed up to 10 times, each ending with its head (Authorization stays with
-// the first request's origin; see redirect.hpp), proxy environment variables
-// as curl reads them, and HTTPS verified against the root certificates built
-// into the program (never the system store).
+// the first request's origin; see redirect.hpp), the proxy environment
+// variables in either spelling (see proxy.hpp), and HTTPS verified against the
+// root certificates built into the program (never the system store).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
