@@ -39,7 +39,8 @@ struct DiscoveryTarget {
 // The command: the request broadcast to port 8767, replies collected for 2
 // seconds. It goes to the limited broadcast address and to the broadcast
 // address of each interface that is up, so that a network without a default
-// route is searched too; a backend reached both ways is listed once.
+// route is searched too; a backend reached both ways is listed once. Each
+// reply is one datagram of at most 2 kB, and the first 256 servers are listed.
 Result<std::vector<DiscoveryServer>> discover_servers();
 
 // The same routine towards another destination (tests use loopback); only the

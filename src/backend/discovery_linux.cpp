@@ -17,6 +17,9 @@
 namespace quelvar::backend {
 namespace {
 
+// An office runs a handful of backends: the list keeps the first this many,
+// so that a flood of replies cannot grow it (or the page's answer) unbounded.
+constexpr std::size_t kMaxServers = 256;
 
 class Socket {
 public:
@@ -117,7 +120,7 @@ Result<std::vector<DiscoveryServer>> discover(const DiscoveryTarget& target) {
         record->host = host;
         bool repeat = false;
         for (const auto& known : found) repeat = repeat || same_server(known, *record);
-        if (!repeat) found.push_back(std::move(*record));
+        if (!repeat && found.size() < kMaxServers) found.push_back(std::move(*record));
     }
     return found;
 }

@@ -55,6 +55,7 @@ Result<http::Response> exchange(const Call& call, http::BodyUse read) {
     request.url = endpoint_url(*server, call);
     request.read = read;
     request.body_sink = call.body_sink;
+    request.body_limit = call.reply_limit;
     if (call.limit) request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(*call.limit);
     if (call.bearer) {
         if (call.token) add_bearer(request, *call.token);
@@ -139,7 +140,11 @@ Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, 
     // The file's bytes are read as they arrive, never held as their JSON text;
     // a body in another form is judged whole, as any reply's.
     http::ByteArraySink sink;
-    Call call{.url = url, .path = std::string(path), .body_sink = &sink, .limit = std::chrono::seconds(10)};
+    Call call{.url = url,
+              .path = std::string(path),
+              .body_sink = &sink,
+              .limit = std::chrono::seconds(10),
+              .reply_limit = kFileReplyLimit};
     auto response = exchange(call, kLabeledBodies);
     if (!response) return fail(std::move(response).error());
     if (is_success(response->status) && !response->body_error) {

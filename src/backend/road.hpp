@@ -21,6 +21,15 @@ using Query = std::vector<std::pair<std::string, std::string>>;
 // The query of the lists kept per month: year, then month, in decimal.
 Query period_query(std::uint16_t year, std::uint8_t month);
 
+// The longest reply body a command reads, a failed status's included: what a
+// large office's backend sends (5,000 clients, tasks or calendar entries, a
+// client with 2,000 obligations, 5,000 IVA filings: 1-4 MB) many times over,
+// and no more, so that no reply can take the memory. A longer body is not read
+// further and answers the style's body text naming the limit.
+inline constexpr std::uint64_t kRecordReplyLimit = http::kDefaultBodyLimit;  // one record, or a short list
+inline constexpr std::uint64_t kListReplyLimit = 64'000'000;                 // the office's lists
+inline constexpr std::uint64_t kFileReplyLimit = 1'000'000'000;              // a file as a byte array
+
 struct Call {
     std::string_view url;  // the backend address as the page passed it
     http::Method method = http::Method::Get;
@@ -30,6 +39,7 @@ struct Call {
     http::BodySource* body_source = nullptr;  // JSON written while it is sent, instead of `body`
     http::BodySink* body_sink = nullptr;      // takes a 2xx reply's body while it arrives
     std::optional<std::chrono::seconds> limit{};  // total deadline; none waits as long as the connection lasts
+    std::uint64_t reply_limit = kRecordReplyLimit;  // bytes of a reply body read at most
     bool bearer = true;
     // When set, the request carries this token instead of the slot's current one.
     const std::optional<std::string>* token = nullptr;
@@ -80,7 +90,7 @@ Result<Reply> decode_inline(const http::Response& response, const InlineTexts& t
         }
         return fail(fill(texts.failed, http::status_text(response.status)));
     }
-    if (response.body_error) return fail(fill(texts.invalid, kBodyReadError));
+    if (response.body_error) return fail(fill(texts.invalid, response.body_error->description));
     auto decoded = json::from_bytes<Reply>(response.body);
     if (!decoded) return fail(fill(texts.invalid, kBodyReadError));
     return std::move(*decoded);
@@ -90,7 +100,7 @@ template <class Reply>
 Result<Reply> decode_labeled(const http::Response& response, std::string_view label) {
     if (!is_success(response.status)) return fail(describe_response_error(response, label));
     if (response.body_error) {
-        return fail("No se pudo leer la respuesta de " + std::string(label) + ": " + std::string(kBodyReadError));
+        return fail("No se pudo leer la respuesta de " + std::string(label) + ": " + response.body_error->description);
     }
     std::string text = body_text(response);
     auto decoded = json::from_text<Reply>(text);

@@ -27,7 +27,8 @@ std::string comma_list(const std::vector<std::string>& codes) {
 
 Result<RegimenCatalogResponse> get_regimenes(const std::string& url) {
     return backend::inline_request<RegimenCatalogResponse>(
-        {.url = url, .path = "/api/catalogos/regimenes", .limit = 5s}, kRegimenTexts);
+        {.url = url, .path = "/api/catalogos/regimenes", .limit = 5s, .reply_limit = backend::kListReplyLimit},
+        kRegimenTexts);
 }
 
 Result<ObligationCatalogResponse> get_obligaciones(const std::string& url, const std::vector<std::string>& regimenes,
@@ -36,7 +37,8 @@ Result<ObligationCatalogResponse> get_obligaciones(const std::string& url, const
         {.url = url,
          .path = "/api/catalogos/obligaciones",
          .query = {{"regimenes", comma_list(regimenes)}, {"seleccionadas", comma_list(seleccionadas)}},
-         .limit = 5s},
+         .limit = 5s,
+         .reply_limit = backend::kListReplyLimit},
         kObligationTexts);
 }
 

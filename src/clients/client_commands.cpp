@@ -29,7 +29,12 @@ std::string client_path(std::uint64_t clientId) { return "/api/clientes/" + std:
 
 Result<ClientsResponse> get_clients(const std::string& url, std::uint16_t year, std::uint8_t month) {
     return backend::inline_request<ClientsResponse>(
-        {.url = url, .path = "/api/clientes", .query = backend::period_query(year, month), .limit = 5s, .month = month},
+        {.url = url,
+         .path = "/api/clientes",
+         .query = backend::period_query(year, month),
+         .limit = 5s,
+         .reply_limit = backend::kListReplyLimit,
+         .month = month},
         kListTexts);
 }
 
@@ -37,7 +42,7 @@ Result<ClientDetail> get_client_detail(const std::string& url, std::uint64_t cli
                                        std::uint8_t month) {
     return backend::inline_request<ClientDetail>(
         {.url = url, .path = client_path(clientId), .query = backend::period_query(year, month),
-         .limit = 5s, .month = month},
+         .limit = 5s, .reply_limit = backend::kListReplyLimit, .month = month},
         kDetailTexts);
 }
 

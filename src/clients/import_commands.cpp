@@ -14,7 +14,8 @@ Result<ImportClientsResponse> import_clients(const std::string& url, const std::
          .method = http::Method::Post,
          .path = "/api/configuracion/clientes/importar",
          .body = std::move(body),
-         .limit = std::chrono::seconds(60)},
+         .limit = std::chrono::seconds(60),
+         .reply_limit = backend::kListReplyLimit},  // a summary that may list every row's fault
         "La carga masiva");
 }
 

@@ -22,6 +22,7 @@ Result<InformativeClientsResponse> get_informative_clients(const std::string& ur
          .path = "/api/declaraciones-informativas",
          .query = backend::period_query(year, month),
          .limit = 5s,
+         .reply_limit = backend::kListReplyLimit,
          .month = month},
         kListTexts);
 }

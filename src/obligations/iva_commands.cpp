@@ -16,8 +16,9 @@ constexpr backend::InlineTexts kManualTexts{"No se pudo guardar la disminución 
 }  // namespace
 
 Result<IvaFavorResponse> get_iva_favor(const std::string& url) {
-    return backend::inline_request<IvaFavorResponse>({.url = url, .path = "/api/iva-saldos", .limit = 15s},
-                                                     kHistoryTexts);
+    return backend::inline_request<IvaFavorResponse>(
+        {.url = url, .path = "/api/iva-saldos", .limit = 15s, .reply_limit = backend::kListReplyLimit},
+        kHistoryTexts);
 }
 
 Result<Unit> select_iva_favor_declaration(const std::string& url, std::uint64_t filingId) {

@@ -16,7 +16,7 @@ Result<SendEmailResponse> send_email(const std::string& url, const SendEmailInpu
 Result<std::vector<EmailLogRecord>> get_email_log(const std::string& url, std::uint16_t year, std::uint8_t month) {
     return backend::labeled_request<std::vector<EmailLogRecord>>(
         {.url = url, .path = "/api/configuracion/correo/bitacora", .query = backend::period_query(year, month),
-         .limit = 10s},
+         .limit = 10s, .reply_limit = backend::kListReplyLimit},
         "La bitácora de correos");
 }
 

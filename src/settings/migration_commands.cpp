@@ -22,7 +22,8 @@ Result<json::Value> restore_backup(const std::string& url, json::Bytes content) 
                                                   .method = http::Method::Post,
                                                   .path = std::string(kPath),
                                                   .body_source = &body,
-                                                  .limit = std::chrono::seconds(60)},
+                                                  .limit = std::chrono::seconds(60),
+                                                  .reply_limit = backend::kListReplyLimit},
                                                  "La restauración");
 }
 

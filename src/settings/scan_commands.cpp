@@ -15,7 +15,12 @@ constexpr std::chrono::seconds kRunLimit = 900s;
 Result<ScanResponse> request_scan_run(const std::string& url, std::chrono::seconds limit, std::string path,
                                       std::string body, std::string_view label) {
     return backend::labeled_request<ScanResponse>(
-        {.url = url, .method = http::Method::Post, .path = std::move(path), .body = std::move(body), .limit = limit},
+        {.url = url,
+         .method = http::Method::Post,
+         .path = std::move(path),
+         .body = std::move(body),
+         .limit = limit,
+         .reply_limit = backend::kListReplyLimit},  // a run's warnings may name every file it saw
         label);
 }
 

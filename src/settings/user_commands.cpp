@@ -24,8 +24,8 @@ std::string user_path(std::uint64_t userId) { return "/api/usuarios/" + std::to_
 }  // namespace
 
 Result<std::vector<UserSummary>> get_users(const std::string& url) {
-    return backend::labeled_request<std::vector<UserSummary>>({.url = url, .path = "/api/usuarios", .limit = 10s},
-                                                              "Los usuarios");
+    return backend::labeled_request<std::vector<UserSummary>>(
+        {.url = url, .path = "/api/usuarios", .limit = 10s, .reply_limit = backend::kListReplyLimit}, "Los usuarios");
 }
 
 Result<UserSummary> create_user(const std::string& url, const CreateUserInput& input) {

@@ -19,6 +19,7 @@ Result<DashboardResponse> get_dashboard(const std::string& url, std::uint16_t ye
          .path = "/api/dashboard",
          .query = backend::period_query(year, month),
          .limit = 5s,
+         .reply_limit = backend::kListReplyLimit,
          .month = month},
         kTexts);
 }

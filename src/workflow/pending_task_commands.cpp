@@ -24,8 +24,10 @@ std::string task_path(std::uint64_t taskId) { return "/api/pendientes/" + std::t
 
 Result<std::vector<PendingTask>> get_pending_tasks(const std::string& url, bool archived) {
     return backend::labeled_request<std::vector<PendingTask>>(
-        {.url = url, .path = archived ? "/api/pendientes?archived=true" : "/api/pendientes?archived=false",
-         .limit = 10s},
+        {.url = url,
+         .path = archived ? "/api/pendientes?archived=true" : "/api/pendientes?archived=false",
+         .limit = 10s,
+         .reply_limit = backend::kListReplyLimit},
         "Los pendientes");
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "backend/discovery.hpp"
 #include "fixtures/app_call.hpp"
@@ -40,6 +42,22 @@ TEST(Discovery, ListsEachServerOnceWithTheSendersAddress) {
               R"({"protocol_version":1,"backend_version":"1.0.0","server_name":"Oficina","api_port":8080,"host":"127.0.0.2"},)"
               R"({"protocol_version":1,"backend_version":null,"server_name":"Sucursal","api_port":9000,"host":"127.0.0.1"}])");
     EXPECT_EQ(responder.received().front(), "QUELVAR_DISCOVERY_V1");
+}
+
+// However many backends answer, the list keeps the first 256 of them.
+TEST(Discovery, ListsAtMostTheFirst256Servers) {
+    std::vector<DiscoveryDatagram> replies;
+    // Spread over 100 ms, so that no burst overflows the socket's buffer.
+    for (int i = 0; i < 300; ++i) {
+        replies.emplace_back(discovery_record("Oficina " + std::to_string(i), 8080), ms(i / 3));
+    }
+    fake::DiscoveryResponder responder(std::move(replies), "127.0.0.1", 0);
+    ASSERT_TRUE(responder.listening()) << responder.error();
+    auto found = discover_from(responder);
+    ASSERT_TRUE(found) << found.error();
+    ASSERT_EQ(found->size(), 256u);
+    EXPECT_EQ(found->front().server_name, "Oficina 0");
+    EXPECT_EQ(found->back().server_name, "Oficina 255");
 }
 
 TEST(Discovery, DropsDatagramsThatAreNotARecord) {

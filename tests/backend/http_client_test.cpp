@@ -193,6 +193,57 @@ TEST_F(HttpClient, OnlyTheBodiesAskedForAreRead) {
     EXPECT_EQ(response->status, 500);
 }
 
+// A read body is read up to the request's limit and no further: a body of
+// exactly the limit comes whole, one byte more stops the exchange, at the
+// head when the body announces its length, at the limit when it does not.
+// Failed statuses' bodies and bodies taken by a sink alike.
+TEST_F(HttpClient, BodiesPastTheLimitStopBeingRead) {
+    struct Pieces : BodySink {
+        std::string got;
+        void take(std::string_view piece) override { got += piece; }
+    };
+    for (int status : {200, 500}) {
+        for (bool announced : {true, false}) {
+            for (bool to_sink : {false, true}) {
+                for (std::size_t size : {2000, 2001}) {
+                    SCOPED_TRACE(std::to_string(status) + (announced ? " announced " : " until closed ") +
+                                 (to_sink ? "sink " : "") + std::to_string(size));
+                    const std::string body(size, 'x');
+                    backend.on("GET", "/api/x",
+                               announced ? Reply::json(body, status) : Reply::json("", status).endless("x", size));
+                    Pieces pieces;
+                    Request r = get("/api/x");
+                    r.body_limit = 2000;
+                    if (to_sink) r.body_sink = &pieces;
+                    auto response = send(r);
+                    ASSERT_TRUE(response.ok()) << response.error().description;
+                    EXPECT_EQ(response->status, status);
+                    const std::string& got = to_sink && status == 200 ? pieces.got : response->body;
+                    if (size == 2000) {
+                        EXPECT_FALSE(response->body_error);
+                        EXPECT_EQ(got, body);
+                    } else {
+                        ASSERT_TRUE(response->body_error);
+                        EXPECT_EQ(response->body_error->kind, ErrorKind::TooLarge);
+                        EXPECT_EQ(response->body_error->description, "el cuerpo recibido supera el límite de 2 kB");
+                        EXPECT_EQ(response->body, "");
+                        EXPECT_LE(got.size(), 2000u);
+                    }
+                }
+            }
+        }
+    }
+    // A body that never ends is left once past the limit.
+    backend.on("GET", "/api/x", Reply::json("[").endless("1,", 400'000'000));
+    Request r = get("/api/x");
+    r.body_limit = 1'000'000;
+    auto response = send(r);
+    ASSERT_TRUE(response.ok()) << response.error().description;
+    ASSERT_TRUE(response->body_error);
+    EXPECT_EQ(response->body_error->description, "el cuerpo recibido supera el límite de 1 MB");
+    EXPECT_LT(backend.endless_bytes_sent(), 1'000'000u + 48'000'000u);
+}
+
 TEST_F(HttpClient, DeadlineScaleStretchesEveryDeadlineButAddsNone) {
     backend.on("GET", "/api/lento", Reply::json("{}").after(600ms));
     set_deadline_scale_for_tests(0.001);

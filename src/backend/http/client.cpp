@@ -18,8 +18,9 @@
 namespace quelvar::http {
 namespace {
 
-// Test hook: every deadline runs this many times as long.
+// Test hooks: every deadline runs, every body limit reads, this many times as long.
 std::atomic<double> g_deadline_scale{1.0};
+std::atomic<double> g_body_limit_scale{1.0};
 
 void global_init_once() {
     static std::once_flag once;
@@ -43,6 +44,10 @@ struct Transfer {
     bool redirected = false;              // the head of a redirection to follow is complete
     BodyUse read;
     bool stopped_after_head = false;
+    std::uint64_t limit = 0;              // bytes of the body read at most
+    std::uint64_t taken = 0;              // bytes of the body read so far
+    std::optional<std::uint64_t> length;  // the Content-Length that response announces
+    bool over_limit = false;              // the body was left, being longer than `limit`
 };
 
 bool starts_with_ignore_case(std::string_view s, std::string_view prefix) {
@@ -61,6 +66,32 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// A Content-Length of digits alone; anything else announces nothing.
+std::optional<std::uint64_t> announced_length(std::string_view value) {
+    value = trimmed(value);
+    if (value.empty() || value.size() > 19) return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + std::uint64_t(c - '0');
+    }
+    return n;
+}
+
+// "8 MB", "1 GB": limits are set in whole thousands of bytes or more.
+std::string size_text(std::uint64_t bytes) {
+    constexpr std::pair<std::uint64_t, const char*> kUnits[] = {
+        {1'000'000'000, "GB"}, {1'000'000, "MB"}, {1'000, "kB"}};
+    for (const auto& [unit, name] : kUnits) {
+        if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + " " + name;
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
+Error too_large(std::uint64_t limit) {
+    return {ErrorKind::TooLarge, "el cuerpo recibido supera el límite de " + size_text(limit)};
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t length = size * count;
@@ -73,6 +104,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
              i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
             t->status = t->status * 10 + (line[i] - '0');
         t->location.reset();
+        t->length.reset();
         t->final_head = false;
     } else if (line == "\r\n" || line == "\n") {
         if (t->status >= 100 && t->status < 200) return length;  // an interim head; the real one follows
@@ -87,17 +119,31 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
             t->stopped_after_head = true;
             return 0;  // aborts the transfer; the body stays unread
         }
+        if (t->length && *t->length > t->limit) {
+            t->over_limit = true;
+            return 0;  // a body announced too long is not read at all
+        }
     } else if (starts_with_ignore_case(line, "location:") && !t->location) {
         t->location = std::string(trimmed(line.substr(9)));
+    } else if (starts_with_ignore_case(line, "content-length:")) {
+        t->length = announced_length(line.substr(15));
     }
     return length;
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    if (t->sink && t->status >= 200 && t->status <= 299) t->sink->take(std::string_view(data, size * count));
-    else t->body.append(data, size * count);
-    return size * count;
+    const size_t length = size * count;
+    // Whatever the body claims, no more than the limit is ever held: a body
+    // that goes on for ever ends the exchange here, not the memory.
+    if (length > t->limit - t->taken) {
+        t->over_limit = true;
+        return 0;
+    }
+    t->taken += length;
+    if (t->sink && t->status >= 200 && t->status <= 299) t->sink->take(std::string_view(data, length));
+    else t->body.append(data, length);
+    return length;
 }
 
 size_t on_read(char* out, size_t size, size_t count, void* user) {
@@ -178,6 +224,12 @@ std::optional<std::chrono::milliseconds> effective_deadline(const Request& req) 
     return std::chrono::milliseconds(std::llround(double(req.timeout->count()) * scale));
 }
 
+std::uint64_t effective_body_limit(const Request& req) {
+    const double scale = g_body_limit_scale.load();
+    if (scale == 1.0) return req.body_limit;
+    return std::uint64_t(std::llround(double(req.body_limit) * scale));
+}
+
 // The scheme of a leg's URL, which the URL check has written in lower case.
 std::string_view scheme_of(std::string_view url) {
     const size_t end = url.find("://");
@@ -243,7 +295,8 @@ void set_exchange(Options& o, const Leg& leg, curl_slist* headers, Transfer& tra
         .set(CURLOPT_WRITEFUNCTION, &on_body)
         .set(CURLOPT_WRITEDATA, &transfer);
     // The proxy is ours to choose: "" goes direct, whatever curl would read.
-    const Proxy proxy = proxy_for(scheme_of(leg.url), [](const char* name) -> const char* { return std::getenv(name); });
+    const Proxy proxy =
+        proxy_for(scheme_of(leg.url), [](const char* name) -> const char* { return std::getenv(name); });
     o.set(CURLOPT_PROXY, proxy.address.c_str());
     if (proxy.exempt) o.set(CURLOPT_NOPROXY, proxy.exempt->c_str());
     // Only the built-in roots: no bundle file or certificate folder of the
@@ -295,9 +348,11 @@ Error redirect_error(const std::string& url) {
 
 // What curl's result for the last leg means: a response (whole, or with its
 // body spoiled once the head was in) or the failure before the head.
-Result<Response, Error> outcome(CURL* h, const Leg& leg, bool followed, CURLcode code, Transfer& transfer) {
+Result<Response, Error> outcome(CURL* h, const Leg& leg, bool followed, CURLcode code, Transfer& transfer,
+                                std::uint64_t limit) {
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (transfer.over_limit) return Response{int(status), {}, too_large(limit)};
     if (code == CURLE_OK || (transfer.stopped_after_head && code == CURLE_WRITE_ERROR)) {
         return Response{int(status), std::move(transfer.body), std::nullopt};
     }
@@ -334,6 +389,7 @@ Result<CURLcode, Error> perform(CURL* h, const Request& req, const Leg& leg,
 }  // namespace
 
 void set_deadline_scale_for_tests(double factor) { g_deadline_scale.store(factor); }
+void set_body_limit_scale_for_tests(double factor) { g_body_limit_scale.store(factor); }
 
 Result<Response, Error> send(const Request& req) {
     for (const auto& [name, value] : req.headers)
@@ -357,9 +413,12 @@ Result<Response, Error> send(const Request& req) {
         Transfer transfer;
         transfer.read = req.read;
         transfer.sink = req.body_sink;
+        transfer.limit = effective_body_limit(req);
         auto code = perform(handle.get(), req, leg, time_left, transfer);
         if (!code) return fail(std::move(code).error());
-        if (!transfer.redirected) return outcome(handle.get(), leg, followed > 0, *code, transfer);
+        if (!transfer.redirected) {
+            return outcome(handle.get(), leg, followed > 0, *code, transfer, req.body_limit);
+        }
         auto next = followed < kMaxRedirects ? next_leg(leg, transfer.status, *transfer.location, req.url) : std::nullopt;
         if (!next) return fail(redirect_error(leg.url));
         leg = std::move(*next);

@@ -5,8 +5,9 @@
 // Defaults: HTTP/1.1, "Accept: */*", no "Expect: 100-continue", redirections
 // followed up to 10 times, each ending with its head (Authorization stays with
 // the first request's origin; see redirect.hpp), the proxy environment
-// variables in either spelling (see proxy.hpp), and HTTPS verified against the
-// root certificates built into the program (never the system store).
+// variables in either spelling (see proxy.hpp), a size limit on every body
+// read, and HTTPS verified against the root certificates built into the
+// program (never the system store).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,10 @@ struct BodyUse {
     bool wanted(int status) const { return status >= 200 && status <= 299 ? success : failure; }
 };
 
+// The longest reply body a request reads unless it says otherwise: a
+// backend's record, many times over.
+inline constexpr std::uint64_t kDefaultBodyLimit = 8'000'000;
+
 struct Request {
     Method method = Method::Get;
     std::string url;
@@ -61,6 +66,9 @@ struct Request {
     BodySink* body_sink = nullptr;
     std::optional<std::chrono::milliseconds> timeout;  // one total deadline incl. the body; nullopt = none
     BodyUse read;
+    // Bytes of a read body, whatever its status: a longer one stops being
+    // read once it passes them (or at its head, when it announces its length).
+    std::uint64_t body_limit = kDefaultBodyLimit;
 };
 
 enum class ErrorKind {
@@ -71,18 +79,20 @@ enum class ErrorKind {
     Send,      // any other failure before the response head
     Redirect,  // a redirection could not be followed (e.g. the eleventh)
     Body,      // the body could not be read to its end (only inside Response::body_error)
+    TooLarge,  // the body is longer than the request's limit (only inside Response::body_error)
 };
 
 struct Error {
     ErrorKind kind;
     std::string description;  // "builder error", "error sending request for url (URL)",
-                              // "error following redirect for url (URL)", "error decoding response body"
+                              // "error following redirect for url (URL)", "error decoding response body",
+                              // "el cuerpo recibido supera el límite de 8 MB"
 };
 
 struct Response {
     int status = 0;
     std::string body;                 // raw bytes read
-    std::optional<Error> body_error;  // set when the body could not be read to its end (deadline, cut off)
+    std::optional<Error> body_error;  // set when the body could not be read to its end (deadline, cut off, limit)
 };
 
 // Sends one request and waits for the whole response (or only its head when
@@ -102,5 +112,10 @@ std::string describe_request_error(const Error& e);
 // 50 ms), so each command's own limit stays checked; requests without a
 // deadline keep none. 1 outside tests.
 void set_deadline_scale_for_tests(double factor);
+
+// Tests read every body limit `factor` times as long (0.001: 8 MB lets 8 kB
+// through), so each command's own limit stays checked without megabytes on
+// the wire; the texts keep naming the limit itself. 1 outside tests.
+void set_body_limit_scale_for_tests(double factor);
 
 }  // namespace quelvar::http
