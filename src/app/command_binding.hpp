@@ -99,19 +99,31 @@ Answer to_answer(Result<R>&& r) {
     else return {true, json::to_json(*r)};
 }
 
+// The answer of a command whose code threw, from inside the catch block:
+// the call is answered with a Spanish text and the program goes on.
+Answer thrown_answer(std::string_view command);
+
 template <auto Fn>
-void invoke(const CommandSpec& spec, Args& args, Responder respond) {
+Answer run_bound(const CommandSpec& spec, Args& args) {
     using Traits = FnTraits<decltype(Fn)>;
     using Values = typename Traits::Args;
     auto decoded = decode_args<Values>(spec, args, std::make_index_sequence<std::tuple_size_v<Values>>{});
     // Only the decoded values serve from here on: an uploaded file is not held
     // twice while it is sent.
     args.release();
-    if (!decoded) {
-        respond(error_answer(decoded.error()));
-        return;
+    if (!decoded) return error_answer(decoded.error());
+    return to_answer(std::apply(Fn, std::move(*decoded)));
+}
+
+template <auto Fn>
+void invoke(const CommandSpec& spec, Args& args, Responder respond) {
+    Answer answer;
+    try {
+        answer = run_bound<Fn>(spec, args);
+    } catch (...) {
+        answer = thrown_answer(spec.name);
     }
-    respond(to_answer(std::apply(Fn, std::move(*decoded))));
+    respond(std::move(answer));
 }
 
 template <auto Fn>

@@ -59,6 +59,12 @@ struct CommandSpec {
 };
 
 std::span<const CommandSpec> command_table();
+
+// Starts one call of `spec` as dispatch_command does once the name is found:
+// on this thread or as a task, by its mode. Whatever the command's code
+// throws, the call is answered once and the program goes on. Tests bring
+// commands of their own through it.
+void start_call(const CommandSpec& spec, std::string args_json, ByteMembers byte_members, Responder respond);
 std::string_view arg_type_name(ArgType t);
 
 }  // namespace quelvar::app

@@ -1,6 +1,9 @@
 #include "app/router.hpp"
 
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "app/command_binding.hpp"
@@ -14,6 +17,37 @@ const CommandSpec* find_command(std::string_view name) {
         if (c.name == name) return &c;  // exact bytes: no case folding, no trimming
     }
     return nullptr;
+}
+
+// Answers with what `make` gives. Should even that throw (no memory left for
+// a text), the call stays unanswered here: the shell answers a call whose
+// responder goes without an answer.
+template <class Make>
+void answer_with(const Responder& respond, Make make) noexcept {
+    try {
+        if (respond) respond(make());
+    } catch (...) {
+    }
+}
+
+// A responder that passes on the first answer only: a command that threw
+// after it answered is not answered twice.
+Responder answering_once(Responder respond) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    return [answered, respond = std::move(respond)](Answer answer) {
+        if (!answered->exchange(true)) respond(std::move(answer));
+    };
+}
+
+// Runs a command on the calling thread; nothing it throws leaves.
+void run_command(const CommandSpec& spec, std::string args_json, ByteMembers byte_members,
+                 const Responder& respond) noexcept {
+    try {
+        Args args(std::move(args_json), std::move(byte_members));
+        spec.handler(spec, args, respond);
+    } catch (...) {
+        answer_with(respond, [&] { return thrown_answer(spec.name); });
+    }
 }
 
 }  // namespace
@@ -56,30 +90,54 @@ bool dispatch_command(std::string_view name, std::string args_json, Responder re
 bool dispatch_command(std::string_view name, std::string args_json, ByteMembers byte_members, Responder respond) {
     const CommandSpec* spec = find_command(name);
     if (!spec || !spec->handler) return false;
-    if (spec->mode == Mode::Sync) {
-        Args args(std::move(args_json), std::move(byte_members));
-        spec->handler(*spec, args, std::move(respond));
-        return true;
-    }
-    // Calls run side by side without limit, so a long scan never holds up a
-    // status poll, whatever the number of cores. The arguments are only
-    // handed over: splitting and decoding them is the worker's, so a large
-    // upload never holds the caller's thread.
-    auto given = std::make_shared<std::pair<std::string, ByteMembers>>(std::move(args_json), std::move(byte_members));
+    start_call(*spec, std::move(args_json), std::move(byte_members), std::move(respond));
+    return true;
+}
+
+void start_call(const CommandSpec& spec, std::string args_json, ByteMembers byte_members, Responder respond) {
+    Responder once;
     try {
-        run_task([spec, given, respond]() mutable {
-            Args args(std::move(given->first), std::move(given->second));
+        once = answering_once(std::move(respond));
+        if (spec.mode == Mode::Sync) {
+            run_command(spec, std::move(args_json), std::move(byte_members), once);
+            return;
+        }
+        // Calls run side by side without limit, so a long scan never holds up a
+        // status poll, whatever the number of cores. The arguments are only
+        // handed over: splitting and decoding them is the worker's, so a large
+        // upload never holds the caller's thread.
+        auto given =
+            std::make_shared<std::pair<std::string, ByteMembers>>(std::move(args_json), std::move(byte_members));
+        run_task([&spec, given, once] {
             // Answering is a command's last act: its worker is free for the
             // next call from then on.
-            spec->handler(*spec, args, [respond = std::move(respond)](Answer answer) {
+            run_command(spec, std::move(given->first), std::move(given->second), [once](Answer answer) {
                 task_finishing();
-                respond(std::move(answer));
+                once(std::move(answer));
             });
         });
     } catch (const std::system_error& e) {
-        respond({false, std::string("No se pudo iniciar la tarea del comando: ") + e.what()});
+        // Only the start of the task throws it: a command's own stay inside run_command.
+        answer_with(once,
+                    [&] { return Answer(false, std::string("No se pudo iniciar la tarea del comando: ") + e.what()); });
+    } catch (...) {
+        answer_with(once ? once : respond, [&] { return thrown_answer(spec.name); });
     }
-    return true;
+}
+
+Answer thrown_answer(std::string_view command) {
+    std::string why;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        why = "memoria insuficiente";
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+    }
+    std::string text = "Error interno al ejecutar " + std::string(command);
+    if (!why.empty()) text += ": " + why;
+    return error_answer(text);
 }
 
 std::string_view arg_type_name(ArgType t) {

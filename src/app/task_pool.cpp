@@ -63,7 +63,12 @@ private:
                 lock.unlock();
                 t_finishing = false;
                 t_pool = this;
-                task();
+                try {
+                    task();
+                } catch (...) {
+                    // A task answers its own failures; one that throws all the
+                    // same ends itself, never the worker or the program.
+                }
                 task = nullptr;  // captured state goes before the next wait
                 t_pool = nullptr;
                 lock.lock();
