@@ -94,7 +94,9 @@ std::optional<std::string> error_member(const Result<json::Value, json::Error>& 
 
 std::optional<std::string> error_in_text(std::string_view text) { return error_member(json::parse_value(text)); }
 
-std::optional<std::string> error_in_bytes(std::string_view bytes) { return error_in_text(json::lossy_utf8(bytes)); }
+std::optional<std::string> error_in_bytes(std::string_view bytes) {
+    return error_member(json::from_bytes<json::Value>(bytes));
+}
 
 std::string inline_failure(const http::Response& response, const InlineTexts& texts) {
     if (texts.error_body && !response.body_error) {

@@ -66,8 +66,9 @@ std::string body_text(const http::Response& response);
 std::string transport_failure(http::Error e);
 
 // The backend's "error" string, masked as text from outside, when a failed
-// reply's body is a JSON object carrying one: from the body's text in the
-// label-driven style, from its bytes in the inline style.
+// reply's body is a JSON object carrying one: from the body's text (invalid
+// UTF-8 already U+FFFD) in the label-driven style, from its bytes in the
+// inline style, where invalid UTF-8 makes the body unreadable.
 std::optional<std::string> error_in_text(std::string_view text);
 std::optional<std::string> error_in_bytes(std::string_view bytes);
 
