@@ -86,10 +86,11 @@ Result<Tuple> decode_args(const CommandSpec& spec, Args& args, std::index_sequen
     return out;
 }
 
-// Every error text of a command leaves for the page through here: without
-// the secrets the program holds or sends and without the credentials of an
-// address.
-inline Answer error_answer(std::string_view text) { return {false, backend::redact_for_page(text)}; }
+// Every error text of a command leaves for the page through here. Its parts
+// from outside were masked where they entered it; this last filter catches
+// what no word or number spells, and so never touches the program's own
+// words.
+inline Answer error_answer(std::string_view text) { return {false, backend::redact_composed(text)}; }
 
 template <class R>
 Answer to_answer(Result<R>&& r) {

@@ -56,9 +56,8 @@ Result<BackendHealth> check_backend_health(const std::string& url) {
     auto response = http::send(request);
     if (!response) {
         const http::Error& first = response.error();
-        if (first.kind == http::ErrorKind::Client) return fail("No se pudo preparar la conexión: " + first.description);
-        std::string msg = http::describe_request_error(first);
-        if (!is_local_host(server->host)) return fail(std::move(msg));
+        std::string msg = transport_failure(first);
+        if (first.kind == http::ErrorKind::Client || !is_local_host(server->host)) return fail(std::move(msg));
 
         LocalStart start = current_local_start();
         if (auto why = request_local_start(start)) return fail(msg + " " + *why);

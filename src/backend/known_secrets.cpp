@@ -5,20 +5,27 @@
 #include <mutex>
 #include <vector>
 
-#include "backend/json/json.hpp"
 #include "backend/redact.hpp"
+#include "backend/value_mask.hpp"
 
 namespace quelvar::backend {
 namespace {
 
+// Shorter values are masked only where they stand as a value: elsewhere
+// they would eat parts of words.
 constexpr std::size_t kShortest = 4;
 // The most recent values are kept; an old one drops out once this many newer
 // ones came after it.
 constexpr std::size_t kKept = 64;
 
+struct Secret {
+    std::string value;
+    SecretKind kind;
+};
+
 struct Book {
     std::mutex mutex;
-    std::deque<std::string> values;
+    std::deque<Secret> secrets;
 };
 
 Book& book() {
@@ -26,54 +33,64 @@ Book& book() {
     return b;
 }
 
-// Each kept value as it is and as the JSON writer escapes it, longest first,
-// so that a secret holding another is masked whole.
-std::vector<std::string> spellings() {
-    std::vector<std::string> out;
-    {
-        std::lock_guard lock(book().mutex);
-        out.assign(book().values.begin(), book().values.end());
-    }
-    const std::size_t raw = out.size();
-    for (std::size_t i = 0; i < raw; ++i) {
-        std::string quoted = json::to_json(out[i]);
-        std::string escaped = quoted.substr(1, quoted.size() - 2);
-        if (escaped != out[i]) out.push_back(std::move(escaped));
-    }
-    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    return out;
+std::vector<Secret> kept() {
+    std::lock_guard lock(book().mutex);
+    return {book().secrets.begin(), book().secrets.end()};
 }
+
+// Whether a secret may be looked for inside running text at all without
+// eating an ordinary word or number.
+bool unlike_words(const Secret& s) { return s.value.size() >= kShortest && !has_word_shape(s.value); }
 
 }  // namespace
 
-void remember_secret(std::string_view value) {
-    if (value.size() < kShortest) return;
+void remember_secret(std::string_view value, SecretKind kind) {
+    if (value.empty()) return;
     std::lock_guard lock(book().mutex);
-    auto& values = book().values;
-    if (auto known = std::find(values.begin(), values.end(), value); known != values.end()) values.erase(known);
-    values.emplace_back(value);
-    if (values.size() > kKept) values.pop_front();
+    auto& secrets = book().secrets;
+    auto known = std::find_if(secrets.begin(), secrets.end(), [&](const Secret& s) { return s.value == value; });
+    if (known != secrets.end()) {
+        // A value the machines made stays one, whoever sends it later.
+        if (known->kind == SecretKind::Machine) kind = SecretKind::Machine;
+        secrets.erase(known);
+    }
+    secrets.push_back({std::string(value), kind});
+    if (secrets.size() > kKept) secrets.pop_front();
 }
 
 void remember_secrets_in(std::string_view json_text) {
-    for (const std::string& value : secret_strings(json_text)) remember_secret(value);
+    for (const SecretString& s : secret_strings(json_text)) {
+        remember_secret(s.value, s.password ? SecretKind::Chosen : SecretKind::Machine);
+    }
 }
 
 std::string mask_known_secrets(std::string_view text) {
-    std::string out(text);
-    for (const std::string& secret : spellings()) {
-        for (std::size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + 3)) {
-            out.replace(at, secret.size(), "***");
-        }
+    const std::vector<Secret> secrets = kept();
+    ValueRules rules;
+    rules.keyed = true;
+    for (const Secret& s : secrets) {
+        rules.values.push_back(s.value);
+        if (s.kind == SecretKind::Machine && s.value.size() >= kShortest) rules.anywhere.push_back(s.value);
+        else if (unlike_words(s)) rules.tokens.push_back(s.value);
     }
-    return out;
+    return mask_values(text, rules);
 }
 
 std::string redact_for_page(std::string_view text) { return redact_secrets(mask_known_secrets(text)); }
 
+std::string redact_composed(std::string_view text) {
+    const std::vector<Secret> secrets = kept();
+    ValueRules rules;
+    for (const Secret& s : secrets) {
+        rules.values.push_back(s.value);
+        if (unlike_words(s)) rules.tokens.push_back(s.value);
+    }
+    return redact_secrets(mask_values(text, rules));
+}
+
 void forget_secrets_for_tests() {
     std::lock_guard lock(book().mutex);
-    book().values.clear();
+    book().secrets.clear();
 }
 
 }  // namespace quelvar::backend

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "backend/json/json.hpp"
 #include "backend/text.hpp"
@@ -39,15 +40,37 @@ bool is_word_char(char c) {
 constexpr const char* kJsonEnds = ",}]\"\\";
 constexpr const char* kFormEnds = ",}]\"\\;&)'<>#";
 
+// An escape that a value inside a JSON string may hold without ending:
+// "\/" and "\u" with four digits, as some writers spell "/" or "+" in a
+// token. Gives its length, or 0.
+std::size_t value_escape(std::string_view text, std::size_t i) {
+    if (text[i] != '\\' || i + 1 >= text.size()) return 0;
+    if (text[i + 1] == '/') return 2;
+    if (text[i + 1] != 'u' || i + 6 > text.size()) return 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        if (hex_value(text[k]) < 0) return 0;
+    }
+    return 6;
+}
+
+// Where a bare value ends: at a blank or one of `ends`; the escapes of
+// value_escape stay part of it.
 std::size_t bare_end(std::string_view text, std::size_t i, const char* ends) {
-    while (i < text.size() && !is_space(text[i]) && std::strchr(ends, text[i]) == nullptr) ++i;
+    while (i < text.size()) {
+        if (const std::size_t escape = value_escape(text, i)) {
+            i += escape;
+            continue;
+        }
+        if (is_space(text[i]) || std::strchr(ends, text[i]) != nullptr) break;
+        ++i;
+    }
     return i;
 }
 
-// The backslashes right before text[i], counting no further back than `floor`.
-std::size_t slashes_before(std::string_view text, std::size_t i, std::size_t floor) {
+// The backslashes right before text[i].
+std::size_t slashes_before(std::string_view text, std::size_t i) {
     std::size_t n = 0;
-    while (i > floor + n && text[i - 1 - n] == '\\') ++n;
+    while (i > n && text[i - 1 - n] == '\\') ++n;
     return n;
 }
 
@@ -63,20 +86,61 @@ struct Quote {
     }
 };
 
-// With text[i] on an opening mark: the index after the closing one, or npos.
-// At the outer level a backslash escapes the next character; inside another
-// string the closing mark carries exactly the opening one's backslashes.
+// With text[i] on an opening mark at the outer level: the index after the
+// closing one, or npos. A backslash escapes the next character. Two such
+// walks never cover the same stretch: one that finds no close has passed
+// every later mark as escaped.
 std::size_t closing(std::string_view text, std::size_t i, Quote q) {
     for (std::size_t k = i + 1; k < text.size(); ++k) {
-        if (q.slashes == 0) {
-            if (text[k] == '\\') ++k;
-            else if (text[k] == q.mark) return k + 1;
-        } else if (text[k] == q.mark && slashes_before(text, k, i) == q.slashes) {
-            return k + 1;
-        }
+        if (text[k] == '\\') ++k;
+        else if (text[k] == q.mark) return k + 1;
     }
     return npos;
 }
+
+// The quotes of strings written inside other strings, listed by mark and by
+// the number of backslashes before each. Such a string closes at the next
+// mark with exactly its opening's backslashes: looked up here, not searched
+// for, so that quotes after runs of every length cost no more than the text.
+class InnerQuotes {
+public:
+    explicit InnerQuotes(std::string_view text) {
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\\') {
+                ++run;
+                continue;
+            }
+            if (run > 0 && (c == '"' || c == '\'')) places_[key(c, run)].at.push_back(i);
+            run = 0;
+        }
+    }
+
+    // The first mark after `i` with exactly `slashes` backslashes before it,
+    // or npos.
+    std::size_t after(std::size_t i, char mark, std::size_t slashes) {
+        const auto found = places_.find(key(mark, slashes));
+        if (found == places_.end()) return npos;
+        Places& p = found->second;
+        // The scan asks from ever later places, so each list is read once
+        // from a cursor; a question from further back finds its place anew.
+        if (p.next > 0 && p.at[p.next - 1] > i) {
+            p.next = static_cast<std::size_t>(std::upper_bound(p.at.begin(), p.at.end(), i) - p.at.begin());
+        }
+        while (p.next < p.at.size() && p.at[p.next] <= i) ++p.next;
+        return p.next < p.at.size() ? p.at[p.next] : npos;
+    }
+
+private:
+    struct Places {
+        std::vector<std::size_t> at;
+        std::size_t next = 0;
+    };
+    static std::size_t key(char mark, std::size_t slashes) { return slashes * 2 + (mark == '\'' ? 1 : 0); }
+
+    std::unordered_map<std::size_t, Places> places_;
+};
 
 // With text[i] on '{' or '[': the index after its matching bracket, or the
 // end. Strings are skipped only where their quotes are not escaped.
@@ -84,7 +148,7 @@ std::size_t nested_end(std::string_view text, std::size_t i) {
     std::size_t depth = 0;
     while (i < text.size()) {
         const char c = text[i];
-        if (c == '"' && slashes_before(text, i, 0) == 0) {
+        if (c == '"' && slashes_before(text, i) == 0) {
             const std::size_t end = closing(text, i, {'"', 0});
             if (end == npos) return text.size();
             i = end;
@@ -110,6 +174,7 @@ struct Finding {
     std::size_t begin, end;
     std::string mask;
     bool json_string = false;  // a JSON string at the outer level, closed
+    bool password = false;     // the key names a password
 };
 
 // A key's text between its quotes, with the escapes that can spell an ASCII
@@ -179,16 +244,29 @@ private:
     // other string (skipped whole), or a quote that opens nothing, after
     // which the scan goes on with the very next character.
     std::size_t after_quoted(std::size_t i) {
-        const Quote q{text_[i], slashes_before(text_, i, 0)};
-        const std::size_t end = closing(text_, i, q);
+        const Quote q{text_[i], slashes_before(text_, i)};
+        const std::size_t end = close(i, q);
         if (end == npos) return i + 1;
         const std::string_view inner = text_.substr(i + 1, end - 1 - q.slashes - (i + 1));
         if (!plausible_key(inner)) return i + 1;
         const std::size_t sep = skip_space(text_, end);
         if (sep >= text_.size() || (text_[sep] != ':' && text_[sep] != '=')) return end;
         const bool escaped = inner.find('\\') != npos;
-        if (!(escaped ? names_secret(key_text(inner)) : names_secret(inner))) return end;
-        return mask_value(skip_space(text_, sep + 1), q.mask(), kJsonEnds, q.mark == '"' && q.slashes == 0);
+        const std::string unescaped = escaped ? key_text(inner) : std::string();
+        const std::string_view key = escaped ? std::string_view(unescaped) : inner;
+        if (!names_secret(key)) return end;
+        return mask_value(skip_space(text_, sep + 1), q.mask(), kJsonEnds, q.mark == '"' && q.slashes == 0,
+                          names_password(key));
+    }
+
+    // With text[i] on an opening mark: the index after the closing one, or
+    // npos. Inside another string the closing mark carries exactly the
+    // opening one's backslashes.
+    std::size_t close(std::size_t i, Quote q) {
+        if (q.slashes == 0) return closing(text_, i, q);
+        if (!inner_quotes_) inner_quotes_.emplace(text_);
+        const std::size_t k = inner_quotes_->after(i, q.mark, q.slashes);
+        return k == npos ? npos : k + 1;
     }
 
     std::size_t after_word(std::size_t i) {
@@ -208,7 +286,11 @@ private:
             // The rest of the header line, up to where an enclosing string ends.
             const std::size_t v = skip_blank(text_, sep + 1);
             std::size_t end = v;
-            while (end < text_.size() && std::strchr("\r\n\"\\", text_[end]) == nullptr) ++end;
+            while (end < text_.size()) {
+                if (const std::size_t escape = value_escape(text_, end)) end += escape;
+                else if (std::strchr("\r\n\"\\", text_[end]) == nullptr) ++end;
+                else break;
+            }
             while (end > v && is_blank(text_[end - 1])) --end;
             return add(v, end, std::string(kMask));
         }
@@ -226,27 +308,30 @@ private:
 
     // The value at text[v]: a string in any quoting (masked in the same),
     // an array or object, or a bare scalar (masked as `bare_mask`).
-    std::size_t mask_value(std::size_t v, std::string bare_mask, const char* ends, bool outer_key = false) {
+    std::size_t mask_value(std::size_t v, std::string bare_mask, const char* ends, bool outer_key = false,
+                           bool password = false) {
         if (v >= text_.size()) return v;
         if (auto q = opening_quote(text_, v)) {
             const std::size_t open = v + q->slashes;
-            const std::size_t close = closing(text_, open, *q);
-            const std::size_t end = close == npos ? text_.size() : close;
-            const bool json = outer_key && q->mark == '"' && q->slashes == 0 && close != npos;
-            return add(v, end, q->mask(), json);
+            const std::size_t closed = close(open, *q);
+            const std::size_t end = closed == npos ? text_.size() : closed;
+            const bool json = outer_key && q->mark == '"' && q->slashes == 0 && closed != npos;
+            return add(v, end, q->mask(), json, password);
         }
         const std::size_t end = text_[v] == '{' || text_[v] == '[' ? nested_end(text_, v) : bare_end(text_, v, ends);
         return end == v ? v : add(v, end, std::move(bare_mask));  // no value here, as in `"token":,`
     }
 
-    std::size_t add(std::size_t begin, std::size_t end, std::string mask, bool json_string = false) {
-        if (end > begin) found_.push_back({begin, end, std::move(mask), json_string});
+    std::size_t add(std::size_t begin, std::size_t end, std::string mask, bool json_string = false,
+                    bool password = false) {
+        if (end > begin) found_.push_back({begin, end, std::move(mask), json_string, password});
         return end;
     }
 
     std::string_view text_;
     bool words_;
     std::vector<Finding> found_;
+    std::optional<InnerQuotes> inner_quotes_;
 };
 
 // Addresses lose their user information: "scheme://user:pass@host" keeps
@@ -308,12 +393,12 @@ std::string redact_array_elements(std::string_view text, std::span<const std::si
     return replaced(text, found);
 }
 
-std::vector<std::string> secret_strings(std::string_view json_text) {
-    std::vector<std::string> out;
+std::vector<SecretString> secret_strings(std::string_view json_text) {
+    std::vector<SecretString> out;
     for (const Finding& f : Scan(json_text, false).run()) {
         if (!f.json_string) continue;
         if (auto value = json::from_text<std::string>(json_text.substr(f.begin, f.end - f.begin))) {
-            out.push_back(std::move(*value));
+            out.push_back({std::move(*value), f.password});
         }
     }
     return out;

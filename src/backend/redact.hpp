@@ -30,6 +30,11 @@ std::string redact_array_elements(std::string_view text, std::span<const std::si
 
 // The string values of the secret-named members of a JSON text, decoded:
 // what a body sent or received says of the secrets it carries.
-std::vector<std::string> secret_strings(std::string_view json_text);
+struct SecretString {
+    std::string value;
+    bool password = false;  // under a key that names a password
+    bool operator==(const SecretString&) const = default;
+};
+std::vector<SecretString> secret_strings(std::string_view json_text);
 
 }  // namespace quelvar::backend

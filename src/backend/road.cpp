@@ -69,23 +69,41 @@ Result<http::Response> exchange(const Call& call, http::BodyUse read) {
     // Whatever secret goes out, or comes back, is known from here on.
     if (call.body) remember_secrets_in(*call.body);
     auto response = http::send(request);
-    if (!response) {
-        const http::Error& e = response.error();
-        if (e.kind == http::ErrorKind::Client) return fail("No se pudo preparar la conexión: " + e.description);
-        return fail(http::describe_request_error(e));
-    }
+    if (!response) return fail(transport_failure(std::move(response).error()));
     remember_secrets_in(response->body);
     return std::move(*response);
 }
 
 std::string body_text(const http::Response& response) { return json::lossy_utf8(response.body); }
 
-std::optional<std::string> error_member(std::string_view body) {
-    auto parsed = json::parse_value(json::lossy_utf8(body));
+std::string transport_failure(http::Error e) {
+    e.description = redact_for_page(e.description);
+    if (e.kind == http::ErrorKind::Client) return "No se pudo preparar la conexión: " + e.description;
+    return http::describe_request_error(e);
+}
+
+namespace {
+
+std::optional<std::string> error_member(const Result<json::Value, json::Error>& parsed) {
     if (!parsed || !parsed->is_object()) return std::nullopt;
     const json::Value* e = parsed->find("error");
     if (!e || !e->is_string()) return std::nullopt;
-    return e->as_string();
+    return redact_for_page(e->as_string());
+}
+
+}  // namespace
+
+std::optional<std::string> error_in_text(std::string_view text) { return error_member(json::parse_value(text)); }
+
+std::optional<std::string> error_in_bytes(std::string_view bytes) {
+    return error_member(json::from_bytes<json::Value>(bytes));
+}
+
+std::string inline_failure(const http::Response& response, const InlineTexts& texts) {
+    if (texts.error_body && !response.body_error) {
+        if (auto e = error_in_bytes(response.body)) return std::move(*e);
+    }
+    return fill(texts.failed, http::status_text(response.status));
 }
 
 std::string truncate_response_text(std::string_view text, std::span<const std::size_t> secret_places) {
@@ -106,7 +124,7 @@ std::string truncate_response_text(std::string_view text, std::span<const std::s
 
 std::string describe_response_error(const http::Response& response, std::string_view label) {
     std::string text = response.body_error ? std::string() : body_text(response);
-    if (auto e = error_member(text)) return *e;
+    if (auto e = error_in_text(text)) return std::move(*e);
     std::string out = std::string(label) + " respondió con HTTP " + http::status_text(response.status);
     std::string excerpt = truncate_response_text(text);
     if (!excerpt.empty()) out += ": " + excerpt;
@@ -116,12 +134,7 @@ std::string describe_response_error(const http::Response& response, std::string_
 Result<Unit> inline_request_no_reply(const Call& call, const InlineTexts& texts) {
     auto response = exchange(call, inline_bodies(texts, false));
     if (!response) return fail(std::move(response).error());
-    if (!is_success(response->status)) {
-        if (texts.error_body && !response->body_error) {
-            if (auto e = error_member(response->body)) return fail(std::move(*e));
-        }
-        return fail(fill(texts.failed, http::status_text(response->status)));
-    }
+    if (!is_success(response->status)) return fail(inline_failure(*response, texts));
     return Unit{};
 }
 

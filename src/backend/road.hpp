@@ -71,8 +71,20 @@ bool is_success(int status);
 // Body text of a reply: UTF-8 with each invalid sequence replaced by U+FFFD.
 std::string body_text(const http::Response& response);
 
-// The backend's "error" string when the body is a JSON object carrying one.
-std::optional<std::string> error_member(std::string_view body);
+// The text of a request that got no HTTP answer, or whose client could not
+// be built; the description's addresses and known secrets masked.
+std::string transport_failure(http::Error e);
+
+// The backend's "error" string, masked as text from outside, when a failed
+// reply's body is a JSON object carrying one: from the body's text (invalid
+// UTF-8 already U+FFFD) in the label-driven style, from its bytes in the
+// inline style, where invalid UTF-8 makes the body unreadable.
+std::optional<std::string> error_in_text(std::string_view text);
+std::optional<std::string> error_in_bytes(std::string_view bytes);
+
+// An inline command's answer to a failed status: the body's "error" string
+// where the command consults it, else its own sentence with the status.
+std::string inline_failure(const http::Response& response, const InlineTexts& texts);
 
 // The excerpt of a body: secrets masked (redact_for_page; also the elements
 // at `secret_places` when the body is an array), then trimmed and cut to
@@ -84,12 +96,7 @@ inline constexpr std::string_view kBodyReadError = "error decoding response body
 
 template <class Reply>
 Result<Reply> decode_inline(const http::Response& response, const InlineTexts& texts) {
-    if (!is_success(response.status)) {
-        if (texts.error_body && !response.body_error) {
-            if (auto e = error_member(response.body)) return fail(std::move(*e));
-        }
-        return fail(fill(texts.failed, http::status_text(response.status)));
-    }
+    if (!is_success(response.status)) return fail(inline_failure(response, texts));
     if (response.body_error) return fail(fill(texts.invalid, response.body_error->description));
     auto decoded = json::from_bytes<Reply>(response.body);
     if (!decoded) return fail(fill(texts.invalid, kBodyReadError));

@@ -40,6 +40,11 @@ bool names_secret(std::string_view key) {
            k.has("cookie");
 }
 
+bool names_password(std::string_view key) {
+    const Folded k(key);
+    return k.has("password") && !k.has("token") && !k.has("secret");
+}
+
 bool names_secret_header(std::string_view name) {
     const Folded k(name);
     return k.has("authorization") || k.has("cookie");

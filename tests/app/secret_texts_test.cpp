@@ -5,7 +5,6 @@
 // reader's own messages and the credentials of addresses.
 #include <string>
 
-#include "backend/known_secrets.hpp"
 #include "fixtures/command_test.hpp"
 
 namespace quelvar::test {
@@ -15,17 +14,7 @@ using fake::Reply;
 
 const std::string kUser = R"({"id":7,"username":"ana","role":"administrador","isMaster":true})";
 
-class SecretTexts : public CommandTest {
-protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        backend::forget_secrets_for_tests();
-    }
-    void TearDown() override {
-        backend::forget_secrets_for_tests();
-        CommandTest::TearDown();
-    }
-};
+class SecretTexts : public CommandTest {};
 
 TEST_F(SecretTexts, KnownSecretsAreMaskedInLaterAnswers) {
     backend.on("POST", "/api/auth/login", Reply::json(R"({"token":"tk-live-1234567890","user":)" + kUser + "}"));
@@ -103,6 +92,77 @@ TEST_F(SecretTexts, SignInRepliesAndArgumentsNeverQuoteASecret) {
         SCOPED_TRACE(c.answer);
         backend.on("POST", c.name == "login" ? "/api/auth/login" : "/api/auth/setup", c.reply);
         backend.on("PUT", "/api/usuarios/1/password", c.reply);
+        EXPECT_EQ(run(c.name, c.members), err(c.answer));
+    }
+}
+
+// Masking by value hides what was sent, not the words that happen to spell
+// it. Machine secrets are masked wherever they stand; a password wherever it
+// stands as a value, whatever its length, and, when no word or number spells
+// it, also wherever it stands whole; JSON strings are read decoded, so no
+// escaping hides either. The program's own words, and the backend's words
+// that merely spell a password, stay whole.
+TEST_F(SecretTexts, MaskedWhereTheyStandAsValuesWordsStayWhole) {
+    backend.on("POST", "/api/auth/login", Reply::json(R"({"token":"tk+Live/Abc==0123","user":)" + kUser + "}"));
+    ASSERT_EQ(run("login", R"(,"input":{"username":"ana","password":"Contraseña2025"})"), ok(kUser));
+    backend.on("PUT", "/api/usuarios/1/password", Reply::json("{}"));
+    for (const char* password : {"respaldo", "2025", "abc"}) {
+        ASSERT_EQ(run("reset_user_password", std::string(R"(,"userId":1,"password":")") + password + "\""),
+                  ok("null"));
+    }
+    const std::string users = "Los usuarios respondió con HTTP ";
+
+    struct Case {
+        std::string name, members, method, path;
+        Reply reply;
+        std::string answer;
+    } cases[] = {
+        // Masked: a password as a whole JSON string, as a bare value under a
+        // key, as a key=value value, as a line's value after its label, as
+        // the whole error text, in a reader's message; a short one too.
+        {"get_users", "", "GET", "/api/usuarios",
+         Reply::json(R"({"detail":"abc","rejected":{"value":"respaldo"},"hint":"respaldo semanal"})", 500),
+         users + R"(500 Internal Server Error: {"detail":"***","rejected":{"value":"***"},"hint":"respaldo semanal"})"},
+        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"pin": 2025, "fecha":"2025-01-31"})", 500),
+         users + R"(500 Internal Server Error: {"pin": ***, "fecha":"2025-01-31"})"},
+        {"get_users", "", "GET", "/api/usuarios", Reply::text("GET /api/x?clave=respaldo&y=1\nIntento: respaldo", 400),
+         users + "400 Bad Request: GET /api/x?clave=***&y=1\nIntento: ***"},
+        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"error":"respaldo"})", 403), "***"},
+        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"([{"id":"respaldo"}])"),
+         R"(La respuesta de Los usuarios no es válida: invalid type: string "***", expected u64 at line 1 )"
+         R"(column 17. Cuerpo recibido: [{"id":"***"}])"},
+        // Masked in other spellings: a password with ñ escaped, a token with
+        // its slash or plus escaped, after Bearer or inside a sentence.
+        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"detail":"Contrase\u00f1a2025 no cumple"})", 422),
+         users + R"(422 Unprocessable Entity: {"detail":"*** no cumple"})"},
+        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"detail":"Bearer tk+Live\/Abc==0123"})", 401),
+         users + R"(401 Unauthorized: {"detail":"Bearer ***"})"},
+        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"detail":"sesión tk\u002BLive/Abc==0123 vencida"})", 401),
+         users + R"(401 Unauthorized: {"detail":"sesión *** vencida"})"},
+        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"error":"Sesióntk+Live/Abc==0123vencida"})", 401),
+         "Sesión***vencida"},
+        // Whole: the backend's sentences and the program's labels that spell
+        // a password, a year that is one, a short one inside words.
+        {"download_backup", "", "GET", "/api/configuracion/respaldo",
+         Reply::json(R"({"error":"El respaldo no está disponible: el servidor de respaldo está ocupado"})", 503),
+         "El respaldo no está disponible: el servidor de respaldo está ocupado"},
+        {"download_backup", "", "GET", "/api/configuracion/respaldo", Reply::text("ocupado", 503),
+         "El respaldo respondió con HTTP 503 Service Unavailable: ocupado"},
+        {"create_user", R"(,"input":{"username":"ana","password":"usuario","role":"usuario"})", "POST",
+         "/api/usuarios", Reply::json(R"({"error":"El usuario ana ya existe"})", 409), "El usuario ana ya existe"},
+        {"login", R"(,"input":{"username":"ana","password":"contraseña"})", "POST", "/api/auth/login",
+         Reply::json(R"({"error":"Usuario o contraseña incorrectos"})", 401), "Usuario o contraseña incorrectos"},
+        {"reset_user_password", R"(,"userId":2,"password":"x")", "PUT", "/api/usuarios/2/password",
+         Reply::text("sin cambios", 500),
+         "El cambio de contraseña respondió con HTTP 500 Internal Server Error: sin cambios"},
+        {"get_database_backup_configuration", "", "GET", "/api/configuracion/respaldo-base",
+         Reply::text("Respaldo 2025-01-31 fallido: abcd abc", 500),
+         "La configuración del respaldo de la base de datos respondió con HTTP 500 Internal Server Error: "
+         "Respaldo 2025-01-31 fallido: abcd abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.reply.body);
+        backend.on(c.method, c.path, c.reply);
         EXPECT_EQ(run(c.name, c.members), err(c.answer));
     }
 }

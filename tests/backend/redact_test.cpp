@@ -117,7 +117,7 @@ TEST(RedactSecrets, ArrayElementsAtSecretPlaces) {
 TEST(RedactSecrets, SecretStringsOfABody) {
     EXPECT_EQ(secret_strings(R"({"username":"ana","password":"p\"w\u00f1","confirmPassword":null,)"
                              R"("nested":[{"access_token":"at-1"}],"token":5,"detail":"{\"secret\":\"x\"}"})"),
-              (std::vector<std::string>{"p\"w\u00f1", "at-1"}));
+              (std::vector<SecretString>{{"p\"w\u00f1", true}, {"at-1", false}}));
     EXPECT_TRUE(secret_strings("[1,2,3]").empty());
     EXPECT_TRUE(secret_strings(R"({"message":"password"})").empty());
 }
@@ -141,6 +141,27 @@ TEST_F(KnownSecrets, MaskedAsTheyAreAndEscaped) {
     EXPECT_EQ(mask_known_secrets(R"({"detail":"pa\"ss\\word"} pa"ss\word)"), R"({"detail":"***"} ***)");
     EXPECT_EQ(mask_known_secrets("abc abcd"), "abc abcd");
     EXPECT_EQ(redact_for_page(R"(tk-live-1234 {"password":"other"})"), R"(*** {"password":"***"})");
+}
+
+// JSON strings are read decoded, also inside other strings and when cut
+// off, so a value hides in no spelling; keys are not values. A composed
+// text's filter touches no word, even one that a kept secret spells.
+TEST_F(KnownSecrets, ReadDecodedAtEveryDepth) {
+    remember_secret("tk+Live/Abc==0123");
+    remember_secret("backend");
+    remember_secret("respaldo", SecretKind::Chosen);
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {R"({"d":"{\"t\":\"tk\\u002BLive\\/Abc==0123\"}"})", R"({"d":"{\"t\":\"***\"}"})"},
+        {R"({"d":"{\"t\":\"tk+Live\/Abc==0123)", R"({"d":"{\"t\":\"***)"},
+        {R"({"d":"{\"p\":\"r\\u0065spaldo\"}","e":"r\u0065spaldo"})", R"({"d":"{\"p\":\"***\"}","e":"***"})"},
+        {R"({"respaldo":1,"d":"respaldo\u0020semanal"})", R"({"respaldo":1,"d":"respaldo\u0020semanal"})"},
+        {"backend caído", "*** caído"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mask_known_secrets(c.in), c.out) << c.in;
+    EXPECT_EQ(redact_composed(R"(Error de comunicación con el backend: "respaldo")"),
+              R"(Error de comunicación con el backend: "***")");
 }
 
 TEST_F(KnownSecrets, BodiesTellTheirSecrets) {

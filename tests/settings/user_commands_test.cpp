@@ -68,7 +68,7 @@ TEST_F(SettingsCommand, UserRepliesThatDoNotDecode) {
                  hidden(list))},
         {"get_users", "", "GET", "/api/usuarios", Reply::json(kUserReply),
          invalid("Los usuarios", "invalid type: map, expected a sequence at line 1 column 0", hidden(kUserReply))},
-        {"create_user", R"(,"input":{"username":"a","password":"b","role":"c"})", "POST", "/api/usuarios",
+        {"create_user", R"(,"input":{"username":"a","password":"clave","role":"c"})", "POST", "/api/usuarios",
          Reply::json(negative),
          invalid("El alta del usuario", "invalid value: integer `-1`, expected u64 at line 1 column 8", negative)},
         {"set_user_clients", R"(,"userId":1,"clientIds":[])", "PUT", "/api/usuarios/1/contribuyentes",

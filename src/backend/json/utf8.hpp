@@ -19,6 +19,9 @@ bool beyond_ascii(std::string_view text);
 // sequence is kept as it is. The value a reader gets is the same.
 std::string ascii_json(std::string_view json);
 
+// Appends one code point as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
 // Appends the \u escape of one UTF-16 code unit.
 void append_unicode_escape(std::string& out, unsigned unit);
 

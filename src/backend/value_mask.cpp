@@ -1,0 +1,372 @@
+#include "backend/value_mask.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+
+#include "backend/json/utf8.hpp"
+#include "backend/text.hpp"
+
+namespace quelvar::backend {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+constexpr std::string_view kMask = "***";
+// JSON strings are read inside JSON strings down to this depth.
+constexpr int kDepth = 4;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Any byte beyond ASCII counts as part of a letter.
+bool is_letter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0x80;
+}
+bool is_word_byte(char c) { return is_digit(c) || is_letter(c); }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_space(char c) { return is_blank(c) || c == '\n' || c == '\r'; }
+
+// Every place of one pattern in a text, overlapping ones too: Knuth, Morris
+// and Pratt's search, linear in the text whatever it holds.
+class Pattern {
+public:
+    explicit Pattern(std::string_view p) : p_(p), fail_(p.size(), 0) {
+        for (std::size_t i = 1, k = 0; i < p.size(); ++i) {
+            while (k > 0 && p[i] != p[k]) k = fail_[k - 1];
+            if (p[i] == p[k]) ++k;
+            fail_[i] = k;
+        }
+    }
+
+    template <class Found>
+    void each(std::string_view text, Found&& found) const {
+        const std::size_t m = p_.size();
+        if (m == 0) return;
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (k == 0) {
+                const void* next = std::memchr(text.data() + i, p_[0], text.size() - i);
+                if (next == nullptr) return;
+                i = static_cast<std::size_t>(static_cast<const char*>(next) - text.data());
+            }
+            while (k > 0 && text[i] != p_[k]) k = fail_[k - 1];
+            if (text[i] == p_[k]) ++k;
+            if (k == m) {
+                found(i + 1 - m, i + 1);
+                k = fail_[m - 1];
+            }
+        }
+    }
+
+private:
+    std::string_view p_;
+    std::vector<std::size_t> fail_;
+};
+
+// A text as read at some depth: the raw text, or the decoded content of a
+// JSON string in it, with the raw place of each of its bytes.
+struct Level {
+    std::string_view text;
+    // The raw place of each byte, and one more entry where the content ends;
+    // none: the bytes are the raw ones from `base` on.
+    const std::uint32_t* map = nullptr;
+    std::size_t base = 0;
+
+    std::size_t raw(std::size_t x) const { return map ? map[x] : base + x; }
+    // Where the raw bytes behind text[x] end: the bytes that one escape
+    // stands for share them.
+    std::size_t raw_end(std::size_t x) const {
+        if (!map) return base + x + 1;
+        std::size_t k = x + 1;
+        while (k < text.size() && map[k] == map[x]) ++k;
+        return map[k];
+    }
+    Level part(std::size_t b, std::size_t e) const {
+        return map ? Level{text.substr(b, e - b), map + b, 0} : Level{text.substr(b, e - b), nullptr, base + b};
+    }
+};
+
+// Four hexadecimal digits at text[at], before `end`, or -1.
+int code_unit(std::string_view text, std::size_t at, std::size_t end) {
+    if (at + 4 > end) return -1;
+    int v = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+        const int d = hex_value(text[k]);
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// The JSON escape at text[i], before `end`: its length and the character
+// it stands for, or 0 when there is none (a backslash before anything else
+// stays as it is). A lone surrogate stands for U+FFFD.
+std::size_t escape_at(std::string_view text, std::size_t i, std::size_t end, char32_t& c) {
+    if (text[i] != '\\' || i + 1 >= end) return 0;
+    switch (text[i + 1]) {
+        case '"': c = '"'; return 2;
+        case '\\': c = '\\'; return 2;
+        case '/': c = '/'; return 2;
+        case 'b': c = '\b'; return 2;
+        case 'f': c = '\f'; return 2;
+        case 'n': c = '\n'; return 2;
+        case 'r': c = '\r'; return 2;
+        case 't': c = '\t'; return 2;
+        case 'u': break;
+        default: return 0;
+    }
+    const int high = code_unit(text, i + 2, end);
+    if (high < 0) return 0;
+    if (high >= 0xD800 && high < 0xDC00 && i + 8 <= end && text[i + 6] == '\\' && text[i + 7] == 'u') {
+        const int low = code_unit(text, i + 8, end);
+        if (low >= 0xDC00 && low < 0xE000) {
+            c = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+            return 12;
+        }
+    }
+    c = high >= 0xD800 && high < 0xE000 ? 0xFFFD : static_cast<char32_t>(high);
+    return 6;
+}
+
+// A JSON string's content decoded, each byte with its raw place.
+struct Decoded {
+    std::string text;
+    std::vector<std::uint32_t> map;
+
+    Level level() const { return {text, map.data()}; }
+};
+
+Decoded decode(const Level& at, std::size_t begin, std::size_t end) {
+    Decoded d;
+    d.text.reserve(end - begin);
+    d.map.reserve(end - begin + 1);
+    for (std::size_t i = begin; i < end;) {
+        const auto from = static_cast<std::uint32_t>(at.raw(i));
+        char32_t c = 0;
+        const std::size_t length = escape_at(at.text, i, end, c);
+        if (length == 0) {
+            d.text += at.text[i++];
+        } else {
+            json::append_utf8(d.text, c);
+            i += length;
+        }
+        d.map.resize(d.text.size(), from);
+    }
+    d.map.push_back(static_cast<std::uint32_t>(at.raw(end)));
+    return d;
+}
+
+// Where the run of bytes outside `stops` that holds a place ends. Places
+// are asked in order, so each run is walked once however many ask.
+class RunEnd {
+public:
+    RunEnd(std::string_view text, std::string_view stops) : text_(text) {
+        for (char c : stops) stop_[static_cast<unsigned char>(c)] = true;
+    }
+
+    std::size_t from(std::size_t v) {
+        if (v < begin_ || v > end_) {
+            begin_ = end_ = v;
+            while (end_ < text_.size() && !stop_[static_cast<unsigned char>(text_[end_])]) ++end_;
+        }
+        return end_;
+    }
+
+private:
+    std::string_view text_;
+    std::array<bool, 256> stop_{};
+    std::size_t begin_ = 1, end_ = 0;
+};
+
+// Where the text of a line ends, blanks before its end left out; asked in
+// order like RunEnd.
+class LineEnd {
+public:
+    explicit LineEnd(std::string_view text) : text_(text), lines_(text, "\r\n") {}
+
+    std::size_t from(std::size_t v) {
+        const std::size_t end = lines_.from(v);
+        if (end != line_) {
+            line_ = end;
+            trimmed_ = end;
+            while (trimmed_ > 0 && is_blank(text_[trimmed_ - 1])) --trimmed_;
+        }
+        return std::max(trimmed_, v);
+    }
+
+private:
+    std::string_view text_;
+    RunEnd lines_;
+    std::size_t line_ = npos, trimmed_ = 0;
+};
+
+class Masker {
+public:
+    Masker(std::string_view raw, const ValueRules& rules) : raw_(raw), keyed_(rules.keyed) {
+        for (std::string_view v : rules.values) {
+            if (v.empty()) continue;
+            values_.insert(v);
+            if (lengths_.size() <= v.size()) lengths_.resize(v.size() + 1);
+            lengths_[v.size()] = true;
+        }
+        for (std::string_view p : rules.anywhere) anywhere_.emplace_back(p);
+        for (std::string_view p : rules.tokens) tokens_.emplace_back(p);
+    }
+
+    std::string run() {
+        // Raw places are kept in 32 bits; a longer text goes unread.
+        if ((values_.empty() && anywhere_.empty() && tokens_.empty()) ||
+            raw_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+            return std::string(raw_);
+        }
+        read(Level{raw_}, 0, keyed_, true);
+        return written();
+    }
+
+private:
+    // One level: the whole of it as a value, the patterns (unless its parent
+    // already looked at the same bytes), the keyed values and the JSON
+    // strings it holds.
+    void read(const Level& at, int depth, bool whole_is_value, bool search) {
+        if (whole_is_value && whole_value(at)) return;
+        if (search) find_patterns(at);
+        if (keyed_) find_keyed(at);
+        read_strings(at, depth);
+    }
+
+    bool whole_value(const Level& at) {
+        std::size_t b = 0, e = at.text.size();
+        while (b < e && is_space(at.text[b])) ++b;
+        while (e > b && is_space(at.text[e - 1])) --e;
+        return candidate(at, b, e);
+    }
+
+    void find_patterns(const Level& at) {
+        const std::string_view t = at.text;
+        for (const Pattern& p : anywhere_) p.each(t, [&](std::size_t b, std::size_t e) { mark(at, b, e); });
+        for (const Pattern& p : tokens_) {
+            p.each(t, [&](std::size_t b, std::size_t e) {
+                const bool open = b == 0 || !is_word_byte(t[b - 1]) || !is_word_byte(t[b]);
+                const bool closed = e == t.size() || !is_word_byte(t[e]) || !is_word_byte(t[e - 1]);
+                if (open && closed) mark(at, b, e);
+            });
+        }
+    }
+
+    // Values after a key: a bare JSON value after "key":, a form value after
+    // key=, the rest of a line after Name: (a header, or a label and its
+    // value). A JSON string after a key is a value of its own.
+    void find_keyed(const Level& at) {
+        const std::string_view t = at.text;
+        RunEnd json_value(t, " \t\r\n,}]\"\\"), form_value(t, " \t\r\n,}]\"\\;&)'<>#");
+        LineEnd line(t);
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const char c = t[i];
+            if (c != ':' && c != '=') continue;
+            std::size_t k = i;
+            while (k > 0 && is_blank(t[k - 1])) --k;
+            std::size_t v = i + 1;
+            while (v < t.size() && is_blank(t[v])) ++v;
+            if (k == 0 || v >= t.size() || t[v] == '"') continue;
+            const char key_end = t[k - 1];
+            if (c == '=') {
+                if (is_word_byte(key_end)) candidate(at, v, form_value.from(v));
+            } else if (key_end == '"' || key_end == '\'') {
+                candidate(at, v, json_value.from(v));
+            } else if (is_word_byte(key_end)) {
+                candidate(at, v, line.from(v));
+            }
+        }
+    }
+
+    // Each JSON string of the level, a string cut off by the end running to
+    // it: a value of its own unless it is a key, read decoded when it holds
+    // escapes.
+    void read_strings(const Level& at, int depth) {
+        const std::string_view t = at.text;
+        for (std::size_t i = t.find('"'); i < t.size(); i = t.find('"', i + 1)) {
+            bool escaped = false;
+            std::size_t k = i + 1;
+            for (; k < t.size() && t[k] != '"'; ++k) {
+                if (t[k] == '\\') {
+                    escaped = true;
+                    ++k;
+                }
+            }
+            const std::size_t end = std::min(k, t.size());
+            std::size_t after = end + 1;
+            while (after < t.size() && is_space(t[after])) ++after;
+            const bool value = after >= t.size() || t[after] != ':';
+            if (depth >= kDepth) {
+                if (value) candidate(at, i + 1, end);
+            } else if (!escaped) {
+                if (value) read(at.part(i + 1, end), depth + 1, true, false);
+            } else {
+                read(decode(at, i + 1, end).level(), depth + 1, value, true);
+            }
+            if (k >= t.size()) break;
+            i = k;
+        }
+    }
+
+    // Masks text[b, e) when it is one of the values.
+    bool candidate(const Level& at, std::size_t b, std::size_t e) {
+        if (e <= b || e - b >= lengths_.size() || !lengths_[e - b]) return false;
+        if (!values_.contains(at.text.substr(b, e - b))) return false;
+        mark(at, b, e);
+        return true;
+    }
+
+    void mark(const Level& at, std::size_t b, std::size_t e) {
+        if (ends_.empty()) ends_.assign(raw_.size() + 1, 0);
+        const std::size_t rb = at.raw(b);
+        ends_[rb] = std::max(ends_[rb], static_cast<std::uint32_t>(at.raw_end(e - 1)));
+    }
+
+    std::string written() const {
+        if (ends_.empty()) return std::string(raw_);
+        std::string out;
+        out.reserve(raw_.size());
+        for (std::size_t i = 0; i < raw_.size();) {
+            if (ends_[i] <= i) {
+                out += raw_[i++];
+                continue;
+            }
+            std::size_t end = ends_[i];
+            for (std::size_t k = i + 1; k < end; ++k) end = std::max<std::size_t>(end, ends_[k]);
+            out += kMask;
+            i = end;
+        }
+        return out;
+    }
+
+    std::string_view raw_;
+    bool keyed_;
+    std::unordered_set<std::string_view> values_;
+    std::vector<bool> lengths_;
+    std::vector<Pattern> anywhere_, tokens_;
+    // For each raw place where masked bytes begin, where they end.
+    std::vector<std::uint32_t> ends_;
+};
+
+}  // namespace
+
+std::string mask_values(std::string_view text, const ValueRules& rules) { return Masker(text, rules).run(); }
+
+bool has_word_shape(std::string_view value) {
+    for (std::size_t i = 0; i < value.size();) {
+        if (value[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const bool digits = is_digit(value[i]);
+        for (; i < value.size() && value[i] != ' '; ++i) {
+            if (digits ? !is_digit(value[i]) : !is_letter(value[i])) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace quelvar::backend

@@ -1,0 +1,31 @@
+#pragma once
+// Known values found where they stand in a text from outside, with JSON
+// strings read decoded, so that no escaping hides one.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvar::backend {
+
+struct ValueRules {
+    // Masked where they stand as a value: a whole JSON string (read decoded);
+    // with `keyed`, also a bare value after "key": or key=, the value of a
+    // header line ("Name: value") and the whole text.
+    std::vector<std::string_view> values;
+    bool keyed = false;
+    // Masked wherever they occur, also inside longer runs of text.
+    std::vector<std::string_view> anywhere;
+    // Masked wherever they stand whole: not joined to a letter or digit.
+    std::vector<std::string_view> tokens;
+};
+
+// The text with each place that the rules find written as ***; everything
+// else is kept byte for byte. Linear in the text: every JSON string is read
+// decoded, down to a few strings inside strings.
+std::string mask_values(std::string_view text, const ValueRules& rules);
+
+// Whether a value could be an ordinary word or number of a sentence: every
+// part between blanks made of letters alone or of digits alone.
+bool has_word_shape(std::string_view value);
+
+}  // namespace quelvar::backend
