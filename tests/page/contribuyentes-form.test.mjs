@@ -710,3 +710,41 @@ test("with the client form open, the keyboard stays out of the side bar and the 
   }
   assertClean();
 });
+
+test("the form's own checks speak Spanish, the RFC's with its rule, whatever the engine's language", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, { setup: answerCatalogs });
+  await page.click("#new-client-button");
+  await waitForMessage(page, "Los catálogos son de solo consulta");
+  const notice = (id) => page.locator(`#${id}`).evaluate((field) => field.validationMessage);
+  const shown = () => page.evaluate(() => [document.activeElement?.id, document.activeElement?.validationMessage]);
+  await page.click("#save-client-button");
+  assert.deepEqual(await shown(), ["client-name", "Completa este campo."]);
+  assert.equal(await notice("client-rfc"), "Completa este campo.");
+
+  await page.locator("#client-name").pressSequentially("Comercial Norte");
+  assert.equal(await notice("client-name"), "", "typing clears the notice of a field set right");
+  await page.locator("#client-rfc").pressSequentially("cno01");
+  await page.click("#save-client-button");
+  assert.deepEqual(await shown(), ["client-rfc", `Captura al menos 13 caracteres (ahora hay 5). ${FISICA_TITLE}`]);
+  await page.fill("#client-rfc", "");
+  await page.locator("#client-rfc").pressSequentially("1NO010101AB12");
+  await page.click("#save-client-button");
+  assert.deepEqual(await shown(), ["client-rfc", `El formato no es el solicitado. ${FISICA_TITLE}`]);
+  await page.fill("#client-rfc", "CNOA010101AB1");
+  await page.locator("#client-email").pressSequentially("norte");
+  await page.click("#save-client-button");
+  assert.deepEqual(await shown(), ["client-email", "Captura un correo electrónico válido, por ejemplo nombre@dominio.com."]);
+
+  // A field the page fills in after a failed check is judged as it stands.
+  await page.fill("#client-email", "");
+  await page.fill("#client-name", "");
+  await page.click("#save-client-button");
+  assert.equal(await notice("client-name"), "Completa este campo.");
+  await page.evaluate(() => {
+    document.getElementById("client-name").value = "Comercial Norte";
+  });
+  await page.click("#save-client-button");
+  await waitForMessage(page, "Selecciona al menos un régimen fiscal.");
+  assert.equal(bridge.named("create_client").length, 0);
+  assertClean();
+});

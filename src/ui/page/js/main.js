@@ -7,6 +7,7 @@ import { OP } from "./operations.js";
 import { attachFilePickers } from "./file-pickers.js";
 import { runReadyHooks, start } from "./registry.js";
 import { attachShellHandlers } from "./shell.js";
+import { attachValidityNotices } from "./validity.js";
 import { applyStoredLogo, applyStoredPalette, attachDesignHandlers } from "./themes.js";
 
 function startPage() {
@@ -16,6 +17,7 @@ function startPage() {
   applyStoredLogo();
   start(OP.selectConfigurationTab, "datos-panel");
   attachFilePickers();
+  attachValidityNotices();
   runReadyHooks();
   attachShellHandlers();
   attachDesignHandlers();
