@@ -711,6 +711,45 @@ test("with the client form open, the keyboard stays out of the side bar and the 
   assertClean();
 });
 
+test("the form takes the focus to its first field on opening and gives it back to what opened it on closing", async (t) => {
+  const { page, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      answerCatalogs(b);
+      b.answer("get_client_detail", detailReply({ client: identity({ id: 7 }), informative: [obligation({ code: "DIOT_MENSUAL", informative: true })] }));
+      b.answer("get_informative_clients", { protocol_version: 1, data_status: "ready", year: 2026, month: 3, active: [{ id: 7, client_name: "Comercial Norte", rfc: null, status: "pendiente", obligations: [] }], inactive: [] });
+    },
+  });
+  const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.className || document.activeElement?.tagName);
+  await page.click('tr[data-client-id="7"]');
+  await page.locator("#edit-client-button").waitFor();
+  const openings = [
+    ["new client, by keyboard", "#new-client-button", () => page.keyboard.press("Enter"), () => page.keyboard.press("Escape"), "new-client-button"],
+    ["edit", "#edit-client-button", () => page.keyboard.press("Enter"), () => page.click("#cancel-client-button-bottom"), "edit-client-button"],
+    ["new client, by mouse", null, () => page.click("#new-client-button"), () => page.click("#cancel-client-button"), "new-client-button"],
+  ];
+  for (const [name, start, open, close, opener] of openings) {
+    if (start) await page.focus(start);
+    await open();
+    await page.locator("#new-client-panel").waitFor();
+    assert.equal(await focused(), "client-name", `${name}: the first field has the focus`);
+    await close();
+    await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+    assert.equal(await focused(), opener, `${name}: the focus is back where the form was opened`);
+  }
+  // The informative edit from the Informativas view: back to its own button.
+  await page.click('[data-dashboard-view="informativas"]');
+  await page.click('tr[data-informative-client-id="7"]');
+  await page.locator(".informative-edit-button").focus();
+  await page.keyboard.press("Enter");
+  await page.locator("#new-client-panel").waitFor();
+  assert.equal(await focused(), "client-name");
+  await page.keyboard.press("Escape");
+  await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+  assert.equal(await focused(), "icon-button informative-edit-button");
+  assertClean();
+});
+
 test("the form's own checks speak Spanish, the RFC's with its rule, whatever the engine's language", async (t) => {
   const { page, bridge, assertClean } = await openClients(t, { setup: answerCatalogs });
   await page.click("#new-client-button");

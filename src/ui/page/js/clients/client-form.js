@@ -129,8 +129,26 @@ function showForm(shown) {
   if (section) section.hidden = shown ? false : state.currentView !== "contribuyentes";
 }
 
+// What had the focus when the form opened: it gets it back on closing, as
+// a modal dialog of the page gives it back.
+let opener = null;
+
+function takeFocus() {
+  if (!isClientFormOpen()) {
+    const active = document.activeElement;
+    opener = active && active !== document.body ? active : null;
+  }
+}
+
+function giveFocusBack() {
+  const element = opener;
+  opener = null;
+  if (element?.isConnected) element.focus();
+}
+
 // Opens the form and answers the claim of its session.
 function prepareForm(mode, scope, clientId, informativeSave = null) {
+  takeFocus();
   const mine = formSession.open();
   form.opening = "running";
   form.mode = mode;
@@ -159,6 +177,7 @@ function prepareForm(mode, scope, clientId, informativeSave = null) {
   // state is not this form's.
   for (const button of [els.saveClientButton, els.deleteClientButton]) if (button) button.disabled = false;
   showForm(true);
+  els.clientName?.focus();
   setMessage(texts.loading, "info");
   return mine;
 }
@@ -323,6 +342,7 @@ export function closeClientForm() {
   if (els.clientForm) els.clientForm.dataset.formScope = "general";
   for (const key of IDENTITY_FIELDS) if (els[key]) els[key].readOnly = false;
   if (els.clientPersonType) els.clientPersonType.disabled = false;
+  giveFocusBack();
 }
 
 // After a regime or person-type change: the catalog for the checked regimes,
