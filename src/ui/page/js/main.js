@@ -2,6 +2,7 @@
 import "../styles/index.css";
 import "./views/index.js";
 import { attachConnectionHandlers, startConnectionScreen } from "./connection.js";
+import { attachEmptyDates } from "./empty-dates.js";
 import { fillRegistry } from "./elements.js";
 import { OP } from "./operations.js";
 import { attachFilePickers } from "./file-pickers.js";
@@ -18,6 +19,7 @@ function startPage() {
   start(OP.selectConfigurationTab, "datos-panel");
   attachFilePickers();
   attachValidityNotices();
+  attachEmptyDates();
   runReadyHooks();
   attachShellHandlers();
   attachDesignHandlers();

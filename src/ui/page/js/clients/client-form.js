@@ -3,6 +3,7 @@
 // own save for that scope.
 import { invoke } from "../bridge.js";
 import { els } from "../elements.js";
+import { markEmptyDate } from "../empty-dates.js";
 import { activeBaseUrl, errorText, setResultLine } from "../helpers.js";
 import { CLIENT_DATA_RELOADS, OP } from "../operations.js";
 import { call, reload } from "../registry.js";
@@ -103,6 +104,7 @@ function setMessage(text, tone) {
 
 function resetFields() {
   els.clientForm?.reset();
+  markEmptyDate(els.clientFielDate);
   form.storedPeriodicities = new Map();
   form.regimeCatalog = [];
   form.obligationCatalog = [];
@@ -200,6 +202,7 @@ function fillIdentity(client, fields) {
   };
   for (const [key, value] of Object.entries(values)) fields.value(els[key], textOrEmpty(value));
   fields.value(els.clientPersonType, textOrEmpty(client?.person_type));
+  markEmptyDate(els.clientFielDate);
   applyRfcRules();
 }
 
