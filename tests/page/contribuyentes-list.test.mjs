@@ -301,3 +301,42 @@ test("a list reply whose month is not 1 to 12 does not become the shown month", 
   }
   assertClean();
 });
+
+test("the month tabs go by keyboard: the arrows to the month beside (round the year), Home and End to January and December", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup: (b) => b.on("get_clients", (args) => clientsReply({ year: 2026, month: args.month, active: [AMBAR] })),
+  });
+  await page.locator('[data-client-month="3"][aria-selected="true"]').waitFor();
+  // The selected tab is the one in the Tab order.
+  await page.focus("#client-search");
+  await page.keyboard.press("Shift+Tab");
+  const asked = () => bridge.named("get_clients").map((call) => call.args.month);
+  const before = asked().length;
+  const steps = [
+    ["ArrowRight", 4],
+    ["ArrowRight", 5],
+    ["ArrowLeft", 4],
+    ["End", 12],
+    ["ArrowRight", 1],
+    ["ArrowLeft", 12],
+    ["Home", 1],
+  ];
+  for (const [key, month] of steps) {
+    await page.keyboard.press(key);
+    await page.locator(`[data-client-month="${month}"][aria-selected="true"]`).waitFor();
+    assert.deepEqual(
+      await page.evaluate(() => [document.activeElement?.dataset.clientMonth, [...document.querySelectorAll("[data-client-month]")].filter((tab) => tab.tabIndex === 0).map((tab) => tab.dataset.clientMonth)]),
+      [String(month), [String(month)]],
+      `${key}: the focus and the Tab order follow the chosen month`,
+    );
+  }
+  await bridge.waitForCall("get_clients", before + steps.length);
+  assert.deepEqual(asked().slice(before), steps.map(([, month]) => month));
+  // Home on January stays: nothing is asked again.
+  await page.keyboard.press("Home");
+  await page.keyboard.press("ArrowDown");
+  assert.equal(asked().length, before + steps.length);
+  assertClean();
+});
+

@@ -482,3 +482,21 @@ test("an informative save answered after its form was closed keeps the month the
   assert.deepEqual(bridge.named("get_informative_clients").slice(lists).map((call) => call.args.month), [4]);
   assertClean();
 });
+
+test("the month buttons go by keyboard: the arrows to the month beside, Home and End to January and December", async (t) => {
+  const { page, bridge, assertClean } = await openInformatives(t);
+  await page.locator('[data-informative-month="3"][aria-selected="true"]').waitFor();
+  await page.focus("#informative-search");
+  await page.keyboard.press("Shift+Tab");
+  const before = bridge.named("get_informative_clients").length;
+  for (const [key, month] of [["ArrowLeft", 2], ["End", 12], ["ArrowRight", 1], ["Home", 1], ["ArrowRight", 2]]) {
+    await page.keyboard.press(key);
+    await page.locator(`[data-informative-month="${month}"][aria-selected="true"]`).waitFor();
+    assert.deepEqual(await selectedMonth(page), [[String(month), 0]], key);
+    assert.equal(await page.evaluate(() => document.activeElement?.dataset.informativeMonth), String(month), `${key}: the focus is on the chosen month`);
+  }
+  await bridge.waitForCall("get_informative_clients", before + 4);
+  assert.deepEqual(bridge.named("get_informative_clients").slice(before).map((call) => call.args.month), [2, 12, 1, 2]);
+  assertClean();
+});
+
