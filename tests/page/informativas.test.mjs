@@ -500,3 +500,19 @@ test("the month buttons go by keyboard: the arrows to the month beside, Home and
   assertClean();
 });
 
+test("a long list at 800×600: the row clicked shows its informative detail on screen", async (t) => {
+  const many = Array.from({ length: 3000 }, (_, i) => infoClient(i + 1, `Cliente ${i + 1}`));
+  const { page, assertClean } = await openClients(t, {
+    view: "informativas",
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_informative_clients", (args) => infoReply({ month: args.month, active: many.slice(0, 2500), inactive: many.slice(2500) }));
+      b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }), informative: [DIOT] }));
+    },
+  });
+  await page.click('tr[data-informative-client-id="3"]');
+  await page.locator("#informative-detail h2", { hasText: "Cliente 3" }).waitFor();
+  const box = await page.locator("#informative-detail h2").boundingBox();
+  assert.ok(box.y >= 0 && box.y + box.height <= 600, `the detail's heading lies at ${box.y}`);
+  assertClean();
+});

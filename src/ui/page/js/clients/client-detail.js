@@ -1,7 +1,7 @@
 // The client detail aside of the Contribuyentes view: loading, drawing and
 // wiring one client's month.
 import { els } from "../elements.js";
-import { errorText } from "../helpers.js";
+import { errorText, sightOnDraw } from "../helpers.js";
 import { OP } from "../operations.js";
 import { call, reload } from "../registry.js";
 import { newest, unchanged } from "../replies.js";
@@ -25,9 +25,11 @@ import { requestClientDetail } from "./client-detail-request.js";
 // Only the newest detail request draws, and none for a period the user has
 // left since: a slow answer must not replace the client now selected.
 const detailLoad = newest();
+const sight = sightOnDraw(() => els.clientDetail);
 
 export function resetClientDetail() {
   detailLoad.drop();
+  sight.drop();
   selectClient(null);
   if (els.clientDetail) els.clientDetail.innerHTML = EMPTY_DETAIL_MARKUP;
 }
@@ -71,11 +73,13 @@ function drawClientDetail(detail) {
 }
 
 // Makes the client the selected one and draws its detail for the client
-// period; answers whether it drew.
-export async function loadClientDetail(clientId) {
+// period; answers whether it drew. reveal: the user picked the client, and
+// its detail comes into sight once drawn.
+export async function loadClientDetail(clientId, { reveal = false } = {}) {
   if (!state.activeConnection) return false;
   const id = Number(clientId);
   selectClient(id);
+  if (reveal) sight.want(id);
   const claim = detailLoad.begin(unchanged(() => state.clientPeriod));
   let detail;
   try {
@@ -87,5 +91,6 @@ export async function loadClientDetail(clientId) {
   if (!claim.current) return false;
   markSelected(id);
   drawClientDetail(detail);
+  sight.drawn(id);
   return true;
 }
