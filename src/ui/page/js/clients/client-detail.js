@@ -50,10 +50,14 @@ function byId(id) {
   return document.getElementById(id);
 }
 
-function drawClientDetail(detail) {
+// id: the client asked for.
+function drawClientDetail(id, detail) {
   const aside = els.clientDetail;
   if (!aside) return;
   aside.innerHTML = detailMarkup(detail);
+  // Brought into sight before its obligations are drawn, so that their long
+  // list draws once, what shows there.
+  sight.drawn(id);
   const client = detail?.client ?? {};
   const clientId = Number(client.id);
   const obligations = generalObligations(detail);
@@ -90,7 +94,6 @@ export async function loadClientDetail(clientId, { reveal = false } = {}) {
   }
   if (!claim.current) return false;
   markSelected(id);
-  drawClientDetail(detail);
-  sight.drawn(id);
+  drawClientDetail(id, detail);
   return true;
 }

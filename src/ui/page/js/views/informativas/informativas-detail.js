@@ -79,6 +79,9 @@ function drawInformativeDetail(clientId, detail) {
   const aside = els.informativeDetail;
   if (!aside) return;
   aside.innerHTML = informativeDetailMarkup(detail);
+  // Brought into sight before its obligations are drawn, so that their list
+  // draws what shows there.
+  sight.drawn(clientId);
   const client = { ...(detail?.client ?? {}) };
   // The status toggle reloads this detail by the id that was asked for.
   if (client.id === null || client.id === undefined) client.id = clientId;
@@ -109,6 +112,5 @@ export async function loadInformativeDetail(clientId, { reveal = false } = {}) {
   }
   if (!claim.current) return false;
   drawInformativeDetail(id, detail);
-  sight.drawn(id);
   return true;
 }
