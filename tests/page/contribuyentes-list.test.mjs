@@ -382,6 +382,20 @@ test("a long list at 800×600: a row clicked or chosen by keyboard shows its cli
   await page.keyboard.press("Enter");
   await page.locator("#client-detail h2", { hasText: `Cliente ${row}` }).waitFor();
   assert.equal(await headingPlace(), "on screen");
+
+  // The view opens again at its top, its list too, as when the page scrolled it.
+  await page.click('[data-dashboard-view="principal"]');
+  await page.click('[data-dashboard-view="contribuyentes"]');
+  await frames(page, 3);
+  assert.deepEqual(
+    await page.evaluate(() => {
+      const body = document.getElementById("active-clients-body");
+      let box = body.parentElement;
+      while (box && (getComputedStyle(box).overflowY === "visible" || box.scrollHeight <= box.clientHeight + 1)) box = box.parentElement;
+      return [scrollY, box.scrollTop, body.querySelector("tr[data-client-id]")?.dataset.clientId];
+    }),
+    [0, 0, "1"],
+  );
   assertClean();
 });
 
