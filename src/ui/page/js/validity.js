@@ -29,7 +29,7 @@ function badInputNotice(field) {
 }
 
 // The notice for what is wrong with the field now, or "" when nothing is.
-export function validityNotice(field) {
+function validityNotice(field) {
   const state = field.validity;
   const length = String(field.value ?? "").length;
   if (state.valueMissing) return missingNotice(field);

@@ -89,7 +89,10 @@ export async function loadClientDetail(clientId, { reveal = false } = {}) {
   try {
     detail = await requestClientDetail(id, state.clientPeriod);
   } catch (err) {
-    if (claim.current) setClientsMessage(errorText(err), "error");
+    if (claim.current) {
+      sight.drop();
+      setClientsMessage(errorText(err), "error");
+    }
     return false;
   }
   if (!claim.current) return false;

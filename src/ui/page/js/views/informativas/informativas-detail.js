@@ -107,7 +107,10 @@ export async function loadInformativeDetail(clientId, { reveal = false } = {}) {
   try {
     detail = await requestClientDetail(id, state.informativePeriod);
   } catch (err) {
-    if (claim.current) setInformativeDataMessage(errorText(err), "error");
+    if (claim.current) {
+      sight.drop();
+      setInformativeDataMessage(errorText(err), "error");
+    }
     return false;
   }
   if (!claim.current) return false;
