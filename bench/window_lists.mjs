@@ -113,8 +113,13 @@ const VIEWS = {
     setup: async (session) => {
       await clickAndSettle(session, nav("contribuyentes"));
     },
-    // Back up to the list's first rows, as a user scrolls to another client.
-    prepare: (session) => session.execute("scrollTo(0, 0); return null;").then(() => settle(session)),
+    // Back up to the list's first rows, as a user scrolls to another client:
+    // the list scrolls in a box of its own, and the page brought its detail up.
+    prepare: (session) =>
+      session
+        .execute(`for (let box = document.querySelector("#active-clients-body"); box; box = box.parentElement) box.scrollTop = 0;
+                  scrollTo(0, 0); return null;`)
+        .then(() => settle(session)),
     click: (round) => `#active-clients-body tr[data-client-id="${DETAIL_IDS[round % DETAIL_IDS.length]}"]`,
     ready: "#client-detail .detail-obligation-row",
     list: "#client-detail-obligations .detail-obligation-list",

@@ -26,6 +26,9 @@ void install_navigation_policy(WebKitWebView* view);
 // Opens an address with the system's default handler (http, https, mailto, tel only).
 void open_with_system(const std::string& uri);
 
+// Asks the page's confirmations in the program's own dialog, over `window`.
+void install_script_dialogs(WebKitWebView* view, GtkWindow* window);
+
 // Asks where to save each download the page starts.
 void install_download_handler(WebKitWebContext* context, GtkWindow* parent);
 

@@ -61,6 +61,7 @@ void open_main_window(const ui::AppContext& app, const ui::InvokeKey& key, bool 
     // Closing the window ends the loop; nothing is asked or saved.
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     install_download_handler(context, GTK_WINDOW(window));
+    install_script_dialogs(main_view, GTK_WINDOW(window));
     if (automation) {
         enable_automation(context, main_view, app);
         // The driver closes its session by closing the page.

@@ -1,5 +1,6 @@
 // One pass through the Contribuyentes view in the real program: sign in,
-// open the view, open a client's detail, against the fake backend.
+// open the view, open a client's detail, against the fake backend; and the
+// client form's focus, as a modal dialog of the page keeps it.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
@@ -67,19 +68,23 @@ after(async () => {
   await driver?.stop();
 });
 
+async function signIn(session) {
+  await waitFor("the sign-in form", async () =>
+    (await session.text("authentication-title")) === "Iniciar sesión" && (await session.visible("authentication-form")),
+  );
+  await session.type("#authentication-username", "admin");
+  await session.type("#authentication-password", "secreto1");
+  await session.click("#authentication-submit");
+  await waitFor("the shell", () => session.visible("dashboard-screen"));
+}
+
 describe("Contribuyentes", () => {
   it("signs in, lists the clients and opens one client's detail", async () => {
     const port = await freePort();
     const backend = await startBackend(viewRoutes(port), { port, discovery: true });
     const session = await driver.newSession(QUELVAR, ["--automation"]);
     try {
-      await waitFor("the sign-in form", async () =>
-        (await session.text("authentication-title")) === "Iniciar sesión" && (await session.visible("authentication-form")),
-      );
-      await session.type("#authentication-username", "admin");
-      await session.type("#authentication-password", "secreto1");
-      await session.click("#authentication-submit");
-      await waitFor("the shell", () => session.visible("dashboard-screen"));
+      await signIn(session);
 
       await session.click('[data-dashboard-view="contribuyentes"]');
       await waitFor("the client rows", () =>
@@ -111,6 +116,29 @@ describe("Contribuyentes", () => {
       assert.equal(detail.at(-1).target, `/api/clientes/7?year=${YEAR}&month=${MONTH}`);
     } finally {
       // The other files start from a profile with nothing saved.
+      await session.execute("localStorage.clear(); return null;").catch(() => {});
+      await session.closeWindow().catch(() => {});
+      await session.end();
+      await backend.stop();
+    }
+  });
+
+  it("the client form opened by keyboard takes the focus to its first field, and Escape gives it back", async () => {
+    const port = await freePort();
+    const backend = await startBackend(viewRoutes(port), { port, discovery: true });
+    const session = await driver.newSession(QUELVAR, ["--automation"]);
+    const focused = () => session.execute("return document.activeElement?.id ?? null");
+    try {
+      await signIn(session);
+      await session.click('[data-dashboard-view="contribuyentes"]');
+      await session.execute("document.getElementById('new-client-button').focus(); return null;");
+      await session.pressKeys("\uE007");
+      await waitFor("the client form", () => session.visible("new-client-panel"));
+      assert.equal(await focused(), "client-name");
+      await session.pressKeys("\uE00C");
+      await waitFor("the form closed", async () => !(await session.visible("new-client-panel")));
+      assert.equal(await focused(), "new-client-button");
+    } finally {
       await session.execute("localStorage.clear(); return null;").catch(() => {});
       await session.closeWindow().catch(() => {});
       await session.end();

@@ -1,9 +1,11 @@
-// The program's own dialogs: the two folder pickers and saving a file the
-// page hands over as a download.
+// The program's own dialogs: the two folder pickers, saving a file the page
+// hands over as a download, and the page's confirmations.
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
+import { promisify } from "node:util";
 
 import { QUELVAR, WORK, dialogGone, keys, waitForDialog } from "./lib/processes.mjs";
 import { Driver, waitFor } from "./lib/webdriver.mjs";
@@ -61,6 +63,25 @@ function saveBytes(bytes, fileName) {
   );
 }
 
+const run = promisify(execFile);
+
+// The dialog of the program that stands over its window, titled like it.
+function waitForConfirmation() {
+  return waitFor("the confirmation over the window", async () => {
+    let ids;
+    try {
+      ids = (await run("xdotool", ["search", "--onlyvisible", "--name", "^Quelvar$"])).stdout.split("\n").filter(Boolean);
+    } catch {
+      return null;
+    }
+    for (const id of ids) {
+      const { stdout } = await run("xprop", ["-id", id, "WM_TRANSIENT_FOR", "_NET_WM_WINDOW_TYPE"]);
+      if (/WM_TRANSIENT_FOR\(WINDOW\)/.test(stdout) && /_NET_WM_WINDOW_TYPE_DIALOG/.test(stdout)) return id;
+    }
+    return null;
+  });
+}
+
 describe("dialogs", () => {
   it("the working-folder picker answers the chosen folder; a second picker meanwhile answers null", async () => {
     const folder = path.join(WORK, "carpeta de trabajo");
@@ -98,6 +119,25 @@ describe("dialogs", () => {
     assert.equal(statSync(target).mode & 0o777, 0o600);
     await waitFor("only the saved file in the folder", () => readdirSync(downloads).length === 1);
     assert.ok(!existsSync(path.join(WORK, "plantilla-contribuyentes.xlsx")));
+  });
+
+  it("a confirmation the page asks is the program's: titled Quelvar over its window, answered by Aceptar or Cancelar, whatever the locale", async () => {
+    // Alt and the underlined letter press a button by its label.
+    for (const [key, answer] of [["alt+a", true], ["alt+c", false], ["Escape", false], ["Return", true]]) {
+      await session.execute(
+        `window.__answer = "pending";
+         setTimeout(() => (window.__answer = window.confirm("¿Eliminar definitivamente esta tarea?")), 0);
+         return null;`,
+      );
+      // The page waits for the answer; nothing is asked of it meanwhile.
+      const dialog = await waitForConfirmation();
+      await keys(dialog, { key });
+      const seen = await waitFor(`the answer to ${key}`, async () => {
+        const value = await session.execute("return window.__answer");
+        return value === "pending" ? null : { value };
+      });
+      assert.equal(seen.value, answer, key);
+    }
   });
 
   it("a cancelled save writes nothing and leaves the page working", async () => {

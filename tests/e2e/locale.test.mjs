@@ -1,11 +1,13 @@
 // The web view speaks the page's language: date and time fields, which take
 // their format from it and not from the page, read as in es-MX even on a
-// machine whose own locale is another (the tests run under C.UTF-8).
+// machine whose own locale is another (the tests run under C.UTF-8); and the
+// notices of the client form's own checks are the program's, in Spanish.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
-import { QUELVAR } from "./lib/processes.mjs";
-import { Driver, waitFor } from "./lib/webdriver.mjs";
+import { QUELVAR, startBackend } from "./lib/processes.mjs";
+import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+import { routes } from "./routes.mjs";
 
 let driver;
 
@@ -30,6 +32,36 @@ describe("web view language", () => {
     } finally {
       await session.closeWindow().catch(() => {});
       await session.end();
+    }
+  });
+
+  it("the client form's own checks speak Spanish", async () => {
+    const port = await freePort();
+    const backend = await startBackend(routes(port, { setupRequired: false }), { port, discovery: true });
+    const session = await driver.newSession(QUELVAR, ["--automation"]);
+    try {
+      await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60000 });
+      await session.type("#authentication-username", "admin");
+      await session.type("#authentication-password", "secreto1");
+      await session.click("#authentication-submit");
+      await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60000 });
+      await session.click('[data-dashboard-view="contribuyentes"]');
+      await session.click("#new-client-button");
+      await waitFor("the client form", () => session.visible("new-client-panel"));
+      // The notice the check shows is that of the field it sends the focus to.
+      const shown = () => session.execute("return [document.activeElement.id, document.activeElement.validationMessage]");
+      await session.click("#save-client-button");
+      assert.deepEqual(await shown(), ["client-name", "Completa este campo."]);
+      await session.type("#client-name", "Comercial Norte");
+      await session.type("#client-rfc", "CNOA010101AB1");
+      await session.type("#client-email", "norte");
+      await session.click("#save-client-button");
+      assert.deepEqual(await shown(), ["client-email", "Captura un correo electrónico válido, por ejemplo nombre@dominio.com."]);
+    } finally {
+      await session.execute("localStorage.clear(); return null;").catch(() => {});
+      await session.closeWindow().catch(() => {});
+      await session.end();
+      await backend.stop();
     }
   });
 });

@@ -710,3 +710,80 @@ test("with the client form open, the keyboard stays out of the side bar and the 
   }
   assertClean();
 });
+
+test("the form takes the focus to its first field on opening and gives it back to what opened it on closing", async (t) => {
+  const { page, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      answerCatalogs(b);
+      b.answer("get_client_detail", detailReply({ client: identity({ id: 7 }), informative: [obligation({ code: "DIOT_MENSUAL", informative: true })] }));
+      b.answer("get_informative_clients", { protocol_version: 1, data_status: "ready", year: 2026, month: 3, active: [{ id: 7, client_name: "Comercial Norte", rfc: null, status: "pendiente", obligations: [] }], inactive: [] });
+    },
+  });
+  const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.className || document.activeElement?.tagName);
+  await page.click('tr[data-client-id="7"]');
+  await page.locator("#edit-client-button").waitFor();
+  const openings = [
+    ["new client, by keyboard", "#new-client-button", () => page.keyboard.press("Enter"), () => page.keyboard.press("Escape"), "new-client-button"],
+    ["edit", "#edit-client-button", () => page.keyboard.press("Enter"), () => page.click("#cancel-client-button-bottom"), "edit-client-button"],
+    ["new client, by mouse", null, () => page.click("#new-client-button"), () => page.click("#cancel-client-button"), "new-client-button"],
+  ];
+  for (const [name, start, open, close, opener] of openings) {
+    if (start) await page.focus(start);
+    await open();
+    await page.locator("#new-client-panel").waitFor();
+    assert.equal(await focused(), "client-name", `${name}: the first field has the focus`);
+    await close();
+    await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+    assert.equal(await focused(), opener, `${name}: the focus is back where the form was opened`);
+  }
+  // The informative edit from the Informativas view: back to its own button.
+  await page.click('[data-dashboard-view="informativas"]');
+  await page.click('tr[data-informative-client-id="7"]');
+  await page.locator(".informative-edit-button").focus();
+  await page.keyboard.press("Enter");
+  await page.locator("#new-client-panel").waitFor();
+  assert.equal(await focused(), "client-name");
+  await page.keyboard.press("Escape");
+  await page.locator("#new-client-panel").waitFor({ state: "hidden" });
+  assert.equal(await focused(), "icon-button informative-edit-button");
+  assertClean();
+});
+
+test("the form's own checks speak Spanish, the RFC's with its rule, whatever the engine's language", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, { setup: answerCatalogs });
+  await page.click("#new-client-button");
+  await waitForMessage(page, "Los catálogos son de solo consulta");
+  const notice = (id) => page.locator(`#${id}`).evaluate((field) => field.validationMessage);
+  const shown = () => page.evaluate(() => [document.activeElement?.id, document.activeElement?.validationMessage]);
+  await page.click("#save-client-button");
+  assert.deepEqual(await shown(), ["client-name", "Completa este campo."]);
+  assert.equal(await notice("client-rfc"), "Completa este campo.");
+
+  await page.locator("#client-name").pressSequentially("Comercial Norte");
+  assert.equal(await notice("client-name"), "", "typing clears the notice of a field set right");
+  await page.locator("#client-rfc").pressSequentially("cno01");
+  await page.click("#save-client-button");
+  assert.deepEqual(await shown(), ["client-rfc", `Captura al menos 13 caracteres (ahora hay 5). ${FISICA_TITLE}`]);
+  await page.fill("#client-rfc", "");
+  await page.locator("#client-rfc").pressSequentially("1NO010101AB12");
+  await page.click("#save-client-button");
+  assert.deepEqual(await shown(), ["client-rfc", `El formato no es el solicitado. ${FISICA_TITLE}`]);
+  await page.fill("#client-rfc", "CNOA010101AB1");
+  await page.locator("#client-email").pressSequentially("norte");
+  await page.click("#save-client-button");
+  assert.deepEqual(await shown(), ["client-email", "Captura un correo electrónico válido, por ejemplo nombre@dominio.com."]);
+
+  // A field the page fills in after a failed check is judged as it stands.
+  await page.fill("#client-email", "");
+  await page.fill("#client-name", "");
+  await page.click("#save-client-button");
+  assert.equal(await notice("client-name"), "Completa este campo.");
+  await page.evaluate(() => {
+    document.getElementById("client-name").value = "Comercial Norte";
+  });
+  await page.click("#save-client-button");
+  await waitForMessage(page, "Selecciona al menos un régimen fiscal.");
+  assert.equal(bridge.named("create_client").length, 0);
+  assertClean();
+});

@@ -10,6 +10,7 @@ import {
   clientsReply,
   detailReply,
   identity,
+  obligation,
   openClients,
   regime,
   tableRows,
@@ -299,5 +300,127 @@ test("a list reply whose month is not 1 to 12 does not become the shown month", 
       );
     }
   }
+  assertClean();
+});
+
+test("the month tabs go by keyboard: the arrows to the month beside (round the year), Home and End to January and December", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: LIST,
+    setup: (b) => b.on("get_clients", (args) => clientsReply({ year: 2026, month: args.month, active: [AMBAR] })),
+  });
+  await page.locator('[data-client-month="3"][aria-selected="true"]').waitFor();
+  // The selected tab is the one in the Tab order.
+  await page.focus("#client-search");
+  await page.keyboard.press("Shift+Tab");
+  const asked = () => bridge.named("get_clients").map((call) => call.args.month);
+  const before = asked().length;
+  const steps = [
+    ["ArrowRight", 4],
+    ["ArrowRight", 5],
+    ["ArrowLeft", 4],
+    ["End", 12],
+    ["ArrowRight", 1],
+    ["ArrowLeft", 12],
+    ["Home", 1],
+  ];
+  for (const [key, month] of steps) {
+    await page.keyboard.press(key);
+    await page.locator(`[data-client-month="${month}"][aria-selected="true"]`).waitFor();
+    assert.deepEqual(
+      await page.evaluate(() => [document.activeElement?.dataset.clientMonth, [...document.querySelectorAll("[data-client-month]")].filter((tab) => tab.tabIndex === 0).map((tab) => tab.dataset.clientMonth)]),
+      [String(month), [String(month)]],
+      `${key}: the focus and the Tab order follow the chosen month`,
+    );
+  }
+  await bridge.waitForCall("get_clients", before + steps.length);
+  assert.deepEqual(asked().slice(before), steps.map(([, month]) => month));
+  // Home on January stays: nothing is asked again.
+  await page.keyboard.press("Home");
+  await page.keyboard.press("ArrowDown");
+  assert.equal(asked().length, before + steps.length);
+  assertClean();
+});
+
+// A large office: thousands of rows, and a detail longer than the window.
+function largeOffice(t, viewport) {
+  const clients = Array.from({ length: 3000 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}`));
+  const obligations = Array.from({ length: 40 }, (_, i) => obligation({ id: 200 + i, name: `Obligación ${i + 1}` }));
+  return openClients(t, {
+    viewport,
+    list: clientsReply({ active: clients.slice(0, 2400), inactive: clients.slice(2400).map((client) => ({ ...client, active: false })) }),
+    setup: (b) => b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }), obligations })),
+  });
+}
+
+// Waits until the last frame's layout and scroll positions are the ones the
+// compositor routes the next wheel turn by.
+function framed(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+test("a long list at 800×600: a row clicked or chosen by keyboard shows its client's detail on screen", async (t) => {
+  const { page, assertClean } = await largeOffice(t, { width: 800, height: 600 });
+  await page.locator('#active-clients-body tr[data-client-id="2"]').waitFor();
+  const headingPlace = () =>
+    page.evaluate(() => {
+      const box = document.querySelector("#client-detail h2").getBoundingClientRect();
+      return box.top >= 0 && box.bottom <= innerHeight ? "on screen" : `at ${Math.round(box.top)} of ${innerHeight}`;
+    });
+  await page.click('#active-clients-body tr[data-client-id="2"]');
+  await page.locator("#client-detail h2", { hasText: "Cliente 2" }).waitFor();
+  assert.equal(await headingPlace(), "on screen");
+
+  // Back up to the list, further down it, and Enter on a row.
+  await scrollListTo(page, "#active-clients-body", 2000);
+  const row = await page.evaluate(() => {
+    const rows = [...document.querySelectorAll("#active-clients-body tr[data-client-id]")];
+    const shown = rows.find((tr) => tr.getBoundingClientRect().top > 0 && tr.getBoundingClientRect().bottom < innerHeight);
+    return shown?.dataset.clientId;
+  });
+  assert.ok(row, "a row of the list shows");
+  await page.focus(`#active-clients-body tr[data-client-id="${row}"]`);
+  await page.keyboard.press("Enter");
+  await page.locator("#client-detail h2", { hasText: `Cliente ${row}` }).waitFor();
+  assert.equal(await headingPlace(), "on screen");
+
+  // The view opens again at its top, its list too, as when the page scrolled it.
+  await page.click('[data-dashboard-view="principal"]');
+  await page.click('[data-dashboard-view="contribuyentes"]');
+  await frames(page, 3);
+  assert.deepEqual(
+    await page.evaluate(() => {
+      const body = document.getElementById("active-clients-body");
+      let box = body.parentElement;
+      while (box && (getComputedStyle(box).overflowY === "visible" || box.scrollHeight <= box.clientHeight + 1)) box = box.parentElement;
+      return [scrollY, box.scrollTop, body.querySelector("tr[data-client-id]")?.dataset.clientId];
+    }),
+    [0, 0, "1"],
+  );
+  assertClean();
+});
+
+test("a long list beside the detail: the wheel over the detail scrolls the detail once the page's header is out of the way", async (t) => {
+  const { page, assertClean } = await largeOffice(t, { width: 1280, height: 800 });
+  await page.click('#active-clients-body tr[data-client-id="2"]');
+  await page.locator("#client-detail h2", { hasText: "Cliente 2" }).waitFor();
+  await page.evaluate(() => document.scrollingElement.scrollTo(0, 0));
+  await framed(page);
+  const box = await page.locator("#client-detail").boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + 40);
+  const aside = () => page.evaluate(() => document.getElementById("client-detail").scrollTop);
+  for (let turn = 0; turn < 4 && (await aside()) === 0; turn++) {
+    await framed(page);
+    await page.mouse.wheel(0, 150);
+    await framed(page);
+  }
+  assert.ok((await aside()) > 0, `after four turns the page is at ${await page.evaluate(() => document.scrollingElement.scrollTop)} and the detail has not moved`);
+  // The tables scroll in their own box under the wheel, the page stays.
+  const table = await page.locator("#active-clients-body").boundingBox();
+  const pageBefore = await page.evaluate(() => document.scrollingElement.scrollTop);
+  await page.mouse.move(table.x + table.width / 2, Math.min(table.y + 200, 700));
+  await framed(page);
+  await page.mouse.wheel(0, 300);
+  await page.waitForFunction(() => document.querySelector(".client-tables").scrollTop > 0);
+  assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), pageBefore);
   assertClean();
 });

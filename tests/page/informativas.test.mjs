@@ -482,3 +482,37 @@ test("an informative save answered after its form was closed keeps the month the
   assert.deepEqual(bridge.named("get_informative_clients").slice(lists).map((call) => call.args.month), [4]);
   assertClean();
 });
+
+test("the month buttons go by keyboard: the arrows to the month beside, Home and End to January and December", async (t) => {
+  const { page, bridge, assertClean } = await openInformatives(t);
+  await page.locator('[data-informative-month="3"][aria-selected="true"]').waitFor();
+  await page.focus("#informative-search");
+  await page.keyboard.press("Shift+Tab");
+  const before = bridge.named("get_informative_clients").length;
+  for (const [key, month] of [["ArrowLeft", 2], ["End", 12], ["ArrowRight", 1], ["Home", 1], ["ArrowRight", 2]]) {
+    await page.keyboard.press(key);
+    await page.locator(`[data-informative-month="${month}"][aria-selected="true"]`).waitFor();
+    assert.deepEqual(await selectedMonth(page), [[String(month), 0]], key);
+    assert.equal(await page.evaluate(() => document.activeElement?.dataset.informativeMonth), String(month), `${key}: the focus is on the chosen month`);
+  }
+  await bridge.waitForCall("get_informative_clients", before + 4);
+  assert.deepEqual(bridge.named("get_informative_clients").slice(before).map((call) => call.args.month), [2, 12, 1, 2]);
+  assertClean();
+});
+
+test("a long list at 800×600: the row clicked shows its informative detail on screen", async (t) => {
+  const many = Array.from({ length: 3000 }, (_, i) => infoClient(i + 1, `Cliente ${i + 1}`));
+  const { page, assertClean } = await openClients(t, {
+    view: "informativas",
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_informative_clients", (args) => infoReply({ month: args.month, active: many.slice(0, 2500), inactive: many.slice(2500) }));
+      b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }), informative: [DIOT] }));
+    },
+  });
+  await page.click('tr[data-informative-client-id="3"]');
+  await page.locator("#informative-detail h2", { hasText: "Cliente 3" }).waitFor();
+  const box = await page.locator("#informative-detail h2").boundingBox();
+  assert.ok(box.y >= 0 && box.y + box.height <= 600, `the detail's heading lies at ${box.y}`);
+  assertClean();
+});

@@ -141,3 +141,17 @@ export async function keys(windowId, ...steps) {
     await new Promise((r) => setTimeout(r, 300));
   }
 }
+
+// Turns of the mouse wheel (away from the user: positive `notches` scroll
+// down) with the pointer at x, y of the program's window, as the X server
+// hands a person's wheel to the program. WebKitWebDriver's own wheel action
+// follows each turn with one back at the window's corner.
+export async function wheelAt(x, y, notches) {
+  const window = await waitForDialog("Quelvar");
+  const button = notches < 0 ? "4" : "5";
+  await run("xdotool", ["mousemove", "--window", window, "--sync", String(Math.round(x)), String(Math.round(y))]);
+  for (let i = 0; i < Math.abs(notches); i++) {
+    await run("xdotool", ["click", button]);
+    await new Promise((r) => setTimeout(r, 60));
+  }
+}

@@ -152,6 +152,15 @@ export class Session {
     await this.cmd("DELETE", "/actions");
   }
 
+  // Keys pressed one after another as a person presses them (each down,
+  // then up): WebDriver key values, such as "\uE014" for the right arrow.
+  async pressKeys(...keys) {
+    await this.cmd("POST", "/actions", {
+      actions: [{ type: "key", id: "keyboard", actions: keys.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]) }],
+    });
+    await this.cmd("DELETE", "/actions");
+  }
+
   async type(css, text) {
     const id = await this.element(css);
     await this.cmd("POST", `/element/${id}/clear`, {});

@@ -134,6 +134,35 @@ export function pick(record, camel, snake) {
   return value === null || value === undefined ? record?.[snake] : value;
 }
 
+// Brings what the user asked to see (a row's detail) into sight, its top at
+// the window's top, unless its top already shows in the upper half of the
+// window: beside a list it stays as it is; below a list it comes up.
+function bringIntoSight(element) {
+  if (!element?.isConnected) return;
+  const top = element.getBoundingClientRect().top;
+  if (top < 0 || top > innerHeight / 2) element.scrollIntoView({ block: "start" });
+}
+
+// The detail the user picked (by its id) comes into sight with the draw that
+// shows it, whichever request that draw answers: a list's reload may take the
+// place of the pick's own request. aside: answers the detail's element.
+export function sightOnDraw(aside) {
+  let wanted = null;
+  return {
+    want(id) {
+      wanted = id;
+    },
+    drop() {
+      wanted = null;
+    },
+    drawn(id) {
+      if (wanted !== id) return;
+      wanted = null;
+      bringIntoSight(aside());
+    },
+  };
+}
+
 // The markup of an empty list: a title and a line of detail.
 export function emptyState(className, title, detail) {
   return `<div class="${className}"><strong>${escapeHtml(title)}</strong><p>${escapeHtml(detail)}</p></div>`;

@@ -2,11 +2,13 @@
 import "../styles/index.css";
 import "./views/index.js";
 import { attachConnectionHandlers, startConnectionScreen } from "./connection.js";
+import { attachEmptyDates } from "./empty-dates.js";
 import { fillRegistry } from "./elements.js";
 import { OP } from "./operations.js";
 import { attachFilePickers } from "./file-pickers.js";
 import { runReadyHooks, start } from "./registry.js";
 import { attachShellHandlers } from "./shell.js";
+import { attachValidityNotices } from "./validity.js";
 import { applyStoredLogo, applyStoredPalette, attachDesignHandlers } from "./themes.js";
 
 function startPage() {
@@ -16,6 +18,8 @@ function startPage() {
   applyStoredLogo();
   start(OP.selectConfigurationTab, "datos-panel");
   attachFilePickers();
+  attachValidityNotices();
+  attachEmptyDates();
   runReadyHooks();
   attachShellHandlers();
   attachDesignHandlers();

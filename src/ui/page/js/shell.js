@@ -35,8 +35,15 @@ function scrollToTop() {
   window.scrollTo(0, 0);
 }
 
+// So do the lists that scroll in a box of their own (class list-box), as
+// they did when the page itself scrolled them.
+function listsToTop(section) {
+  for (const box of section?.querySelectorAll(".list-box") ?? []) box.scrollTop = 0;
+}
+
 export function showView(key) {
-  if (key !== state.currentView) scrollToTop();
+  const entered = key !== state.currentView;
+  if (entered) scrollToTop();
   state.currentView = key;
   // The view's loads go out before it is laid out, so that the backend
   // answers while the page lays it out rather than after.
@@ -52,6 +59,7 @@ export function showView(key) {
   for (const section of sections) {
     const shown = section.id === `view-${key}`;
     if (shown) setSectionShown(section, true);
+    if (shown && entered) listsToTop(section);
     section.classList.toggle("is-visible", shown);
   }
 }

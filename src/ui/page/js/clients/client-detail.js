@@ -1,7 +1,7 @@
 // The client detail aside of the Contribuyentes view: loading, drawing and
 // wiring one client's month.
 import { els } from "../elements.js";
-import { errorText } from "../helpers.js";
+import { errorText, sightOnDraw } from "../helpers.js";
 import { OP } from "../operations.js";
 import { call, reload } from "../registry.js";
 import { newest, unchanged } from "../replies.js";
@@ -25,9 +25,11 @@ import { requestClientDetail } from "./client-detail-request.js";
 // Only the newest detail request draws, and none for a period the user has
 // left since: a slow answer must not replace the client now selected.
 const detailLoad = newest();
+const sight = sightOnDraw(() => els.clientDetail);
 
 export function resetClientDetail() {
   detailLoad.drop();
+  sight.drop();
   selectClient(null);
   if (els.clientDetail) els.clientDetail.innerHTML = EMPTY_DETAIL_MARKUP;
 }
@@ -48,10 +50,14 @@ function byId(id) {
   return document.getElementById(id);
 }
 
-function drawClientDetail(detail) {
+// id: the client asked for.
+function drawClientDetail(id, detail) {
   const aside = els.clientDetail;
   if (!aside) return;
   aside.innerHTML = detailMarkup(detail);
+  // Brought into sight before its obligations are drawn, so that their long
+  // list draws once, what shows there.
+  sight.drawn(id);
   const client = detail?.client ?? {};
   const clientId = Number(client.id);
   const obligations = generalObligations(detail);
@@ -71,21 +77,26 @@ function drawClientDetail(detail) {
 }
 
 // Makes the client the selected one and draws its detail for the client
-// period; answers whether it drew.
-export async function loadClientDetail(clientId) {
+// period; answers whether it drew. reveal: the user picked the client, and
+// its detail comes into sight once drawn.
+export async function loadClientDetail(clientId, { reveal = false } = {}) {
   if (!state.activeConnection) return false;
   const id = Number(clientId);
   selectClient(id);
+  if (reveal) sight.want(id);
   const claim = detailLoad.begin(unchanged(() => state.clientPeriod));
   let detail;
   try {
     detail = await requestClientDetail(id, state.clientPeriod);
   } catch (err) {
-    if (claim.current) setClientsMessage(errorText(err), "error");
+    if (claim.current) {
+      sight.drop();
+      setClientsMessage(errorText(err), "error");
+    }
     return false;
   }
   if (!claim.current) return false;
   markSelected(id);
-  drawClientDetail(detail);
+  drawClientDetail(id, detail);
   return true;
 }

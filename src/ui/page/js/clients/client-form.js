@@ -3,6 +3,7 @@
 // own save for that scope.
 import { invoke } from "../bridge.js";
 import { els } from "../elements.js";
+import { markEmptyDate } from "../empty-dates.js";
 import { activeBaseUrl, errorText, setResultLine } from "../helpers.js";
 import { CLIENT_DATA_RELOADS, OP } from "../operations.js";
 import { call, reload } from "../registry.js";
@@ -103,6 +104,7 @@ function setMessage(text, tone) {
 
 function resetFields() {
   els.clientForm?.reset();
+  markEmptyDate(els.clientFielDate);
   form.storedPeriodicities = new Map();
   form.regimeCatalog = [];
   form.obligationCatalog = [];
@@ -129,8 +131,26 @@ function showForm(shown) {
   if (section) section.hidden = shown ? false : state.currentView !== "contribuyentes";
 }
 
+// What had the focus when the form opened: it gets it back on closing, as
+// a modal dialog of the page gives it back.
+let opener = null;
+
+function takeFocus() {
+  if (!isClientFormOpen()) {
+    const active = document.activeElement;
+    opener = active && active !== document.body ? active : null;
+  }
+}
+
+function giveFocusBack() {
+  const element = opener;
+  opener = null;
+  if (element?.isConnected) element.focus();
+}
+
 // Opens the form and answers the claim of its session.
 function prepareForm(mode, scope, clientId, informativeSave = null) {
+  takeFocus();
   const mine = formSession.open();
   form.opening = "running";
   form.mode = mode;
@@ -159,6 +179,7 @@ function prepareForm(mode, scope, clientId, informativeSave = null) {
   // state is not this form's.
   for (const button of [els.saveClientButton, els.deleteClientButton]) if (button) button.disabled = false;
   showForm(true);
+  els.clientName?.focus();
   setMessage(texts.loading, "info");
   return mine;
 }
@@ -181,6 +202,7 @@ function fillIdentity(client, fields) {
   };
   for (const [key, value] of Object.entries(values)) fields.value(els[key], textOrEmpty(value));
   fields.value(els.clientPersonType, textOrEmpty(client?.person_type));
+  markEmptyDate(els.clientFielDate);
   applyRfcRules();
 }
 
@@ -323,6 +345,7 @@ export function closeClientForm() {
   if (els.clientForm) els.clientForm.dataset.formScope = "general";
   for (const key of IDENTITY_FIELDS) if (els[key]) els[key].readOnly = false;
   if (els.clientPersonType) els.clientPersonType.disabled = false;
+  giveFocusBack();
 }
 
 // After a regime or person-type change: the catalog for the checked regimes,

@@ -116,7 +116,7 @@ export async function loadClients() {
 
 export function attachListHandlers() {
   for (const body of [els.activeClientsBody, els.inactiveClientsBody]) {
-    onRowActivation(body, "tr[data-client-id]", (row) => loadClientDetail(Number(row.dataset.clientId)));
+    onRowActivation(body, "tr[data-client-id]", (row) => loadClientDetail(Number(row.dataset.clientId), { reveal: true }));
   }
   els.clientSearch?.addEventListener("input", drawClientTables);
   els.hidePresentedClients?.addEventListener("change", drawClientTables);

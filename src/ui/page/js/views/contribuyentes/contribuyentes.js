@@ -5,6 +5,7 @@ import { els } from "../../elements.js";
 import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { state } from "../../state.js";
+import { attachTabKeys } from "../../tab-keys.js";
 import { attachObligationPeriodDialog } from "../../clients/client-detail-period-dialog.js";
 import { attachDeclarationFileDialog } from "../../clients/client-detail-file-dialog.js";
 import { attachEmailComposeDialog } from "../../clients/client-detail-email-dialog.js";
@@ -30,6 +31,7 @@ onReady(() => {
   }
   installDetailWheel(els.clientDetail);
   attachListHandlers();
+  attachTabKeys(els.clientMonthSelector);
   attachFormHandlers();
   attachObligationPeriodDialog();
   attachDeclarationFileDialog();

@@ -2,7 +2,7 @@
 // informative period, with the status toggles and declaration files of the
 // client detail and the way into the informative edit.
 import { els } from "../../elements.js";
-import { errorText } from "../../helpers.js";
+import { errorText, sightOnDraw } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { markRows } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
@@ -29,6 +29,7 @@ const EMPTY_INFORMATIVE_OBLIGATIONS = `<p class="client-detail-note">Sin obligac
 // Only the newest detail request draws, none after a reset and none for a
 // period the user has left: a slow answer must not bring back what was left.
 const detailLoad = newest();
+const sight = sightOnDraw(() => els.informativeDetail);
 
 // Holds while the selected informative client stays the one selected now.
 export function informativeSelectionClaim() {
@@ -50,6 +51,7 @@ export function markSelectedRow(clientId) {
 
 export function resetInformativeDetail() {
   detailLoad.drop();
+  sight.drop();
   informativesView.selectedClientId = null;
   markSelectedRow(null);
   if (els.informativeDetail) els.informativeDetail.innerHTML = EMPTY_INFORMATIVE_DETAIL;
@@ -77,6 +79,9 @@ function drawInformativeDetail(clientId, detail) {
   const aside = els.informativeDetail;
   if (!aside) return;
   aside.innerHTML = informativeDetailMarkup(detail);
+  // Brought into sight before its obligations are drawn, so that their list
+  // draws what shows there.
+  sight.drawn(clientId);
   const client = { ...(detail?.client ?? {}) };
   // The status toggle reloads this detail by the id that was asked for.
   if (client.id === null || client.id === undefined) client.id = clientId;
@@ -89,18 +94,23 @@ function drawInformativeDetail(clientId, detail) {
 }
 
 // Makes the client the selected one and draws its informative detail for the
-// informative period; answers whether it drew.
-export async function loadInformativeDetail(clientId) {
+// informative period; answers whether it drew. reveal: the user picked the
+// client, and its detail comes into sight once drawn.
+export async function loadInformativeDetail(clientId, { reveal = false } = {}) {
   if (!state.activeConnection) return false;
   const id = Number(clientId);
   informativesView.selectedClientId = id;
   markSelectedRow(id);
+  if (reveal) sight.want(id);
   const claim = detailLoad.begin(unchanged(() => state.informativePeriod));
   let detail;
   try {
     detail = await requestClientDetail(id, state.informativePeriod);
   } catch (err) {
-    if (claim.current) setInformativeDataMessage(errorText(err), "error");
+    if (claim.current) {
+      sight.drop();
+      setInformativeDataMessage(errorText(err), "error");
+    }
     return false;
   }
   if (!claim.current) return false;

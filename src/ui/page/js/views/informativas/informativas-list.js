@@ -126,7 +126,7 @@ function selectRow(row) {
   const id = Number(row.dataset.informativeClientId);
   informativesView.selectedClientId = id;
   markSelectedRow(id);
-  loadInformativeDetail(id);
+  loadInformativeDetail(id, { reveal: true });
 }
 
 export function attachListHandlers() {

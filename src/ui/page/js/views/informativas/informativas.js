@@ -6,6 +6,7 @@ import { els } from "../../elements.js";
 import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { state } from "../../state.js";
+import { attachTabKeys } from "../../tab-keys.js";
 import { resetInformativeDetail } from "./informativas-detail.js";
 import { attachListHandlers, loadInformatives, setInformativeMonth } from "./informativas-list.js";
 import { resetInformativesView } from "./informativas-state.js";
@@ -17,6 +18,7 @@ provide(OP.resetInformativeDetail, resetInformativeDetail);
 
 onReady(() => {
   attachListHandlers();
+  attachTabKeys(els.informativeMonthSelector);
   setInformativeMonth(state.informativePeriod.month);
   resetInformativeDetail();
 });

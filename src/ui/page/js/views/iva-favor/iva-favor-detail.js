@@ -76,9 +76,9 @@ function manualFormMarkup(balance, draft, disabled) {
     `<form id="iva-manual-movement-form" class="iva-manual-form" data-iva-filing-id="${escapeHtml(balance.filingId)}" novalidate>` +
     `<p class="eyebrow">REGISTRO MANUAL</p>` +
     `<div class="iva-manual-fields">` +
-    `<label class="field"><span>Fecha</span><input name="date" type="date" required value="${value(draft ? draft.date : localIsoDate())}"${off}></label>` +
-    `<label class="field"><span>Concepto</span><input name="concept" type="text" maxlength="160" placeholder="Describe el movimiento" required value="${value(draft?.concept)}"${off}></label>` +
-    `<label class="field"><span>Importe</span><input name="amount" type="number" min="0.01" step="0.01" inputmode="decimal" placeholder="0.00" required value="${value(draft?.amount)}"${off}></label>` +
+    `<label class="field iva-manual-date"><span>Fecha</span><input name="date" type="date" required value="${value(draft ? draft.date : localIsoDate())}"${off}></label>` +
+    `<label class="field iva-manual-concept"><span>Concepto</span><input name="concept" type="text" maxlength="160" placeholder="Describe el movimiento" required value="${value(draft?.concept)}"${off}></label>` +
+    `<label class="field iva-manual-amount"><span>Importe</span><input name="amount" type="number" min="0.01" step="0.01" inputmode="decimal" placeholder="0.00" required value="${value(draft?.amount)}"${off}></label>` +
     `<button type="submit" class="button-primary"${off}>Disminuir saldo</button>` +
     `</div>` +
     `<p class="iva-note">Se descontará del remanente de este periodo. No modifica declaraciones ni archivos PDF.</p>` +

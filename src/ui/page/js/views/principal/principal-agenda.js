@@ -97,7 +97,7 @@ export function openClientFromDashboard(clientId) {
   state.clientPeriod.month = state.dashboardPeriod.month;
   call(OP.markClientMonth, state.clientPeriod.month);
   showView("contribuyentes");
-  call(OP.loadClientDetail, id);
+  call(OP.loadClientDetail, id, { reveal: true });
 }
 
 export function attachAgendaHandlers() {

@@ -1,0 +1,272 @@
+// A large office (5,000 clients) in the program's own window, at 800×600 and
+// at 1280×900, with real clicks, keys and wheel: what the user picks shows
+// where the user is, the wheel scrolls what is under it, the month tabs go by
+// keyboard, the IVA manual decrease form keeps its fields apart and whole,
+// and an empty date looks empty.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+
+import { officeRoutes } from "../../bench/support/office-routes.mjs";
+import { clientName, clientsReply, dashboardReply, informativeReply } from "../../bench/support/office.mjs";
+import { dayAgenda } from "../../src/ui/page/js/views/principal/principal-model.js";
+import { readPng } from "./lib/png.mjs";
+import { QUELVAR, startBackend, wheelAt } from "./lib/processes.mjs";
+import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+
+const today = new Date();
+const YEAR = today.getFullYear();
+const MONTH = today.getMonth() + 1;
+const SIZES = [
+  [800, 600],
+  [1280, 900],
+];
+const KEY = { left: "\uE012", right: "\uE014", home: "\uE011", end: "\uE010" };
+
+// The clients whose detail answers: the first active ones, and the first
+// client of the agenda's day.
+const [TABLE_CLIENT, INFORMATIVE_CLIENT] = clientsReply({ year: YEAR, month: MONTH, count: 12 }).active.map((client) => client.id);
+const AGENDA_DAY = `${YEAR}-${String(MONTH).padStart(2, "0")}-03`;
+const AGENDA_CLIENT = Number(
+  dayAgenda(dashboardReply({ year: YEAR, month: MONTH, entries: 5000, clients: 5000 }), AGENDA_DAY).items[0].clientId,
+);
+const nameOf = (id) => clientName(id - 1);
+
+let driver;
+let backend;
+let session;
+
+before(async () => {
+  const port = await freePort();
+  const detailIds = [TABLE_CLIENT, INFORMATIVE_CLIENT, AGENDA_CLIENT];
+  // The other months of the year answer a few clients each, as their own month.
+  const json = (path, body) => ({ method: "GET", path, replies: [{ status: 200, json: body }] });
+  const months = Array.from({ length: 12 }, (_, i) => i + 1).filter((month) => month !== MONTH);
+  const otherMonths = months.flatMap((month) => [
+    json(`/api/clientes?year=${YEAR}&month=${month}`, clientsReply({ year: YEAR, month, count: 20 })),
+    json(`/api/declaraciones-informativas?year=${YEAR}&month=${month}`, informativeReply({ year: YEAR, month, count: 20 })),
+  ]);
+  backend = await startBackend([...otherMonths, ...officeRoutes(port, { year: YEAR, month: MONTH, detailIds })], { port, discovery: true });
+  driver = await Driver.start();
+  session = await driver.newSession(QUELVAR, ["--automation"]);
+  // A list of thousands laid out on a loaded machine keeps a script waiting.
+  await session.cmd("POST", "/timeouts", { script: 120000 });
+  await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60000 });
+  await session.type("#authentication-username", "admin");
+  await session.type("#authentication-password", "secreto1");
+  await session.click("#authentication-submit");
+  await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60000 });
+});
+
+after(async () => {
+  if (session) {
+    await session.execute("localStorage.clear(); return null;").catch(() => {});
+    await session.closeWindow().catch(() => {});
+    await session.end();
+  }
+  await driver?.stop();
+  await backend?.stop();
+});
+
+async function resize(width, height) {
+  await session.cmd("POST", "/window/rect", { width, height });
+  await waitFor(`a window of ${width}×${height}`, async () => {
+    const [w, h] = await session.execute("return [innerWidth, innerHeight]");
+    return w === width && h === height;
+  });
+}
+
+// Resolves once the document has gone a while without a change: a list
+// still drawing the answer of its load would replace the rows clicked.
+function quiet() {
+  return session.executeAsync(`
+    let last = performance.now();
+    const changes = new MutationObserver(() => (last = performance.now()));
+    changes.observe(document.body, { childList: true, subtree: true, attributes: true });
+    const limit = last + 30000;
+    while (performance.now() - last < 400 && performance.now() < limit) await new Promise((r) => setTimeout(r, 50));
+    changes.disconnect();`);
+}
+
+// The view entered and, when it loads on entering, the answer drawn: the
+// rows `ready` shown then are new ones.
+async function openView(view, ready, loads = true) {
+  await session.execute("window.__drawnBefore = new WeakSet(document.querySelectorAll(arguments[0])); return null;", ready);
+  await session.click(`[data-dashboard-view="${view}"]`);
+  await waitFor(
+    `the ${view} view`,
+    () => session.execute("return [...document.querySelectorAll(arguments[0])].some((el) => !arguments[1] || !window.__drawnBefore.has(el))", ready, loads),
+    { timeout: 60000 },
+  );
+  await quiet();
+}
+
+// Where the element lies against the window: "on screen", or where it is.
+function placeOf(selector) {
+  return session.execute(
+    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
+     return box.top >= 0 && box.bottom <= innerHeight ? "on screen" : "at " + Math.round(box.top) + " of " + innerHeight;`,
+    selector,
+  );
+}
+
+function headingShows(selector, text) {
+  return waitFor(`the heading ${text}`, async () => (await session.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector)) === text, {
+    timeout: 60000,
+  });
+}
+
+describe("a large office in the program's window", () => {
+  for (const [width, height] of SIZES) {
+    it(`at ${width}×${height} a client picked in the table or from Principal's agenda, and an informative client, show their detail on screen`, async () => {
+      await resize(width, height);
+      await openView("contribuyentes", "#active-clients-body tr[data-client-id]");
+      await session.click(`#active-clients-body tr[data-client-id="${TABLE_CLIENT}"]`);
+      await headingShows("#client-detail h2", nameOf(TABLE_CLIENT));
+      assert.equal(await placeOf("#client-detail h2"), "on screen", "the detail of the row clicked");
+
+      await openView("principal", `[data-date="${AGENDA_DAY}"]`, false);
+      await session.click(`[data-date="${AGENDA_DAY}"]`);
+      const item = `button.dashboard-due-item[data-client-id="${AGENDA_CLIENT}"]`;
+      await waitFor("the agenda of the day", () => session.execute("return document.querySelector(arguments[0]) !== null", item));
+      await session.click(item);
+      await headingShows("#client-detail h2", nameOf(AGENDA_CLIENT));
+      assert.equal(await placeOf("#client-detail h2"), "on screen", "the detail of the client picked from the agenda");
+
+      await openView("informativas", "#informative-clients-body tr[data-informative-client-id]");
+      await session.click(`#informative-clients-body tr[data-informative-client-id="${INFORMATIVE_CLIENT}"]`);
+      await headingShows("#informative-detail h2", nameOf(INFORMATIVE_CLIENT));
+      assert.equal(await placeOf("#informative-detail h2"), "on screen", "the informative detail");
+    });
+  }
+
+  it("at 1280×900 the wheel over a client's detail scrolls the detail once the page's header is out of the way", async () => {
+    await resize(1280, 900);
+    await openView("contribuyentes", "#active-clients-body tr[data-client-id]");
+    await session.click(`#active-clients-body tr[data-client-id="${TABLE_CLIENT}"]`);
+    await headingShows("#client-detail h2", nameOf(TABLE_CLIENT));
+    await session.execute("scrollTo(0, 0); return null;");
+    const [x, y] = await session.execute(
+      "const box = document.getElementById('client-detail').getBoundingClientRect(); return [box.left + box.width / 2, box.top + box.height / 2];",
+    );
+    await wheelAt(x, y, 5);
+    const moved = await session.execute("return [scrollY, document.getElementById('client-detail').scrollTop]");
+    assert.ok(moved[1] > 0, `five turns of the wheel moved the page to ${moved[0]} and left the detail where it was`);
+  });
+
+  it("the month tabs of Contribuyentes and Decl. informativas go by the arrow keys, Home and End", async () => {
+    await resize(1280, 900);
+    const previous = MONTH === 1 ? 12 : MONTH - 1;
+    for (const [view, attribute, path] of [
+      ["contribuyentes", "data-client-month", "/api/clientes"],
+      ["informativas", "data-informative-month", "/api/declaraciones-informativas"],
+    ]) {
+      await openView(view, view === "contribuyentes" ? "#active-clients-body tr" : "#informative-clients-body tr");
+      const chosen = () =>
+        session.execute(
+          `const tab = document.querySelector('[' + arguments[0] + '][aria-selected="true"]');
+           return [Number(tab.getAttribute(arguments[0])), document.activeElement === tab];`,
+          attribute,
+        );
+      const asked = () => backend.requests().filter((r) => r.target.startsWith(`${path}?`)).map((r) => Number(new URL(r.target, "http://x").searchParams.get("month")));
+      await session.execute("document.querySelector(arguments[0]).focus(); return null;", `[${attribute}="${MONTH}"]`);
+      const before = asked().length;
+      for (const [key, month] of [
+        [KEY.left, previous],
+        [KEY.end, 12],
+        [KEY.home, 1],
+        [KEY.right, 2],
+      ]) {
+        await session.pressKeys(key);
+        await waitFor(`${view}: month ${month}`, async () => (await chosen())[0] === month);
+        assert.deepEqual(await chosen(), [month, true], `${view}: the month chosen has the focus`);
+      }
+      await waitFor(`${view}: the months asked for`, () => asked().length >= before + 4);
+      assert.deepEqual(asked().slice(before), [previous, 12, 1, 2]);
+      // Back to this month, for the next tests.
+      await session.click(`[${attribute}="${MONTH}"]`);
+    }
+  });
+
+  for (const [width, height] of SIZES) {
+    it(`at ${width}×${height} the IVA manual decrease form keeps its fields apart and whole, and the count stays on one line`, async () => {
+      await resize(width, height);
+      await openView("iva-favor", "#iva-manual-movement-form");
+      await session.execute("document.getElementById('iva-manual-movement-form').scrollIntoView({ block: 'center' }); return null;");
+      const layout = await session.execute(`
+        const form = document.getElementById("iva-manual-movement-form");
+        const parts = [...form.querySelectorAll("input[name], button[type='submit']")].map((el) => [el.name || "button", el]);
+        const labels = [...form.querySelectorAll("label > span")].map((span) => {
+          const range = document.createRange();
+          range.selectNodeContents(span);
+          return [span.textContent, range.getBoundingClientRect()];
+        });
+        const boxes = [...parts.map(([name, el]) => [name, el.getBoundingClientRect()]), ...labels];
+        const overlaps = [];
+        for (let i = 0; i < boxes.length; i++) {
+          for (let j = i + 1; j < boxes.length; j++) {
+            const [a, b] = [boxes[i][1], boxes[j][1]];
+            const w = Math.min(a.right, b.right) - Math.max(a.left, b.left);
+            const h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+            if (w > 0.5 && h > 0.5) overlaps.push(boxes[i][0] + " / " + boxes[j][0]);
+          }
+        }
+        // A click in the middle of each field reaches that field.
+        const missed = parts
+          .filter(([, el]) => {
+            const box = el.getBoundingClientRect();
+            const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+            return !(hit === el || el.contains(hit));
+          })
+          .map(([name]) => name);
+        // The date field has room for its whole date, as es-MX writes it.
+        const date = form.elements.date;
+        const style = getComputedStyle(date);
+        const probe = document.createElement("span");
+        probe.style.cssText = "position: absolute; white-space: pre; font: " + style.font + "; letter-spacing: " + style.letterSpacing;
+        probe.textContent = new Date(date.value + "T12:00:00").toLocaleDateString("es-MX", { day: "2-digit", month: "2-digit", year: "numeric" });
+        document.body.append(probe);
+        const frame = ["paddingLeft", "paddingRight", "borderLeftWidth", "borderRightWidth"].reduce((sum, side) => sum + parseFloat(style[side]), 0);
+        const room = [Math.round(date.getBoundingClientRect().width), Math.ceil(probe.getBoundingClientRect().width + frame)];
+        probe.remove();
+        const chip = document.createRange();
+        chip.selectNodeContents(document.getElementById("iva-contributor-count"));
+        return { overlaps, missed, dateWhole: room[0] >= room[1] ? true : room, chipLines: chip.getClientRects().length };
+      `);
+      assert.deepEqual(layout, { overlaps: [], missed: [], dateWhole: true, chipLines: 1 });
+    });
+  }
+
+  it("an empty FIEL date looks empty in the read-only informative form, in each palette", async () => {
+    await resize(800, 600);
+    await openView("informativas", "#informative-clients-body tr[data-informative-client-id]");
+    await session.click(`#informative-clients-body tr[data-informative-client-id="${INFORMATIVE_CLIENT}"]`);
+    await headingShows("#informative-detail h2", nameOf(INFORMATIVE_CLIENT));
+    await session.execute("document.querySelector('#informative-detail .informative-edit-button').click(); return null;");
+    await waitFor("the informative form filled in", async () =>
+      (await session.execute("return document.getElementById('client-name').value")) === nameOf(INFORMATIVE_CLIENT),
+    );
+    try {
+      for (const palette of ["cafe", "verde", "rojo"]) {
+        await session.execute("document.documentElement.dataset.theme = arguments[0]; document.getElementById('client-fiel-date').scrollIntoView({ block: 'center' }); return null;", palette);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        // The field's inside, clear of its frame.
+        const box = await session.execute(
+          `const box = document.getElementById("client-fiel-date").getBoundingClientRect();
+           return { top: box.top + 4, bottom: box.bottom - 4, left: box.left + 4, right: box.right - 4, width: innerWidth };`,
+        );
+        const image = readPng(await session.screenshot());
+        const scale = image.width / box.width;
+        let ink = 0;
+        for (let y = Math.ceil(box.top * scale); y < Math.floor(box.bottom * scale); y++) {
+          for (let x = Math.ceil(box.left * scale); x < Math.floor(box.right * scale); x++) {
+            const [r, g, b] = image.pixel(x, y);
+            if (r + g + b < 3 * 150) ink++;
+          }
+        }
+        assert.equal(ink, 0, `${palette}: the empty date field shows text`);
+      }
+    } finally {
+      await session.execute("document.documentElement.dataset.theme = 'cafe'; document.getElementById('cancel-client-button').click(); return null;");
+    }
+  });
+});
