@@ -12,7 +12,7 @@ import { selectClient, selectionClaim, setClientsMessage } from "./client-state.
 import { runObligationAction } from "./client-detail-actions.js";
 import { wireCredentialButtons } from "./client-detail-credentials.js";
 import { openEmailCompose } from "./client-detail-email-dialog.js";
-import { fillObligationList, wireObligationList } from "./client-detail-obligations.js";
+import { fillObligationList, obligationListReading, wireObligationList } from "./client-detail-obligations.js";
 import {
   CLIENT_DETAIL_MESSAGE_ID,
   detailMarkup,
@@ -51,6 +51,7 @@ function byId(id) {
 function drawClientDetail(detail) {
   const aside = els.clientDetail;
   if (!aside) return;
+  const reading = obligationListReading(byId("client-detail-obligations"));
   aside.innerHTML = detailMarkup(detail);
   const client = detail?.client ?? {};
   const clientId = Number(client.id);
@@ -62,7 +63,7 @@ function drawClientDetail(detail) {
   byId("generate-obligations-button")?.addEventListener("click", () => runObligationAction("generate", clientId));
   byId("update-obligations-button")?.addEventListener("click", () => runObligationAction("update", clientId));
   const list = byId("client-detail-obligations");
-  fillObligationList(list, obligations, EMPTY_GENERAL_OBLIGATIONS);
+  fillObligationList(list, obligations, EMPTY_GENERAL_OBLIGATIONS, reading);
   wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
   const selection = selectionClaim();
   wireTaskRows(byId("client-detail-tasks"), () =>
