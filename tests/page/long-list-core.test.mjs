@@ -217,26 +217,59 @@ test("Tab and Shift+Tab from a row scrolled far away go to its neighbours, and S
   assertClean();
 });
 
-test("a jump into rows never drawn (the scroll bar, End) leaves the scroll where the engine put it, and a scroll that stops where the list ended before its last rows were measured goes on to the end", async (t) => {
+test("while a scroll goes on (a jump of the scroll bar or End, turns of the wheel upwards into rows not drawn) the list never moves the scroll position; once it ends, what shows stays put; a scroll that stops where the list ended before its last rows were measured goes on to the end", async (t) => {
   for (const box of [false, true]) {
+    const where = box ? "own box" : "page";
     const { page, assertClean } = await listPage(t, { box });
     // The first rows measured are short; the later ones are taller than counted.
     await fill(page, keys(3000), { tallFrom: 100 });
+    // Every scroll position the page's own code writes.
+    await page.evaluate(() => {
+      window.written = [];
+      const own = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop");
+      Object.defineProperty(Element.prototype, "scrollTop", {
+        configurable: true,
+        get() {
+          return own.get.call(this);
+        },
+        set(value) {
+          window.written.push(value);
+          own.set.call(this, value);
+        },
+      });
+    });
+    const written = () => page.evaluate(() => window.written.splice(0));
+    // As the engine scrolls: not through the property the page writes.
+    const engineTo = (y) =>
+      page.evaluate(([own, top]) => (own ? document.getElementById("frame") : document.scrollingElement).scrollTo({ top, behavior: "instant" }), [box, y]);
     for (const to of [20_000, 110_000, 60_000]) {
-      await scrollTo(page, to);
-      assert.equal(await scrollTop(page), to, `${box ? "own box" : "page"}: left at ${to}`);
+      await engineTo(to);
+      await frames(page, 3);
+      assert.deepEqual(await written(), [], `${where}: a jump to ${to}`);
+      assert.equal(await scrollTop(page), to, `${where}: left at ${to}`);
       assert.ok((await inSight(page)).length > 0, "rows show");
     }
+    await page.mouse.move(300, 300);
+    for (let turn = 0; turn < 6; turn++) {
+      await page.mouse.wheel(0, -400);
+      await frames(page, 2);
+    }
+    assert.deepEqual(await written(), [], `${where}: turns of the wheel upwards`);
+    const before = await inSight(page);
+    await page.waitForTimeout(800);
+    await frames(page, 2);
+    assert.deepEqual(await inSight(page), before, `${where}: once the scroll ended`);
+
     // A scroll headed for the end as it was counted when it began.
     const end = await page.evaluate((own) => {
       const scroller = own ? document.getElementById("frame") : document.scrollingElement;
       return scroller.scrollHeight - scroller.clientHeight;
     }, box);
-    await scrollTo(page, end - 3000);
-    await scrollTo(page, end);
+    await engineTo(end - 3000);
     await frames(page, 3);
-    const last = await inSight(page);
-    assert.equal(last.at(-1)[0], "r2999", `${box ? "own box" : "page"}: the last row shows`);
+    await engineTo(end);
+    await frames(page, 3);
+    assert.equal((await inSight(page)).at(-1)[0], "r2999", `${where}: the last row shows`);
     assertClean();
   }
 });

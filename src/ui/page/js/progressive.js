@@ -15,7 +15,11 @@
 // of those (row-window.js). What the user reads stays where it is on screen:
 // when a height turns out other than counted, when the list is laid out in
 // another number of columns, and when the list is filled anew (a reload, a
-// search), found again by its key when the rows have keys.
+// search), found again by its key when the rows have keys. A height counted
+// wrong is taken up by the stand-in above what shows rather than by moving
+// the scroll position: a scroll the engine is making (End, Home, a page key,
+// the wheel) would stop where the list moved it. Once scrolls end, the list
+// lies where it is counted again.
 //
 // A list is emptied or replaced only by filling its container anew; a
 // container emptied some other way ends its long list, which then never
@@ -33,6 +37,8 @@ const UNSEEN_LINES = 30;
 const FIRST_ESTIMATE = 48;
 // Passes of measuring and drawing again within one frame.
 const PASSES = 3;
+// A scroll has ended when no scroll came for this long (ms).
+const SCROLL_ENDED = 300;
 
 // container → its WindowedList.
 const lists = new Map();
@@ -45,6 +51,7 @@ const hiddenSections = new Set();
 const drawsLeft = new Map();
 
 let frameDue = false;
+let endTimer = 0;
 
 function updateSoon() {
   if (frameDue) return;
@@ -59,7 +66,24 @@ function updateSoon() {
 // box, a new window size, a change of width, a stand-in coming into sight
 // (the list moved within the page); and a row taking the focus, whose
 // neighbours then come into the document.
-addEventListener("scroll", updateSoon, { capture: true, passive: true });
+// Once scrolls end, the lists whose stand-ins took up heights counted wrong
+// lie where they are counted again: their rows stay where they show, the
+// scroll position takes the difference, and no scroll is on its way.
+function settleWhenScrollsEnd() {
+  clearTimeout(endTimer);
+  endTimer = setTimeout(() => {
+    endTimer = 0;
+    for (const list of [...lists.values()]) list.settle();
+  }, SCROLL_ENDED);
+}
+
+function scrolled() {
+  updateSoon();
+  // A scroll still going on: not ended yet.
+  if (endTimer) settleWhenScrollsEnd();
+}
+
+addEventListener("scroll", scrolled, { capture: true, passive: true });
 addEventListener("resize", updateSoon);
 addEventListener("focusin", updateSoon);
 const resizes = new ResizeObserver((entries) => {
@@ -174,6 +198,10 @@ class WindowedList {
     this.groups = [];
     // Width at the last measure (-1: never measured).
     this.width = -1;
+    // How much lower than counted the drawn lines lie: what the stand-in
+    // before them took up of heights counted wrong. None once the list's
+    // first line is drawn.
+    this.drift = 0;
     // Stand-ins by place: before the first group, between the two, after the
     // last. A row kept in the document is never moved (a move takes the
     // focus away): only stand-ins and new rows go in around it.
@@ -185,10 +213,11 @@ class WindowedList {
     this.focusTo = null;
     // Index of each key, made when first asked.
     this.keyIndexes = null;
-    // Where the scroller ended before the rows last drawn made the list
-    // longer ({ scroller, top }), or null: a scroll already on its way to
-    // the end (End, the scroll bar) stops there, and is taken on to the end.
-    this.formerEnd = null;
+    // Where the scroller ended before rows drawn since made the list longer
+    // ({ scroller, top }), the latest few: a scroll already on its way to the
+    // end (End, the scroll bar) stops at one of them, and is taken on to the
+    // end.
+    this.formerEnds = [];
     // Changes of the container's rows that the list did not make.
     this.changes = new MutationObserver(() => {
       if (lists.get(container) === this) forget(container);
@@ -290,17 +319,17 @@ class WindowedList {
         // Laid out anew at this width: the row read before stays put.
         if (this.width >= 0) {
           this.lines.forget();
+          this.drift = 0;
           keep ??= this.reading;
         }
         this.width = box.width;
         redraw = true;
       }
-      // What the user looks at: a drawn row in sight. None shows after a
-      // jump (the scroll bar, End): nothing on screen then needs keeping,
-      // and the engine's own scroll goes on undisturbed.
-      if (!keep && !fresh) keep = this.anchor(view);
+      // What the user looks at: a drawn row in sight, else (after a jump:
+      // the scroll bar, End) the line counted to be at the top of what shows.
+      if (!keep && !fresh) keep = this.anchor(view) ?? this.counted(view, box);
       // Where the list begins on screen: where that row says, else as laid out.
-      const origin = keep ? view.top + keep.offset - this.lines.top(this.lineOf(keep.index)) : this.contentTop(box);
+      const origin = keep ? view.top + keep.offset - this.lines.top(this.lineOf(keep.index)) : this.contentTop(box) + this.drift;
       const total = this.lines.total();
       const shown = view.bottom > view.top ? view.bottom - view.top : innerHeight;
       const margin = Math.max(MIN_MARGIN, shown * MARGIN);
@@ -323,29 +352,60 @@ class WindowedList {
         continue;
       }
       if (stayAtEnd) view.scroller.scrollTop = view.scroller.scrollHeight;
-      else if (Math.abs(shift) >= 0.5) view.scroller.scrollTop += shift;
-      if (!stayAtEnd && roomOf(view.scroller) > room + 1) this.formerEnd = { scroller: view.scroller, top: room };
+      else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift)) view.scroller.scrollTop += shift;
+      if (!stayAtEnd && roomOf(view.scroller) > room + 1) this.formerEnds = [...this.formerEnds.slice(-7), { scroller: view.scroller, top: room }];
       redraw = false;
       keep = null;
       hold = null;
     }
     // The scroll written above moves the rows within what shows, not what shows.
     this.reading = this.anchor(view);
+    if (this.drift !== 0) settleWhenScrollsEnd();
+    return true;
+  }
+
+  settle() {
+    const lead = this.spacers.lead;
+    if (this.drift === 0 || lists.get(this.container) !== this || !lead?.isConnected) return;
+    const height = parseFloat(lead.style.height) || 0;
+    if (height < this.drift) return;
+    const { scroller } = viewOf(this.container);
+    lead.style.height = `${height - this.drift}px`;
+    scroller.scrollTop -= this.drift;
+    this.drift = 0;
+  }
+
+  // The line counted to lie at the top of what shows, as `anchor` answers.
+  counted(view, box) {
+    const origin = this.contentTop(box) + this.drift;
+    const total = this.lines.total();
+    const low = view.top - origin;
+    if (view.bottom <= view.top || low < 0 || low >= total) return null;
+    const line = this.lines.lineAt(low);
+    return { index: line * this.columns, offset: origin + this.lines.top(line) - view.top };
+  }
+
+  // Moves the drawn lines up by `shift` (down when negative) by shrinking
+  // the stand-in before them; answers whether it could.
+  takeUp(shift) {
+    const lead = this.spacers.lead;
+    if (!lead?.isConnected || this.groups[0]?.[0] === 0) return false;
+    const height = parseFloat(lead.style.height) || 0;
+    if (height - shift < 0) return false;
+    lead.style.height = `${height - shift}px`;
+    this.drift -= shift;
     return true;
   }
 
   // A scroll that came to rest where the end was before the list grew goes
-  // on to the end; one that left for elsewhere drops that end.
+  // on to the end.
   followToEnd() {
-    const end = this.formerEnd;
-    if (!end) return;
-    const top = end.scroller.scrollTop;
-    if (Math.abs(top - end.top) < 1) {
-      this.formerEnd = null;
-      if (!atEnd(end.scroller)) end.scroller.scrollTop = end.scroller.scrollHeight;
-    } else if (top < end.top - end.scroller.clientHeight) {
-      this.formerEnd = null;
-    }
+    if (!this.formerEnds.length) return;
+    const { scroller } = this.formerEnds.at(-1);
+    const top = scroller.scrollTop;
+    if (!this.formerEnds.some((end) => end.scroller === scroller && Math.abs(top - end.top) < 1)) return;
+    this.formerEnds = [];
+    if (!atEnd(scroller)) scroller.scrollTop = scroller.scrollHeight;
   }
 
   // Whether the drawn lines hold lines `top` to `bottom` (offsets in the
@@ -420,7 +480,8 @@ class WindowedList {
       this.spacers[place] = spacer;
       sightings.observe(spacer);
     }
-    spacer.style.height = `${Math.max(0, this.lines.top(toLine) - this.lines.top(fromLine))}px`;
+    const drift = place === "lead" ? this.drift : 0;
+    spacer.style.height = `${Math.max(0, this.lines.top(toLine) - this.lines.top(fromLine) + drift)}px`;
     return spacer;
   }
 
@@ -498,8 +559,10 @@ class WindowedList {
 
   // Reads where the drawn lines lie: their heights, the number of columns,
   // and how much each stand-in must grow or shrink for the lines after it to
-  // lie where they are counted to.
+  // lie where they are counted to (and the drift).
   measure(groups, before, tail, keep) {
+    // With its first line drawn, the list lies where it is counted to.
+    if (groups[0][0] === 0) this.drift = 0;
     const box = this.container.getBoundingClientRect();
     const origin = this.contentTop(box);
     const c = this.columns;
@@ -512,6 +575,7 @@ class WindowedList {
       // Laid out in another number of columns: counted anew.
       this.columns = columns;
       this.lines = new LinePositions(this.lineCount, this.lines.estimate);
+      this.drift = 0;
       this.groups = [];
       return NaN;
     }
@@ -528,7 +592,7 @@ class WindowedList {
       const spacer = before[g];
       if (spacer) {
         const height = parseFloat(spacer.style.height) || 0;
-        const change = Math.max(-height, this.lines.top(from) - (tops.get(from) + moved - origin));
+        const change = Math.max(-height, this.lines.top(from) + this.drift - (tops.get(from) + moved - origin));
         spacer.style.height = `${height + change}px`;
         moved += change;
       }
