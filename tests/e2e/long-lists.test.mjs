@@ -88,6 +88,22 @@ async function key(name) {
   await pause(150);
 }
 
+// Opens a view and waits for at least `count` rows of `rows`. A large
+// office's list may take its command's whole time limit on a busy machine;
+// the view is entered again (which loads again) while none came.
+async function enterView(session, view, rows, count) {
+  const deadline = Date.now() + 90_000;
+  for (;;) {
+    await session.click(`[data-dashboard-view="${view}"]`);
+    try {
+      await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length >= arguments[1]", rows, count), { timeout: 20_000 });
+      return;
+    } catch (err) {
+      if (Date.now() > deadline) throw err;
+    }
+  }
+}
+
 // What holds the focus: a client row's id, else the element's id or tag.
 function focused(session) {
   return session.execute("const a = document.activeElement; return a?.dataset?.clientId ?? (a?.id || a?.tagName || null);");
@@ -121,8 +137,7 @@ describe("long lists by keyboard and wheel in the real window", () => {
     it(`${size.width}×${size.height}: after a client row was clicked and the table wheeled far away, Tab and Shift+Tab go to its neighbours, and Shift+Tab up the table reaches the filters above it`, async () => {
       const session = await openOffice(size);
       try {
-        await session.click('[data-dashboard-view="contribuyentes"]');
-        await waitFor("the client rows", () => session.execute("return document.querySelectorAll('#active-clients-body tr[data-client-id]').length >= 14"), { timeout: 60_000 });
+        await enterView(session, "contribuyentes", "#active-clients-body tr[data-client-id]", 14);
         const ids = await session.execute("return [...document.querySelectorAll('#active-clients-body tr[data-client-id]')].slice(0, 14).map((r) => r.dataset.clientId)");
         await click(session, `#active-clients-body tr[data-client-id="${ids[12]}"]`);
         assert.equal(await focused(session), ids[12]);
@@ -152,13 +167,14 @@ describe("long lists by keyboard and wheel in the real window", () => {
       const rows = lastRows(PERIOD);
       const first = "#pending-active-list .pending-task-row";
       try {
-        await session.click('[data-dashboard-view="pendientes"]');
-        await waitFor("the open tasks", () => session.execute(`return document.querySelectorAll(arguments[0]).length > 0`, first), { timeout: 60_000 });
+        await enterView(session, "pendientes", first, 1);
         // The focus on the page itself, where the keys scroll it.
         await click(session, "#view-pendientes .page-header h1");
         await key("End");
         await scrollSettled(session);
-        assert.equal(await onScreen(session, rows.pendingTasks), true, "the last task shows after End");
+        const scrolled = () =>
+          session.execute("return JSON.stringify([scrollY, document.scrollingElement.scrollHeight - innerHeight, document.querySelector(arguments[0])?.getBoundingClientRect().top ?? null])", rows.pendingTasks);
+        assert.equal(await onScreen(session, rows.pendingTasks), true, `the last task shows after End: ${await scrolled()}`);
         const left = await session.execute("return document.scrollingElement.scrollHeight - innerHeight - scrollY");
         assert.ok(left <= 1, `${left} px short of the end`);
 

@@ -39,6 +39,10 @@ const FIRST_ESTIMATE = 48;
 const PASSES = 3;
 // A scroll has ended when no scroll came for this long (ms).
 const SCROLL_ENDED = 300;
+// Keys with which the engine scrolls by itself, in an animation: while one
+// goes on, no scroll of the list's own may stop it.
+const SCROLL_KEYS = new Set(["Home", "End", "PageUp", "PageDown", " "]);
+const KEY_SCROLL = 1000;
 
 // container → its WindowedList.
 const lists = new Map();
@@ -52,6 +56,11 @@ const drawsLeft = new Map();
 
 let frameDue = false;
 let endTimer = 0;
+let keyScrollUntil = 0;
+
+function keyScrolling() {
+  return performance.now() < keyScrollUntil;
+}
 
 function updateSoon() {
   if (frameDue) return;
@@ -73,7 +82,8 @@ function settleWhenScrollsEnd() {
   clearTimeout(endTimer);
   endTimer = setTimeout(() => {
     endTimer = 0;
-    for (const list of [...lists.values()]) list.settle();
+    if (keyScrolling()) settleWhenScrollsEnd();
+    else for (const list of [...lists.values()]) list.settle();
   }, SCROLL_ENDED);
 }
 
@@ -81,9 +91,17 @@ function scrolled() {
   updateSoon();
   // A scroll still going on: not ended yet.
   if (endTimer) settleWhenScrollsEnd();
+  if (keyScrolling()) keyScrollUntil = Math.max(keyScrollUntil, performance.now() + SCROLL_ENDED);
 }
 
 addEventListener("scroll", scrolled, { capture: true, passive: true });
+addEventListener(
+  "keydown",
+  (event) => {
+    if (SCROLL_KEYS.has(event.key) && !event.altKey && !event.metaKey) keyScrollUntil = performance.now() + KEY_SCROLL;
+  },
+  true,
+);
 addEventListener("resize", updateSoon);
 addEventListener("focusin", updateSoon);
 const resizes = new ResizeObserver((entries) => {
@@ -352,7 +370,10 @@ class WindowedList {
         continue;
       }
       if (stayAtEnd) view.scroller.scrollTop = view.scroller.scrollHeight;
-      else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift)) view.scroller.scrollTop += shift;
+      // Its first line drawn, the list can take up nothing above it: the
+      // rows in sight move, unless a scroll by key is on its way (to the
+      // top, likely), which they would stop.
+      else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling()) view.scroller.scrollTop += shift;
       if (!stayAtEnd && roomOf(view.scroller) > room + 1) this.formerEnds = [...this.formerEnds.slice(-7), { scroller: view.scroller, top: room }];
       redraw = false;
       keep = null;
