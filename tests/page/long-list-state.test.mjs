@@ -52,8 +52,9 @@ test("Usuarios: boxes ticked and cleared far down while a save and a users reloa
 
   // Meanwhile, far down: two boxes ticked, an assigned one cleared; then
   // back up, where none of them is drawn.
+  // (Found from the end: the nearer way.)
   for (const id of [2000, 2500, 2950]) {
-    assert.equal(await revealRow(page, boxes, box(id)), true);
+    assert.equal(await revealRow(page, boxes, box(id), { fromEnd: true }), true);
     await page.click(box(id));
   }
   await scrollListTo(page, boxes, 0);
@@ -66,7 +67,7 @@ test("Usuarios: boxes ticked and cleared far down while a save and a users reloa
   await frames(page, 3);
 
   for (const [id, checked] of [[2000, true], [2500, true], [2950, false], [1, true]]) {
-    assert.equal(await stateOf(page, boxes, box(id), (input) => input.checked), checked, `box ${id}`);
+    assert.equal(await stateOf(page, boxes, box(id), (input) => input.checked, { fromEnd: id > 1 }), checked, `box ${id}`);
   }
   bridge.defer("set_user_clients");
   await page.click("#user-clients-submit");
@@ -279,7 +280,7 @@ test("client detail: an obligation's status change far down still waits, where i
   await page.click('tr[data-client-id="7"]');
   await page.locator(`${list} .detail-obligation-row`).first().waitFor();
   const changes = bridge.hold("update_declaration_status");
-  assert.equal(await revealRow(page, list, toggle), true);
+  assert.equal(await revealRow(page, list, toggle, { fromEnd: true }), true);
   await page.click(toggle);
   const change = await changes.next();
   const where = () => page.locator(toggle).evaluate((b) => [b.disabled, Math.round(b.getBoundingClientRect().top)]);
@@ -293,11 +294,11 @@ test("client detail: an obligation's status change far down still waits, where i
   assert.deepEqual(await where(), before, "drawn anew: still waiting, where it was");
   await page.evaluate(() => document.activeElement?.blur());
   await scrollListTo(page, list, 0);
-  assert.equal(await stateOf(page, list, toggle, (b) => b.disabled), true, "scrolled back to");
+  assert.equal(await stateOf(page, list, toggle, (b) => b.disabled, { fromEnd: true }), true, "scrolled back to");
   change.answer(null);
   await bridge.waitForCall("get_client_detail", loads + 2);
   await frames(page, 3);
-  assert.equal(await stateOf(page, list, toggle, (b) => b.disabled), false);
+  assert.equal(await stateOf(page, list, toggle, (b) => b.disabled, { fromEnd: true }), false);
   assertClean();
 });
 
