@@ -4,9 +4,9 @@
 // progress survive scrolling, and every row stays reachable.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { clientRow, clientsReply, detailReply, identity, obligation, openClients, task } from "./support/clients-fixture.mjs";
+import { callOperation, clientRow, clientsReply, detailReply, identity, obligation, openClients, task } from "./support/clients-fixture.mjs";
 import { openConfiguration, user } from "./support/config-cuentas-fixture.mjs";
-import { frames, revealRow, scrollListTo, shownRows } from "./support/long-list.mjs";
+import { frames, revealRow, scrollList, scrollListTo, shownRows } from "./support/long-list.mjs";
 
 const SMALL = { width: 800, height: 600 };
 const LIST = "#active-clients-body";
@@ -216,5 +216,175 @@ test("a task checked far down the 5,000 open tasks stays checked and waiting whi
   const loads = bridge.named("get_pending_tasks").length;
   change.resolve(null);
   await bridge.waitForCall("get_pending_tasks", loads + 1);
+  assertClean();
+});
+
+// The first row in sight of the list `list` (rows: `rows`, told apart by
+// the attribute `key` of the row or of an element in it), and how far it
+// lies below the top of what shows.
+function firstInSight(page, list, rows, key) {
+  return page.evaluate(
+    ([listSelector, rowSelector, attribute]) => {
+      const container = document.querySelector(listSelector);
+      let top = 0;
+      for (let box = container; box && box !== document.body; box = box.parentElement) {
+        if (getComputedStyle(box).overflowY === "visible" || box.scrollHeight <= box.clientHeight + 1) continue;
+        top = Math.max(top, box.getBoundingClientRect().top + box.clientTop);
+      }
+      const row = [...container.querySelectorAll(rowSelector)].find((r) => r.getBoundingClientRect().bottom > top + 1);
+      const id = row.getAttribute(attribute) ?? row.querySelector(`[${attribute}]`).getAttribute(attribute);
+      return [id, row.getBoundingClientRect().top - top];
+    },
+    [list, rows, key],
+  );
+}
+
+test("a log query that fails after a long month shows the error alone: no scroll or resize brings the month's entries back", async (t) => {
+  const entries = Array.from({ length: 3000 }, (_, i) => ({
+    clientName: `Cliente ${i + 1}`, sentAt: "2026-03-02 10:00", declarationPeriod: "Febrero 2026", recipients: "a@ejemplo.com",
+    subject: `Declaración ${i + 1}`, body: "", attachmentNames: [], attachmentCount: 0,
+  }));
+  let failing = false;
+  const { page, assertClean } = await openConfiguration(t, {
+    tab: "correo-panel",
+    viewport: SMALL,
+    setup: (b) =>
+      b.on("get_email_log", () => {
+        if (failing) throw "La bitácora respondió con HTTP 500 Internal Server Error";
+        return entries;
+      }),
+  });
+  const list = "#email-log-list";
+  await page.locator(`${list} .email-log-entry`).first().waitFor();
+  await scrollListTo(page, list, 150_000);
+  assert.ok((await page.locator(`${list} .email-log-entry`).count()) > 0);
+  failing = true;
+  await page.click("#email-log-refresh");
+  await page.locator("#email-log-status", { hasText: "HTTP 500" }).waitFor();
+  const entriesShown = () => page.locator(`${list} .email-log-entry`).count();
+  assert.equal(await entriesShown(), 0);
+  await scrollList(page, list, { by: -300 });
+  await page.setViewportSize({ width: 760, height: 560 });
+  await frames(page, 3);
+  await page.setViewportSize(SMALL);
+  await page.mouse.wheel(0, -200);
+  await frames(page, 3);
+  assert.equal(await entriesShown(), 0, "the month's entries came back");
+  assert.equal(await page.locator(list).evaluate((el) => el.children.length), 0);
+  assertClean();
+});
+
+test("a client list read again with a client more or fewer above keeps the row read where it is on screen", async (t) => {
+  const active = clients(3000);
+  let reply = clientsReply({ active });
+  const { page, assertClean } = await openClients(t, { list: clientsReply({ active }), viewport: SMALL, setup: (b) => b.on("get_clients", () => reply) });
+  await page.locator(`${LIST} tr[data-client-id]`).first().waitFor();
+  const cases = [
+    ["a client more at the start", [clientRow(9999, "Aaa Nuevo"), ...active]],
+    ["a client fewer at the start", active.slice(1)],
+    ["ten clients fewer above", [...active.slice(0, 500), ...active.slice(510)]],
+  ];
+  for (const [what, next] of cases) {
+    reply = clientsReply({ active });
+    await callOperation(page, "loadClients");
+    await frames(page, 3);
+    assert.equal(await revealRow(page, LIST, 'tr[data-client-id="1500"]'), true);
+    await page.mouse.move(400, 300);
+    await page.mouse.wheel(0, 123);
+    await frames(page, 3);
+    const [id, top] = await firstInSight(page, LIST, "tr[data-client-id]", "data-client-id");
+    reply = clientsReply({ active: next });
+    await callOperation(page, "loadClients");
+    await frames(page, 3);
+    const after = await page.locator(`tr[data-client-id="${id}"]`).evaluate((row) => row.getBoundingClientRect().top);
+    assert.ok(Math.abs(after - top) < 1, `${what}: client ${id} moved from ${top} to ${after}`);
+  }
+  assertClean();
+});
+
+test("across a breakpoint of the window's width the boxes laid out in another number of columns keep the box read in place, in the page and in a box of its own", async (t) => {
+  await t.test("the visible-client boxes, 3 columns to 2 and back", async (t) => {
+    // Names of one line: the boxes side by side are as high.
+    const all = clients(5000).map((client) => ({ ...client, client_name: `Cliente ${client.id}` }));
+    const { page, assertClean } = await openConfiguration(t, {
+      tab: "usuarios-panel",
+      viewport: { width: 1280, height: 800 },
+      setup(b) {
+        b.answer("get_users", [user(1, "ana", "administrador"), user(2, "luis", "usuario", [1])]);
+        b.answer("get_clients", clientsReply({ active: all }));
+      },
+    });
+    const boxes = "#user-client-options";
+    await page.locator("#users-list .user-list-item").first().waitFor();
+    await page.click('[data-managed-user-id="2"]');
+    await page.locator(`${boxes} .user-client-option`).first().waitFor();
+    await scrollListTo(page, boxes, 60_000);
+    for (const width of [900, 1280]) {
+      const [id, top] = await firstInSight(page, boxes, ".user-client-choice", "data-managed-client-id");
+      await page.setViewportSize({ width, height: 800 });
+      await frames(page, 4);
+      const [after, at] = await firstInSight(page, boxes, ".user-client-choice", "data-managed-client-id");
+      assert.equal(after, id, `at ${width} px the first box in sight`);
+      assert.ok(Math.abs(at - top) < 1, `at ${width} px box ${id} moved from ${top} to ${at}`);
+    }
+    assertClean();
+  });
+
+  await t.test("the IVA contributors, one column to two in a box of its own", async (t) => {
+    const contributors = Array.from({ length: 1500 }, (_, i) => ({
+      id: i + 1, name: `Contribuyente ${i + 1}`, rfc: null, active: true, reviewed: true, currentBalanceCents: 1000 + i,
+    }));
+    const { page, assertClean } = await openClients(t, {
+      view: "iva-favor",
+      viewport: { width: 1300, height: 800 },
+      setup: (b) => b.answer("get_iva_favor", { contributors, declarations: [], balances: [] }),
+    });
+    const list = "#iva-contributor-list";
+    await page.locator(`${list} .iva-contributor-option`).first().waitFor();
+    await scrollListTo(page, list, 30_000);
+    for (const width of [1000, 1300]) {
+      const [id, top] = await firstInSight(page, list, ".iva-contributor-option", "data-iva-client-id");
+      await page.setViewportSize({ width, height: 800 });
+      await frames(page, 4);
+      const [after, at] = await firstInSight(page, list, ".iva-contributor-option", "data-iva-client-id");
+      assert.equal(after, id, `at ${width} px the first contributor in sight`);
+      assert.ok(Math.abs(at - top) < 1, `at ${width} px contributor ${id} moved from ${top} to ${at}`);
+    }
+    assertClean();
+  });
+});
+
+test("after a row was clicked and the table wheeled far away, Tab and Shift+Tab go to the row's neighbours, and Shift+Tab up the table goes on to the filters above it", async (t) => {
+  const active = clients(3000);
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active }),
+    viewport: SMALL,
+    setup: (b) => b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }) })),
+  });
+  await page.locator(`${LIST} tr[data-client-id]`).first().waitFor();
+  await revealRow(page, LIST, 'tr[data-client-id="12"]');
+  await page.click('tr[data-client-id="12"]');
+  await bridge.waitForCall("get_client_detail");
+  const focused = () => page.evaluate(() => document.activeElement?.dataset.clientId ?? document.activeElement?.id ?? document.activeElement?.tagName);
+  await page.mouse.move(400, 300);
+  for (let i = 0; i < 10; i++) {
+    await page.mouse.wheel(0, 5000);
+    await frames(page, 1);
+  }
+  await frames(page, 3);
+  assert.equal(await page.locator('tr[data-client-id="100"]').count(), 0, "the rows between are set aside");
+  assert.equal(await focused(), "12");
+  await page.keyboard.press("Tab");
+  assert.equal(await focused(), "13");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await focused(), "12");
+  const seen = [];
+  for (let i = 0; i < 16; i++) {
+    await page.keyboard.press("Shift+Tab");
+    await frames(page, 1);
+    seen.push(await focused());
+    if (seen.at(-1) === "client-search") break;
+  }
+  assert.deepEqual(seen, ["11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "hide-presented-clients", "client-search"]);
   assertClean();
 });

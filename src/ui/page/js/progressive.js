@@ -5,11 +5,25 @@
 // filled in. Scrolling draws the rows coming into sight and sets aside those
 // leaving it (kept as the same nodes, with whatever changed in them since,
 // and marked anew when they come back); the row holding the focus stays in
-// the document wherever it is.
+// the document wherever it is, with the rows next to it, so that Tab and
+// Shift+Tab go on from it to its neighbours.
+//
+// What the user changes in a row belongs in the list's data: a row drawn
+// later, or drawn anew by the next fill, shows what the data says.
 //
 // Heights: a row's is known once it was drawn; the others count as the mean
-// of those (row-window.js). When a height turns out other than counted, the
-// row the user is looking at stays where it was on screen.
+// of those (row-window.js). What the user reads stays where it is on screen:
+// when a height turns out other than counted, when the list is laid out in
+// another number of columns, and when the list is filled anew (a reload, a
+// search), found again by its key when the rows have keys. A height counted
+// wrong is taken up by the stand-in above what shows rather than by moving
+// the scroll position: a scroll the engine is making (End, Home, a page key,
+// the wheel) would stop where the list moved it. Once scrolls end, the list
+// lies where it is counted again.
+//
+// A list is emptied or replaced only by filling its container anew; a
+// container emptied some other way ends its long list, which then never
+// draws there again.
 import { LinePositions } from "./row-window.js";
 
 // Lists of up to this many rows are drawn whole.
@@ -23,16 +37,30 @@ const UNSEEN_LINES = 30;
 const FIRST_ESTIMATE = 48;
 // Passes of measuring and drawing again within one frame.
 const PASSES = 3;
+// A scroll has ended when no scroll came for this long (ms).
+const SCROLL_ENDED = 300;
+// Keys with which the engine scrolls by itself, in an animation: while one
+// goes on, no scroll of the list's own may stop it.
+const SCROLL_KEYS = new Set(["Home", "End", "PageUp", "PageDown", " "]);
+const KEY_SCROLL = 1000;
 
 // container → its WindowedList.
 const lists = new Map();
 // container → the mean line height it had, for the next list drawn into it.
 const estimates = new WeakMap();
+// row → its key, for the rows of lists whose rows have keys.
+const rowKeys = new WeakMap();
 const hiddenSections = new Set();
 // section → the draws left while it was hidden, by what each draws.
 const drawsLeft = new Map();
 
 let frameDue = false;
+let endTimer = 0;
+let keyScrollUntil = 0;
+
+function keyScrolling() {
+  return performance.now() < keyScrollUntil;
+}
 
 function updateSoon() {
   if (frameDue) return;
@@ -45,9 +73,37 @@ function updateSoon() {
 
 // Whatever moves a list against the screen: a scroll of the page or of a
 // box, a new window size, a change of width, a stand-in coming into sight
-// (the list moved within the page).
-addEventListener("scroll", updateSoon, { capture: true, passive: true });
+// (the list moved within the page); and a row taking the focus, whose
+// neighbours then come into the document.
+// Once scrolls end, the lists whose stand-ins took up heights counted wrong
+// lie where they are counted again: their rows stay where they show, the
+// scroll position takes the difference, and no scroll is on its way.
+function settleWhenScrollsEnd() {
+  clearTimeout(endTimer);
+  endTimer = setTimeout(() => {
+    endTimer = 0;
+    if (keyScrolling()) settleWhenScrollsEnd();
+    else for (const list of [...lists.values()]) list.settle();
+  }, SCROLL_ENDED);
+}
+
+function scrolled() {
+  updateSoon();
+  // A scroll still going on: not ended yet.
+  if (endTimer) settleWhenScrollsEnd();
+  if (keyScrolling()) keyScrollUntil = Math.max(keyScrollUntil, performance.now() + SCROLL_ENDED);
+}
+
+addEventListener("scroll", scrolled, { capture: true, passive: true });
+addEventListener(
+  "keydown",
+  (event) => {
+    if (SCROLL_KEYS.has(event.key) && !event.altKey && !event.metaKey) keyScrollUntil = performance.now() + KEY_SCROLL;
+  },
+  true,
+);
 addEventListener("resize", updateSoon);
+addEventListener("focusin", updateSoon);
 const resizes = new ResizeObserver((entries) => {
   for (const entry of entries) {
     const width = entry.borderBoxSize?.[0]?.inlineSize ?? entry.contentRect.width;
@@ -88,9 +144,66 @@ function viewOf(container) {
   return { top, bottom, scroller: scroller ?? document.scrollingElement };
 }
 
+function roomOf(scroller) {
+  return scroller.scrollHeight - scroller.clientHeight;
+}
+
 function atEnd(scroller) {
-  const room = scroller.scrollHeight - scroller.clientHeight;
+  const room = roomOf(scroller);
   return room > 1 && scroller.scrollTop >= room - 1;
+}
+
+// The child of `container` that holds `element`, or null.
+function rowHolding(container, element) {
+  if (!element || element === container || !container.contains(element)) return null;
+  let row = element;
+  while (row.parentElement !== container) row = row.parentElement;
+  return row;
+}
+
+// Where `element` lies within `row`: the child positions down to it.
+function pathTo(row, element) {
+  const path = [];
+  for (let node = element; node !== row; node = node.parentElement) path.unshift([...node.parentElement.children].indexOf(node));
+  return path;
+}
+
+// Gives the focus to what lies at `path` in `row` (the row itself when the
+// new row holds nothing focusable there), without scrolling: the row is
+// where the one that had the focus was.
+function focusWithin(row, path) {
+  let target = row;
+  for (const step of path) target = target?.children[step];
+  for (const candidate of [target, row]) {
+    if (!candidate) continue;
+    candidate.focus({ preventScroll: true });
+    if (document.activeElement === candidate) return;
+  }
+}
+
+// What the user reads in a container before it is filled anew: the keyed
+// rows in sight, top to bottom, each with its distance from the top of what
+// shows, and the keyed row holding the focus with the place of the focus in
+// it. Null when neither.
+function readingOf(container) {
+  let focus = null;
+  const focused = rowHolding(container, document.activeElement);
+  if (focused && rowKeys.has(focused)) focus = { key: rowKeys.get(focused), path: pathTo(focused, document.activeElement) };
+  const rows = [];
+  if (lists.has(container) || rowKeys.has(container.firstElementChild ?? container)) {
+    const box = container.getBoundingClientRect();
+    const view = box.height > 0 ? viewOf(container) : null;
+    if (view && box.bottom > view.top && box.top < view.bottom) {
+      for (const child of container.children) {
+        if (!rowKeys.has(child)) continue;
+        const edges = child.getBoundingClientRect();
+        if (edges.bottom <= view.top) continue;
+        if (edges.top >= view.bottom) break;
+        rows.push({ key: rowKeys.get(child), offset: edges.top - view.top });
+      }
+    }
+  }
+  return rows.length || focus ? { rows, focus } : null;
 }
 
 class WindowedList {
@@ -104,85 +217,233 @@ class WindowedList {
     this.indexes = new WeakMap();
     this.columns = 1;
     this.lines = new LinePositions(this.count, estimates.get(container) ?? FIRST_ESTIMATE);
-    // Lines drawn: [first, last), and a line apart that holds the focus (-1: none).
+    // The lines near what shows: [first, last); the groups of lines in the
+    // document: those, and the focused line with its neighbours when apart.
     this.first = 0;
     this.last = 0;
-    this.pinned = -1;
+    this.groups = [];
     // Width at the last measure (-1: never measured).
     this.width = -1;
-    this.spacers = [];
+    // How much lower than counted the drawn lines lie: what the stand-in
+    // before them took up of heights counted wrong. None once the list's
+    // first line is drawn.
+    this.drift = 0;
+    // Stand-ins by place: before the first group, between the two, after the
+    // last. A row kept in the document is never moved (a move takes the
+    // focus away): only stand-ins and new rows go in around it.
+    this.spacers = { lead: null, gap: null, tail: null };
+    // The row the user reads: its index and its distance from the top of
+    // what shows, as at the last frame; null when no drawn row shows.
+    this.reading = null;
+    // A row to give the focus to once it is drawn: { index, path }.
+    this.focusTo = null;
+    // Index of each key, made when first asked.
+    this.keyIndexes = null;
+    // Where the scroller ended before rows drawn since made the list longer
+    // ({ scroller, top }), the latest few: a scroll already on its way to the
+    // end (End, the scroll bar) stops at one of them, and is taken on to the
+    // end.
+    this.formerEnds = [];
+    // Changes of the container's rows that the list did not make.
+    this.changes = new MutationObserver(() => {
+      if (lists.get(container) === this) forget(container);
+    });
+    this.changes.observe(container, { childList: true });
   }
 
   get lineCount() {
     return Math.ceil(this.count / this.columns);
   }
 
-  // previous: the list this one replaces in the container; a redraw of as
-  // many rows keeps its heights.
-  start(previous) {
-    if (previous?.count === this.count) {
+  lineOf(index) {
+    return Math.floor(index / this.columns);
+  }
+
+  indexOfKey(key) {
+    if (!this.parts.key) return undefined;
+    if (!this.keyIndexes) {
+      this.keyIndexes = new Map();
+      for (let index = 0; index < this.count; index++) {
+        const own = this.parts.key(index);
+        if (!this.keyIndexes.has(own)) this.keyIndexes.set(own, index);
+      }
+    }
+    return this.keyIndexes.get(key);
+  }
+
+  // previous: the list this one replaces in the container, whose heights
+  // carry over to the same rows; before: what the user read there (see
+  // readingOf), kept in place.
+  start(previous, before) {
+    if (previous) {
       this.columns = previous.columns;
       this.lines = new LinePositions(this.lineCount, previous.lines.estimate);
-      this.lines.adopt(previous.lines);
+      this.carryHeights(previous);
     }
+    let hold = null;
+    for (const { key, offset } of before?.rows ?? []) {
+      const index = this.indexOfKey(key);
+      if (index === undefined) continue;
+      hold = { index, offset };
+      break;
+    }
+    const focused = before?.focus ? this.indexOfKey(before.focus.key) : undefined;
+    if (focused !== undefined) this.focusTo = { index: focused, path: before.focus.path };
     // The list keeps what shows in place itself; the engine's own scroll
     // anchoring would move it a second time.
     this.container.style.overflowAnchor = "none";
     // What the container holds goes only as the new rows come in: emptied
     // first, it would lose its height and the scroll position with it.
-    if (!this.update(true)) this.draw(0, Math.min(this.lineCount, UNSEEN_LINES), -1, null, false);
+    if (!this.update(true, hold)) {
+      const pinned = this.focusTo ? this.lineOf(this.focusTo.index) : -1;
+      this.draw(0, Math.min(this.lineCount, UNSEEN_LINES), pinned, null, false);
+    }
+  }
+
+  // Rows of both lists by key where they have keys, else line by line when
+  // the lists are as long.
+  carryHeights(previous) {
+    if (previous.columns !== this.columns) return;
+    if (this.parts.key && previous.parts.key && this.columns === 1) {
+      this.lines.carry(previous.lines, (line) => previous.indexOfKey(this.parts.key(line)));
+    } else {
+      this.lines.adopt(previous.lines);
+    }
   }
 
   retire() {
-    for (const spacer of this.spacers) sightings.unobserve(spacer);
+    this.changes.disconnect();
+    for (const spacer of Object.values(this.spacers)) if (spacer) sightings.unobserve(spacer);
     if (this.width >= 0) estimates.set(this.container, this.lines.estimate);
   }
 
   // Draws the rows that should show now, unless those already drawn cover
   // what shows; answers whether the list could be measured (it shows).
-  // fresh: nothing of this list was drawn yet.
-  update(fresh = false) {
+  // fresh: nothing of this list was drawn yet; hold: a row to put at a
+  // distance from the top of what shows ({ index, offset }).
+  update(fresh = false, hold = null) {
     const container = this.container;
     if (lists.get(container) !== this) return false;
-    if (!container.isConnected) {
+    if (!container.isConnected || this.changes.takeRecords().length) {
       forget(container);
       return false;
     }
+    this.followToEnd();
+    // The row read at the last frame, before the layout changed since.
+    const read = this.reading;
     let redraw = fresh;
+    let keep = hold;
+    let view = null;
     for (let pass = 0; pass < PASSES; pass++) {
       const box = container.getBoundingClientRect();
-      if (box.width === 0 && box.height === 0) return false;
+      if (box.width === 0 && box.height === 0) {
+        this.reading = null;
+        return false;
+      }
+      view = viewOf(container);
       if (box.width !== this.width) {
-        if (this.width >= 0) this.lines.forget();
+        // Laid out anew at this width: the row read before stays put.
+        if (this.width >= 0) {
+          this.lines.forget();
+          this.drift = 0;
+          keep ??= this.reading;
+        }
         this.width = box.width;
         redraw = true;
       }
-      const view = viewOf(container);
-      const origin = this.contentTop(box);
+      // What the user looks at: a drawn row in sight, else (after a jump:
+      // the scroll bar, End) the line counted to be at the top of what shows.
+      if (!keep && !fresh) keep = this.anchor(view) ?? this.counted(view, box);
+      // Where the list begins on screen: where that row says, else as laid out.
+      const origin = keep ? view.top + keep.offset - this.lines.top(this.lineOf(keep.index)) : this.contentTop(box) + this.drift;
       const total = this.lines.total();
       const shown = view.bottom > view.top ? view.bottom - view.top : innerHeight;
       const margin = Math.max(MIN_MARGIN, shown * MARGIN);
       const low = clamp(view.top - origin, 0, total);
       const high = clamp(view.bottom - origin, low, total);
-      const pinned = this.focusedLine();
-      const covered =
-        this.lines.lineAt(low - margin / 2) >= this.first &&
-        this.lines.lineAt(high + margin / 2) < this.last &&
-        (pinned === -1 || (pinned >= this.first && pinned < this.last) || pinned === this.pinned);
-      if (covered && !redraw) return true;
-      // What the user looks at stays put: the first drawn row in sight, or
-      // the line counted to be at the top of what shows.
-      const keep = fresh ? null : this.anchor(view, origin, low);
-      const stayAtEnd = !fresh && atEnd(view.scroller);
+      const pinned = this.focusTo ? this.lineOf(this.focusTo.index) : this.focusedLine();
+      if (!redraw && this.covers(low - margin / 2, high + margin / 2, pinned)) break;
+      const stayAtEnd = !fresh && !hold && atEnd(view.scroller);
       const first = this.lines.lineAt(low - margin);
       const last = Math.min(this.lineCount, this.lines.lineAt(high + margin) + 1);
-      const shift = this.draw(first, last, pinned >= first && pinned < last ? -1 : pinned, keep);
-      if (stayAtEnd) view.scroller.scrollTop = view.scroller.scrollHeight;
-      else if (Math.abs(shift) >= 0.5) view.scroller.scrollTop += shift;
+      const target = keep && { line: this.lineOf(keep.index), top: view.top + keep.offset };
+      const room = roomOf(view.scroller);
+      const shift = this.draw(first, last, pinned, target);
       fresh = false;
+      // Laid out in another number of columns: drawn again, around the row
+      // read before the rows moved into their new places.
+      if (Number.isNaN(shift)) {
+        keep = hold ?? read ?? keep;
+        redraw = true;
+        continue;
+      }
+      if (stayAtEnd) view.scroller.scrollTop = view.scroller.scrollHeight;
+      // Its first line drawn, the list can take up nothing above it: the
+      // rows in sight move, unless a scroll by key is on its way (to the
+      // top, likely), which they would stop.
+      else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling()) view.scroller.scrollTop += shift;
+      if (!stayAtEnd && roomOf(view.scroller) > room + 1) this.formerEnds = [...this.formerEnds.slice(-7), { scroller: view.scroller, top: room }];
       redraw = false;
+      keep = null;
+      hold = null;
     }
+    // The scroll written above moves the rows within what shows, not what shows.
+    this.reading = this.anchor(view);
+    if (this.drift !== 0) settleWhenScrollsEnd();
     return true;
+  }
+
+  settle() {
+    const lead = this.spacers.lead;
+    if (this.drift === 0 || lists.get(this.container) !== this || !lead?.isConnected) return;
+    const height = parseFloat(lead.style.height) || 0;
+    if (height < this.drift) return;
+    const { scroller } = viewOf(this.container);
+    lead.style.height = `${height - this.drift}px`;
+    scroller.scrollTop -= this.drift;
+    this.drift = 0;
+  }
+
+  // The line counted to lie at the top of what shows, as `anchor` answers.
+  counted(view, box) {
+    const origin = this.contentTop(box) + this.drift;
+    const total = this.lines.total();
+    const low = view.top - origin;
+    if (view.bottom <= view.top || low < 0 || low >= total) return null;
+    const line = this.lines.lineAt(low);
+    return { index: line * this.columns, offset: origin + this.lines.top(line) - view.top };
+  }
+
+  // Moves the drawn lines up by `shift` (down when negative) by shrinking
+  // the stand-in before them; answers whether it could.
+  takeUp(shift) {
+    const lead = this.spacers.lead;
+    if (!lead?.isConnected || this.groups[0]?.[0] === 0) return false;
+    const height = parseFloat(lead.style.height) || 0;
+    if (height - shift < 0) return false;
+    lead.style.height = `${height - shift}px`;
+    this.drift -= shift;
+    return true;
+  }
+
+  // A scroll that came to rest where the end was before the list grew goes
+  // on to the end.
+  followToEnd() {
+    if (!this.formerEnds.length) return;
+    const { scroller } = this.formerEnds.at(-1);
+    const top = scroller.scrollTop;
+    if (!this.formerEnds.some((end) => end.scroller === scroller && Math.abs(top - end.top) < 1)) return;
+    this.formerEnds = [];
+    if (!atEnd(scroller)) scroller.scrollTop = scroller.scrollHeight;
+  }
+
+  // Whether the drawn lines hold lines `top` to `bottom` (offsets in the
+  // list) and the focused line with its neighbours.
+  covers(top, bottom, pinned) {
+    const holds = (from, to) => this.groups.some(([start, end]) => start <= from && to <= end);
+    const lines = this.lineCount;
+    if (!holds(this.lines.lineAt(top), Math.min(lines, this.lines.lineAt(bottom) + 1))) return false;
+    return pinned === -1 || holds(Math.max(0, pinned - 1), Math.min(lines, pinned + 2));
   }
 
   // Where the list's first line begins on screen (a list may scroll itself).
@@ -192,31 +453,36 @@ class WindowedList {
     return box.top + container.clientTop + padding - container.scrollTop;
   }
 
-  anchor(view, origin, low) {
-    for (let line = this.first; line < this.last; line++) {
-      const row = this.rows.get(line * this.columns);
-      if (!row?.isConnected) continue;
-      const edges = row.getBoundingClientRect();
-      if (edges.bottom <= view.top) continue;
-      return edges.top < view.bottom ? { line, top: edges.top } : null;
+  // The first drawn row in sight, as { index, offset from the top of what
+  // shows }, or null. Drawn rows lie in the order of their indexes.
+  anchor(view) {
+    if (view.bottom <= view.top) return null;
+    const drawn = [];
+    for (const [from, to] of this.groups) for (let line = from; line < to; line++) drawn.push(line * this.columns);
+    const rowAt = (at) => this.rows.get(drawn[at]);
+    let low = 0;
+    let high = drawn.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (rowAt(middle).getBoundingClientRect().bottom <= view.top) low = middle + 1;
+      else high = middle;
     }
-    if (view.bottom <= view.top || low >= this.lines.total()) return null;
-    const line = this.lines.lineAt(low);
-    return { line, top: origin + this.lines.top(line) };
+    if (low === drawn.length) return null;
+    const top = rowAt(low).getBoundingClientRect().top;
+    return top < view.bottom ? { index: drawn[low], offset: top - view.top } : null;
   }
 
   focusedLine() {
-    let row = document.activeElement;
-    if (!row || !this.container.contains(row) || row === this.container) return -1;
-    while (row.parentElement !== this.container) row = row.parentElement;
-    const index = this.indexes.get(row);
-    return index === undefined ? -1 : Math.floor(index / this.columns);
+    const row = rowHolding(this.container, document.activeElement);
+    const index = row ? this.indexes.get(row) : undefined;
+    return index === undefined ? -1 : this.lineOf(index);
   }
 
   // Makes the rows of these indexes (ascending) that were not made yet, each
   // run of neighbours in one parse.
   make(indexes) {
     const missing = indexes.filter((index) => !this.rows.has(index));
+    const key = this.parts.key;
     for (let start = 0; start < missing.length; ) {
       let end = start + 1;
       while (end < missing.length && missing[end] === missing[end - 1] + 1) end++;
@@ -226,33 +492,45 @@ class WindowedList {
       [...template.content.children].forEach((row, offset) => {
         this.rows.set(from + offset, row);
         this.indexes.set(row, from + offset);
+        if (key) rowKeys.set(row, key(from + offset));
       });
       start = end;
     }
   }
 
-  spacer(index, fromLine, toLine) {
-    let spacer = this.spacers[index];
+  spacer(place, fromLine, toLine) {
+    let spacer = this.spacers[place];
     if (!spacer) {
       spacer = document.createElement(this.container.tagName === "TBODY" ? "tr" : "div");
       spacer.className = "list-spacer";
       spacer.setAttribute("aria-hidden", "true");
       // Across every column of a grid.
       spacer.style.gridColumn = "1 / -1";
-      this.spacers[index] = spacer;
+      this.spacers[place] = spacer;
       sightings.observe(spacer);
     }
-    spacer.style.height = `${Math.max(0, this.lines.top(toLine) - this.lines.top(fromLine))}px`;
+    const drift = place === "lead" ? this.drift : 0;
+    spacer.style.height = `${Math.max(0, this.lines.top(toLine) - this.lines.top(fromLine) + drift)}px`;
     return spacer;
   }
 
-  // Puts lines [first, last) and the line `pinned` (-1: none) in the
-  // document, with stand-ins for the others, and measures what it drew
-  // (unless `measure` is false: the list does not show). Answers how far
-  // `keep` (a line and where it was on screen) moved.
+  // The groups of lines to draw: [first, last), and the line `pinned` (-1:
+  // none) with the lines next to it, joined when they meet.
+  groupsFor(first, last, pinned) {
+    if (pinned < 0) return [[first, last]];
+    const from = Math.max(0, pinned - 1);
+    const to = Math.min(this.lineCount, pinned + 2);
+    if (from <= last && to >= first) return [[Math.min(first, from), Math.max(last, to)]];
+    return from < first ? [[from, to], [first, last]] : [[first, last], [from, to]];
+  }
+
+  // Puts lines [first, last) and the line `pinned` (-1: none) with its
+  // neighbours in the document, with stand-ins for the others, and measures
+  // what it drew (unless `measure` is false: the list does not show).
+  // Answers how far `keep` (a line and where it was on screen) moved, or NaN
+  // when the rows turned out laid out in another number of columns.
   draw(first, last, pinned, keep = null, measure = true) {
-    const groups = [[first, last]];
-    if (pinned >= 0) groups.splice(pinned < first ? 0 : 1, 0, [pinned, pinned + 1]);
+    const groups = this.groupsFor(first, last, pinned);
     const c = this.columns;
     const rowsOf = ([from, to]) => {
       const indexes = [];
@@ -264,27 +542,35 @@ class WindowedList {
     // The stand-in before each group, if any lines come before it.
     const before = [];
     let line = 0;
-    for (const group of groups) {
-      const spacer = group[0] > line ? this.spacer(before.filter(Boolean).length, line, group[0]) : null;
+    groups.forEach((group, g) => {
+      const spacer = group[0] > line ? this.spacer(g === 0 ? "lead" : "gap", line, group[0]) : null;
       before.push(spacer);
       if (spacer) wanted.push(spacer);
       for (const index of rowsOf(group)) wanted.push(this.rows.get(index));
       line = group[1];
-    }
-    const tail = line < this.lineCount ? this.spacer(before.filter(Boolean).length, line, this.lineCount) : null;
+    });
+    const tail = line < this.lineCount ? this.spacer("tail", line, this.lineCount) : null;
     if (tail) wanted.push(tail);
     const inserted = this.arrange(wanted);
-    [this.first, this.last, this.pinned] = [first, last, pinned];
+    [this.first, this.last, this.groups] = [first, last, groups];
+    if (this.focusTo) {
+      const row = this.rows.get(this.focusTo.index);
+      if (row?.isConnected) focusWithin(row, this.focusTo.path);
+      this.focusTo = null;
+    }
     this.added?.(inserted.filter((row) => this.indexes.has(row)));
     return measure ? this.measure(groups, before, tail, keep) : 0;
   }
 
-  // Makes the container's children `wanted`, moving none that stays (a move
-  // would take the focus away); answers the ones put in.
+  // Makes the container's children `wanted`, moving no row that stays;
+  // answers the elements put in.
   arrange(wanted) {
     const container = this.container;
     const keep = new Set(wanted);
-    for (const child of [...container.childNodes]) if (!keep.has(child)) child.remove();
+    // Stand-ins hold no focus: out, and back in where they now belong.
+    const spacers = new Set(Object.values(this.spacers));
+    for (const child of [...container.childNodes]) if (!keep.has(child) || spacers.has(child)) child.remove();
+    // The rows that stay lie in the order wanted: new ones go in between.
     const inserted = [];
     let at = container.firstElementChild;
     for (const element of wanted) {
@@ -292,16 +578,20 @@ class WindowedList {
         at = at.nextElementSibling;
         continue;
       }
-      if (element.parentNode !== container) inserted.push(element);
+      inserted.push(element);
       container.insertBefore(element, at);
     }
+    // These changes are the list's own.
+    this.changes.takeRecords();
     return inserted;
   }
 
   // Reads where the drawn lines lie: their heights, the number of columns,
   // and how much each stand-in must grow or shrink for the lines after it to
-  // lie where they are counted to.
+  // lie where they are counted to (and the drift).
   measure(groups, before, tail, keep) {
+    // With its first line drawn, the list lies where it is counted to.
+    if (groups[0][0] === 0) this.drift = 0;
     const box = this.container.getBoundingClientRect();
     const origin = this.contentTop(box);
     const c = this.columns;
@@ -309,13 +599,14 @@ class WindowedList {
     for (const [from, to] of groups) {
       for (let line = from; line < to; line++) tops.set(line, this.rows.get(line * c).getBoundingClientRect().top);
     }
-    const columns = this.countColumns(groups.find(([from]) => from === this.first));
+    const columns = this.countColumns(groups.find(([from, to]) => from <= this.first && this.first < to) ?? groups[0]);
     if (columns !== c) {
-      // Laid out in another number of columns: counted anew, drawn again.
+      // Laid out in another number of columns: counted anew.
       this.columns = columns;
       this.lines = new LinePositions(this.lineCount, this.lines.estimate);
-      this.last = -1;
-      return 0;
+      this.drift = 0;
+      this.groups = [];
+      return NaN;
     }
     groups.forEach(([from, to], g) => {
       const next = g + 1 < groups.length ? before[g + 1] : tail;
@@ -330,7 +621,7 @@ class WindowedList {
       const spacer = before[g];
       if (spacer) {
         const height = parseFloat(spacer.style.height) || 0;
-        const change = Math.max(-height, this.lines.top(from) - (tops.get(from) + moved - origin));
+        const change = Math.max(-height, this.lines.top(from) + this.drift - (tops.get(from) + moved - origin));
         spacer.style.height = `${height + change}px`;
         moved += change;
       }
@@ -361,37 +652,68 @@ function forget(container) {
   container.style.removeProperty("overflow-anchor");
 }
 
+// A list drawn whole in place of what the container held: the row read
+// before stays put, and the focus comes back to its row.
+function keepPlace(container, rows, before) {
+  const byKey = new Map();
+  for (const row of rows) if (rowKeys.has(row) && !byKey.has(rowKeys.get(row))) byKey.set(rowKeys.get(row), row);
+  const focused = before.focus && byKey.get(before.focus.key);
+  if (focused) focusWithin(focused, before.focus.path);
+  const read = before.rows.find(({ key }) => byKey.has(key));
+  if (!read) return;
+  const view = viewOf(container);
+  const shift = byKey.get(read.key).getBoundingClientRect().top - (view.top + read.offset);
+  if (Math.abs(shift) >= 0.5) view.scroller.scrollTop += shift;
+}
+
+// What the user reads in the list of `container` (see readingOf), for a
+// list drawn in its place into another container: fillRows' `reading`.
+export function listReading(container) {
+  return container?.isConnected ? readingOf(container) : null;
+}
+
+// Fills the container with a list, in place of whatever it held (an
+// earlier list, a message): the only way to empty or replace a list.
 // parts: the markup of each row, one element each (an array, or anything
-// with `length` and `slice(from, to)` that makes rows only when asked).
-// `added(rows)` runs each time rows go into the document, the first ones
-// included, with those rows.
-export function fillRows(container, parts, added = null) {
+// with `length` and `slice(from, to)` that makes rows only when asked, and
+// `key(index)` when the rows have keys: see lazyRows). `added(rows)` runs
+// each time rows go into the document, the first ones included, with those
+// rows. reading: what the user read in the list this one replaces, when
+// that one was in another container (listReading); the rows read there
+// stay put.
+export function fillRows(container, parts, added = null, reading = null) {
   for (const other of [...lists.keys()]) if (!other.isConnected) forget(other);
-  const previous = lists.get(container);
+  let previous = lists.get(container) ?? null;
+  // A list already emptied behind its back is over.
+  if (previous?.changes.takeRecords().length) {
+    forget(container);
+    previous = null;
+  }
+  const before = reading ?? readingOf(container);
   forget(container);
   if (parts.length <= WHOLE_LIST) {
     container.innerHTML = parts.slice(0, parts.length).join("");
-    added?.([...container.children]);
+    const rows = [...container.children];
+    if (parts.key) rows.forEach((row, index) => rowKeys.set(row, parts.key(index)));
+    added?.(rows);
+    if (before) keepPlace(container, rows, before);
     return;
   }
   const list = new WindowedList(container, parts, added);
   lists.set(container, list);
   resizes.observe(container);
-  list.start(previous);
+  list.start(previous, before);
 }
 
 // The parts of a list whose row markup(item, index) is made only when the row
-// is drawn: a long list draws but a few of its rows.
-export function lazyRows(items, markup) {
+// is drawn: a long list draws but a few of its rows. key(item, index): what
+// tells a row apart from the others across fills (an id), when it has one.
+export function lazyRows(items, markup, key = null) {
   return {
     length: items.length,
     slice: (from, to) => items.slice(from, to).map((item, offset) => markup(item, from + offset)),
+    key: key ? (index) => String(key(items[index], index)) : null,
   };
-}
-
-// Ends the long list of this container (before it is drawn some other way).
-export function stopFilling(container) {
-  forget(container);
 }
 
 // Hides or shows a section (a view, a tab panel, a list); its long lists

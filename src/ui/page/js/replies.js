@@ -13,7 +13,8 @@
 //
 // What the user did outranks what a reply brings:
 //   - `fillFields()`: a field the user changed after a load left keeps the
-//     user's value when the load answers;
+//     user's value when the load answers; `itemEdits()` does the same for the
+//     items of a long list, whose rows are not all drawn;
 //   - a long action (a save, a backup run) is newer than every load answered
 //     before it ended: it begins its `newest()` claim when its answer comes,
 //     not when it leaves, so it draws and loads still on their way do not.
@@ -150,12 +151,35 @@ export function fillFields() {
   const since = editSerial;
   const changed = (field) => (editedAt.get(field) ?? 0) > since;
   return {
+    since,
     changed,
     value(field, value) {
       if (field && !changed(field)) field.value = value;
     },
     checked(field, checked) {
       if (field && !changed(field)) field.checked = checked;
+    },
+  };
+}
+
+// The user's changes to the items of a long list (a tick per client), by
+// key: a long list draws only the rows near the screen, so what the user
+// changed there lives here, not in its fields. Like a changed field, an item
+// changed after a fill began keeps the user's value when the fill answers.
+export function itemEdits() {
+  const edits = new Map();
+  return {
+    note(key, value) {
+      edits.set(key, { value, at: ++editSerial });
+    },
+    // key → value of the items changed since `fill` (of fillFields) began.
+    since(fill) {
+      const changed = new Map();
+      for (const [key, { value, at }] of edits) if (at > fill.since) changed.set(key, value);
+      return changed;
+    },
+    clear() {
+      edits.clear();
     },
   };
 }

@@ -37,6 +37,23 @@ export class LinePositions {
     this.tops = null;
   }
 
+  // Keeps the heights another list measured for the lines both hold, where
+  // they stand apart (a reload with lines added or gone): lineOf(line) is
+  // the other list's line of this one's, or undefined. That list's mean
+  // stays the estimate.
+  carry(other, lineOf) {
+    for (let line = 0; line < this.count; line++) {
+      const then = lineOf(line);
+      const height = then === undefined ? NaN : other.heights[then];
+      if (Number.isNaN(height)) continue;
+      this.heights[line] = height;
+      this.sum += height;
+      this.measured++;
+    }
+    this.kept = other.kept ?? (this.measured >= Math.min(SAMPLE, this.count) && this.measured ? this.sum / this.measured : null);
+    this.tops = null;
+  }
+
   set(line, height) {
     if (!(height >= 0) || line < 0 || line >= this.count) return;
     const old = this.heights[line];

@@ -11,6 +11,55 @@ export function isCompletedTask(task) {
   return task?.status === "completada";
 }
 
+// The row actions waiting for their answer, by task id: { control (the
+// class of the control that started it), completed (a status change's
+// target) }. A row drawn meanwhile, as a long list draws rows coming into
+// sight or a reload draws them anew, shows the action in progress.
+const waiting = new Map();
+
+// The attributes of a task's status box: checked as the task is, or as a
+// change on its way asks; disabled while that change waits, and always in
+// an archived row. The box also notes the task's own status, which it shows
+// again when a change fails.
+export function toggleState(taskId, completed, archived = false) {
+  const change = waiting.get(Number(taskId));
+  const status = change?.control === TOGGLE ? change.completed : completed;
+  const disabled = archived || change?.control === TOGGLE;
+  return (
+    `${status ? " checked" : ""}${disabled ? " disabled" : ""}` +
+    `${completed ? " data-task-completed" : ""}${archived ? " data-task-archived" : ""}`
+  );
+}
+
+const TOGGLE = "pending-task-toggle";
+const ACTIONS = ["pending-task-archive", "pending-task-delete"];
+
+function buttonState(taskId, control) {
+  return waiting.get(Number(taskId))?.control === control ? " disabled" : "";
+}
+
+// Shows on the task controls inside `rows` what the data says: rows set
+// aside by a long list come back as they were left, and the action that
+// was waiting then may have ended since.
+export function markTaskRows(rows) {
+  for (const row of rows) {
+    for (const control of row.querySelectorAll?.("[data-pending-task-id]") ?? []) showTaskControl(control);
+  }
+}
+
+function showTaskControl(control) {
+  const change = waiting.get(taskIdOf(control));
+  if (control.classList.contains(TOGGLE)) {
+    if (control.hasAttribute("data-task-archived")) return;
+    const mine = change?.control === TOGGLE;
+    control.checked = mine ? change.completed : control.hasAttribute("data-task-completed");
+    control.disabled = mine;
+    return;
+  }
+  const kind = ACTIONS.find((name) => control.classList.contains(name));
+  if (kind) control.disabled = change?.control === kind;
+}
+
 // One task as markup; archived: the archived form (disabled check, delete button).
 export function taskRow(task, archived = false) {
   const completed = isCompletedTask(task);
@@ -22,15 +71,16 @@ export function taskRow(task, archived = false) {
   if (archived) {
     action =
       `<button type="button" class="icon-button pending-task-delete" data-pending-task-id="${id}" ` +
-      `aria-label="Eliminar tarea archivada" title="Eliminar tarea archivada">🗑</button>`;
+      `aria-label="Eliminar tarea archivada" title="Eliminar tarea archivada"${buttonState(task?.id, "pending-task-delete")}>🗑</button>`;
   } else if (completed) {
-    action = `<button type="button" class="secondary-action pending-task-archive" data-pending-task-id="${id}">Archivar</button>`;
+    action =
+      `<button type="button" class="secondary-action pending-task-archive" data-pending-task-id="${id}"` +
+      `${buttonState(task?.id, "pending-task-archive")}>Archivar</button>`;
   }
   return (
     `<article class="pending-task-row${completed ? " is-completed" : ""}" data-pending-task-row="${id}">` +
     `<label class="pending-task-check" title="${completed ? "Marcar como pendiente" : "Marcar como completada"}">` +
-    `<input type="checkbox" class="pending-task-toggle" data-pending-task-id="${id}"` +
-    `${completed ? " checked" : ""}${archived ? " disabled" : ""}></label>` +
+    `<input type="checkbox" class="pending-task-toggle" data-pending-task-id="${id}"${toggleState(task?.id, completed, archived)}></label>` +
     `<div class="pending-task-text">` +
     `<strong class="pending-task-client-name">${clientName ? escapeHtml(clientName) : "Tarea general"}</strong>` +
     `<p class="pending-task-description">${description}</p>` +
@@ -41,22 +91,32 @@ export function taskRow(task, archived = false) {
   );
 }
 
-// Runs one row action: its control disabled meanwhile, the outcome as a
-// toast, the reload after a success and undo() after a failure.
-async function runAction(control, work, reload, undo) {
+// Runs one row action: its control disabled meanwhile (in every row of the
+// task drawn until the answer), the outcome as a toast and the reload after
+// a success. A status box then shows the status changed, or after a failure
+// the task's state again, which the failure left unchanged.
+async function runAction(control, work, reload, completed = undefined) {
+  const taskId = taskIdOf(control);
+  const kind = [TOGGLE, ...ACTIONS].find((name) => control.classList.contains(name));
+  waiting.set(taskId, { control: kind, completed });
   control.disabled = true;
+  let done = false;
   try {
     showToast(await work());
+    done = true;
     try {
       await reload?.();
     } catch {
       // Each reload shows its own failure where it draws.
     }
   } catch (err) {
-    undo?.();
     showToast(errorText(err));
   } finally {
-    control.disabled = false;
+    waiting.delete(taskId);
+    for (const drawn of new Set([control, ...document.querySelectorAll(`[data-pending-task-id="${taskId}"]`)])) {
+      if (done && kind === TOGGLE && drawn.classList.contains(TOGGLE)) drawn.toggleAttribute("data-task-completed", completed);
+      showTaskControl(drawn);
+    }
   }
 }
 
@@ -80,10 +140,7 @@ function setStatus(toggle, reload) {
       return completed ? "Pendiente completado." : "Pendiente reabierto.";
     },
     reload,
-    // The box shows the task's real state, which the failure left unchanged.
-    () => {
-      toggle.checked = !completed;
-    },
+    completed,
   );
 }
 

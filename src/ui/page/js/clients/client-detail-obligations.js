@@ -2,12 +2,12 @@
 // informative ones in the Informativas view): evidence links, due dates,
 // period labels and the status toggle.
 import { escapeHtml } from "../helpers.js";
-import { fillRows, lazyRows } from "../progressive.js";
+import { fillRows, lazyRows, listReading } from "../progressive.js";
 import { statusBadge, statusLabel } from "./status-badge.js";
 import { evidenceLinks } from "./client-detail-evidence.js";
 import { openDeclarationFile } from "./client-detail-file-dialog.js";
 import { dueDateText, periodLabel } from "./client-detail-format.js";
-import { setDeclarationStatus } from "./client-detail-status.js";
+import { isDeclarationWaiting, markDeclarationRows, setDeclarationStatus } from "./client-detail-status.js";
 
 const TOGGLE_TARGET = { pendiente: "presentada", presentada: "pendiente" };
 
@@ -31,7 +31,8 @@ function statusMarkup(obligation) {
   const targetLabel = statusLabel(target);
   return (
     `<button type="button" class="detail-obligation-status-button" data-declaration-id="${escapeHtml(id)}" ` +
-    `data-declaration-status="${target}" aria-label="Marcar como ${targetLabel}" title="Cambiar a ${targetLabel}">${badge}</button>`
+    `data-declaration-status="${target}" aria-label="Marcar como ${targetLabel}" title="Cambiar a ${targetLabel}"` +
+    `${isDeclarationWaiting(id) ? " disabled" : ""}>${badge}</button>`
   );
 }
 
@@ -52,17 +53,24 @@ function rowMarkup(obligation, index) {
   );
 }
 
+// What the user reads in the list drawn into `container`, for the list of
+// the same detail drawn anew (fillObligationList's `reading`).
+export function obligationListReading(container) {
+  return listReading(container?.querySelector(".detail-obligation-list"));
+}
+
 // Draws the list into the container (emptyMarkup when there is no
-// obligation); a long one shows its first rows at once and the rest in the
-// following frames.
-export function fillObligationList(container, obligations, emptyMarkup) {
+// obligation); a long one draws only the rows near the screen. reading: of
+// the list of the detail this one replaces, whose rows read stay put.
+export function fillObligationList(container, obligations, emptyMarkup, reading = null) {
   if (!container) return;
   if (!obligations?.length) {
     container.innerHTML = emptyMarkup;
     return;
   }
   container.innerHTML = `<div class="detail-obligation-list"></div>`;
-  fillRows(container.firstElementChild, lazyRows(obligations, rowMarkup));
+  const key = (obligation, index) => obligation.id ?? `#${index}`;
+  fillRows(container.firstElementChild, lazyRows(obligations, rowMarkup, key), markDeclarationRows, reading);
 }
 
 // Wires the evidence links and status buttons drawn by fillObligationList,

@@ -9,6 +9,23 @@ import { reload } from "../registry.js";
 import { state } from "../state.js";
 import { statusLabel } from "./status-badge.js";
 
+// The declarations whose status change waits for its answer: their toggle
+// stays disabled in every row drawn meanwhile (a long list draws rows as
+// they come into sight, a redraw of the detail draws them anew).
+const waiting = new Set();
+
+export function isDeclarationWaiting(declarationId) {
+  return waiting.has(Number(declarationId));
+}
+
+// Shows on the toggles inside `rows` whether their change waits: rows set
+// aside by a long list come back as they were left.
+export function markDeclarationRows(rows) {
+  for (const row of rows) {
+    for (const toggle of row.querySelectorAll?.("[data-declaration-id]") ?? []) toggle.disabled = isDeclarationWaiting(toggle.dataset.declarationId);
+  }
+}
+
 // owner: { messageLineId, claim() (holds while the detail shows the client),
 // reloads (operations run beside the client list and the dashboard, see
 // reload()) }.
@@ -16,6 +33,7 @@ export async function setDeclarationStatus(declarationId, target, { button = nul
   if (!state.activeConnection || !Number.isInteger(declarationId)) return false;
   if (target !== "pendiente" && target !== "presentada") return false;
   const mine = owner.claim();
+  waiting.add(declarationId);
   if (button) button.disabled = true;
   try {
     await invoke("update_declaration_status", { url: activeBaseUrl(), declarationId, status: target });
@@ -23,7 +41,9 @@ export async function setDeclarationStatus(declarationId, target, { button = nul
     if (mine.current) writeLine(owner.messageLineId, errorText(err), "error");
     return false;
   } finally {
+    waiting.delete(declarationId);
     if (button) button.disabled = false;
+    for (const drawn of document.querySelectorAll(`[data-declaration-id="${declarationId}"]`)) drawn.disabled = false;
   }
   await reload(OP.loadClients, OP.loadDashboard, ...owner.reloads);
   if (mine.current) writeLine(owner.messageLineId, `Declaración marcada como ${statusLabel(target)}.`, "info");

@@ -12,7 +12,7 @@ import { selectClient, selectionClaim, setClientsMessage } from "./client-state.
 import { runObligationAction } from "./client-detail-actions.js";
 import { wireCredentialButtons } from "./client-detail-credentials.js";
 import { openEmailCompose } from "./client-detail-email-dialog.js";
-import { fillObligationList, wireObligationList } from "./client-detail-obligations.js";
+import { fillObligationList, obligationListReading, wireObligationList } from "./client-detail-obligations.js";
 import {
   CLIENT_DETAIL_MESSAGE_ID,
   detailMarkup,
@@ -54,6 +54,7 @@ function byId(id) {
 function drawClientDetail(id, detail) {
   const aside = els.clientDetail;
   if (!aside) return;
+  const reading = obligationListReading(byId("client-detail-obligations"));
   aside.innerHTML = detailMarkup(detail);
   // Brought into sight before its obligations are drawn, so that their long
   // list draws once, what shows there.
@@ -68,7 +69,7 @@ function drawClientDetail(id, detail) {
   byId("generate-obligations-button")?.addEventListener("click", () => runObligationAction("generate", clientId));
   byId("update-obligations-button")?.addEventListener("click", () => runObligationAction("update", clientId));
   const list = byId("client-detail-obligations");
-  fillObligationList(list, obligations, EMPTY_GENERAL_OBLIGATIONS);
+  fillObligationList(list, obligations, EMPTY_GENERAL_OBLIGATIONS, reading);
   wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
   const selection = selectionClaim();
   wireTaskRows(byId("client-detail-tasks"), () =>

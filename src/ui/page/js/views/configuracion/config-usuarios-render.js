@@ -3,7 +3,7 @@
 // show their first rows at once and the rest over the following frames.
 import { els } from "../../elements.js";
 import { escapeHtml, setResultLine, setText } from "../../helpers.js";
-import { fillRows, lazyRows, markRows, stopFilling } from "../../progressive.js";
+import { fillRows, lazyRows, markRows } from "../../progressive.js";
 import {
   accessSummary,
   clientOptionText,
@@ -48,25 +48,12 @@ function isSelectedUser(button) {
   return button.dataset.managedUserId === String(usersTab.selectedUserId);
 }
 
-// The boxes the user ticked or cleared since `fields` began, by client id.
-function changedBoxes(fields) {
-  const changed = new Map();
-  if (!fields) return changed;
-  for (const box of els.userClientOptions?.querySelectorAll(".user-client-option") ?? []) {
-    if (fields.changed(box)) changed.set(box.dataset.managedClientId, box.checked);
-  }
-  return changed;
-}
-
 function drawClientOptions(user, kept) {
   const admin = isAdministratorRole(user.role);
   if (els.userClientsSubmit) els.userClientsSubmit.hidden = admin;
   const area = els.userClientOptions;
   if (!usersTab.clients.length) {
-    if (area) {
-      stopFilling(area);
-      area.innerHTML = `<p class="help">No hay contribuyentes registrados.</p>`;
-    }
+    if (area) fillRows(area, [`<p class="help">No hay contribuyentes registrados.</p>`]);
     return;
   }
   const ticked = new Set(admin ? usersTab.clients.map((client) => client.id) : Array.isArray(user.clientIds) ? user.clientIds : []);
@@ -81,14 +68,18 @@ function drawClientOptions(user, kept) {
   if (area) {
     const state = admin ? " checked disabled" : "";
     // A box made later shows the ticks of then.
-    const parts = lazyRows(usersTab.clients, (client, i) => {
-      const [id, label] = clientLabel(i);
-      return (
-        `<label class="choice-option user-client-choice">` +
-        `<input type="checkbox" class="user-client-option" data-managed-client-id="${id}"${admin ? state : ticked.has(client.id) ? " checked" : ""}>` +
-        `<span>${label}</span></label>`
-      );
-    });
+    const parts = lazyRows(
+      usersTab.clients,
+      (client, i) => {
+        const [id, label] = clientLabel(i);
+        return (
+          `<label class="choice-option user-client-choice">` +
+          `<input type="checkbox" class="user-client-option" data-managed-client-id="${id}"${admin ? state : ticked.has(client.id) ? " checked" : ""}>` +
+          `<span>${label}</span></label>`
+        );
+      },
+      (client) => client.id,
+    );
     fillRows(area, parts);
   }
   setResultLine(
@@ -99,10 +90,12 @@ function drawClientOptions(user, kept) {
 }
 
 // fields: for a redraw after a load or a save, the fill begun when it left;
-// while the same user stays shown, what the user changed since stays.
+// while the same user stays shown, what the user changed since stays, boxes
+// drawn or not.
 export function selectUser(user, fields = null) {
   const redraw = fields !== null && shownUserId === user.id ? fields : null;
-  const kept = changedBoxes(redraw);
+  if (!redraw) usersTab.tickEdits.clear();
+  const kept = redraw ? usersTab.tickEdits.since(redraw) : new Map();
   shownUserId = user.id;
   usersTab.selectedUserId = user.id;
   if (els.managedUserPasswordPanel) els.managedUserPasswordPanel.hidden = false;
@@ -124,17 +117,14 @@ export function selectUser(user, fields = null) {
 export function drawUserList() {
   const list = els.usersList;
   if (!list) return;
-  fillRows(list, lazyRows(usersTab.users, userButton), (rows) => markRows(rows, isSelectedUser));
+  fillRows(list, lazyRows(usersTab.users, userButton, (user) => user.id), (rows) => markRows(rows, isSelectedUser));
 }
 
 // fields: the fill begun when the load left.
 export function drawUsers(fields) {
   const users = usersTab.users;
   if (!users.length) {
-    if (els.usersList) {
-      stopFilling(els.usersList);
-      els.usersList.innerHTML = "";
-    }
+    if (els.usersList) fillRows(els.usersList, []);
     setResultLine(els.usersListMessage, "No hay usuarios registrados.", "info");
     hideUserPanels();
     return;

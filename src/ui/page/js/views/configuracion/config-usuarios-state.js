@@ -1,4 +1,6 @@
 // State of the users tab; it lives as long as the page.
+import { itemEdits } from "../../replies.js";
+
 export const usersTab = {
   // The last get_users reply, with entries replaced by set_user_clients replies.
   users: [],
@@ -10,6 +12,9 @@ export const usersTab = {
   // read from the boxes: a long list is still being drawn when a save may
   // already be pressed.
   ticked: new Set(),
+  // The user's ticks and clears of the boxes shown, by client id as text:
+  // those made while a save or a load is on its way outlast its answer.
+  tickEdits: itemEdits(),
 };
 
 export function selectedUser() {

@@ -5,7 +5,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, setResultLine } from "../../helpers.js";
-import { stopFilling } from "../../progressive.js";
+import { fillRows } from "../../progressive.js";
 import { OP } from "../../operations.js";
 import { onReady, provide } from "../../registry.js";
 import { fillFields, newest, unchanged } from "../../replies.js";
@@ -45,10 +45,7 @@ export async function loadUsers() {
     return true;
   } catch (err) {
     if (!claim.current) return false;
-    if (els.usersList) {
-      stopFilling(els.usersList);
-      els.usersList.innerHTML = "";
-    }
+    if (els.usersList) fillRows(els.usersList, []);
     setResultLine(els.usersListMessage, errorText(err), "error");
     hideUserPanels();
     return false;
@@ -190,6 +187,7 @@ function tickClient(event) {
   if (!client) return;
   if (box.checked) usersTab.ticked.add(client.id);
   else usersTab.ticked.delete(client.id);
+  usersTab.tickEdits.note(String(client.id), box.checked);
 }
 
 function clickUser(event) {

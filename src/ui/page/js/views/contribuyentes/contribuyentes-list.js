@@ -4,7 +4,7 @@ import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { isMonth, state } from "../../state.js";
-import { fillRows, lazyRows, markRows, stopFilling } from "../../progressive.js";
+import { fillRows, lazyRows, markRows } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { onRowActivation } from "../../row-activation.js";
 import { statusBadge } from "../../clients/status-badge.js";
@@ -40,11 +40,10 @@ function drawTable(body, chip, rows, query, hidePresented, group) {
   if (chip) chip.textContent = String(passing.length);
   if (body) {
     if (passing.length) {
-      const parts = lazyRows(passing, (client) => rowMarkup(client, clientsView.selectedClientId));
+      const parts = lazyRows(passing, (client) => rowMarkup(client, clientsView.selectedClientId), (client) => client.id);
       fillRows(body, parts, (drawn) => markRows(drawn, isSelectedClient));
     } else {
-      stopFilling(body);
-      body.innerHTML = `<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`;
+      fillRows(body, [`<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`]);
     }
   }
   return found;

@@ -8,7 +8,7 @@ import { markRows } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { wireCredentialButtons } from "../../clients/client-detail-credentials.js";
-import { fillObligationList, wireObligationList } from "../../clients/client-detail-obligations.js";
+import { fillObligationList, obligationListReading, wireObligationList } from "../../clients/client-detail-obligations.js";
 import { headingMarkup, identityMarkup } from "../../clients/client-detail-render.js";
 import { requestClientDetail } from "../../clients/client-detail-request.js";
 import { openInformativeEditForm } from "../../clients/client-form.js";
@@ -78,6 +78,7 @@ export function informativeDetailMarkup(detail) {
 function drawInformativeDetail(clientId, detail) {
   const aside = els.informativeDetail;
   if (!aside) return;
+  const reading = obligationListReading(aside.querySelector(".informative-detail-obligations"));
   aside.innerHTML = informativeDetailMarkup(detail);
   // Brought into sight before its obligations are drawn, so that their list
   // draws what shows there.
@@ -89,7 +90,7 @@ function drawInformativeDetail(clientId, detail) {
   aside.querySelector(".informative-edit-button")?.addEventListener("click", () => openInformativeEditForm(clientId, saveInformativeChange));
   const list = aside.querySelector(".informative-detail-obligations");
   const obligations = informativeObligations(detail);
-  fillObligationList(list, obligations, EMPTY_INFORMATIVE_OBLIGATIONS);
+  fillObligationList(list, obligations, EMPTY_INFORMATIVE_OBLIGATIONS, reading);
   wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
 }
 

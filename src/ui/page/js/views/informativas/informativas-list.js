@@ -3,7 +3,7 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
-import { fillRows, lazyRows, markRows, stopFilling } from "../../progressive.js";
+import { fillRows, lazyRows, markRows } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { isMonth, state } from "../../state.js";
 import { clientPasses, clientQuery } from "../../clients/client-filter.js";
@@ -68,7 +68,8 @@ function drawGroups(response, query, hidePresented) {
   }
   const body = els.informativeClientsBody;
   const markup = (part) => (typeof part === "string" ? part : clientRow(part, informativesView.selectedClientId));
-  if (body) fillRows(body, lazyRows(parts, markup), (rows) => markRows(rows, isSelectedInformative));
+  const key = (part) => (typeof part === "string" ? part : `client ${part.id}`);
+  if (body) fillRows(body, lazyRows(parts, markup, key), (rows) => markRows(rows, isSelectedInformative));
   return found;
 }
 
@@ -105,8 +106,7 @@ export async function loadInformatives() {
     informativesView.response = null;
     setInformativeDataMessage(errorText(err), "error");
     if (els.informativeClientsBody) {
-      stopFilling(els.informativeClientsBody);
-      els.informativeClientsBody.innerHTML = wideRow("No fue posible cargar las declaraciones informativas.", "empty-row");
+      fillRows(els.informativeClientsBody, [wideRow("No fue posible cargar las declaraciones informativas.", "empty-row")]);
     }
     resetInformativeDetail();
     return false;

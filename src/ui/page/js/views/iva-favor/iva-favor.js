@@ -8,7 +8,7 @@ import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
-import { fillRows, lazyRows, markRows, stopFilling } from "../../progressive.js";
+import { fillRows, lazyRows, markRows } from "../../progressive.js";
 import { newest } from "../../replies.js";
 import { state } from "../../state.js";
 import { balanceDetailMarkup } from "./iva-favor-detail.js";
@@ -175,14 +175,15 @@ export function renderIvaView() {
   if (els.ivaShowAllLabel) els.ivaShowAllLabel.textContent = ivaView.showAllContributors ? "Con saldos a favor" : "Mostrar todos";
   const list = els.ivaContributorList;
   if (list && shown.length) {
-    fillRows(list, lazyRows(shown, contributorOption), (rows) => markRows(rows, isSelectedContributor));
+    fillRows(list, lazyRows(shown, contributorOption, (contributor) => contributor.id), (rows) => markRows(rows, isSelectedContributor));
   } else if (list) {
-    stopFilling(list);
-    list.innerHTML = emptyBlock(
-      ivaView.showAllContributors
-        ? "No hay contribuyentes que coincidan con la búsqueda."
-        : "No hay contribuyentes con saldo a favor revisado. Activa “Mostrar todos” para consultar el padrón completo.",
-    );
+    fillRows(list, [
+      emptyBlock(
+        ivaView.showAllContributors
+          ? "No hay contribuyentes que coincidan con la búsqueda."
+          : "No hay contribuyentes con saldo a favor revisado. Activa “Mostrar todos” para consultar el padrón completo.",
+      ),
+    ]);
   }
   drawWorkspace(all.find((contributor) => sameId(contributor.id, selected)) ?? null);
 }

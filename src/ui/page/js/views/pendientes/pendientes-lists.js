@@ -4,7 +4,7 @@ import { emptyState } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { drawWhenShown, fillRows, lazyRows, setSectionShown } from "../../progressive.js";
 import { reload } from "../../registry.js";
-import { isCompletedTask, taskRow, wireTaskRows } from "../../tasks.js";
+import { isCompletedTask, markTaskRows, taskRow, wireTaskRows } from "../../tasks.js";
 import { tasksView } from "./pendientes-state.js";
 
 // The parts of one group: its label's markup, then its tasks; nothing when empty.
@@ -33,7 +33,8 @@ export function drawArchivedToggle() {
 function drawList(list, parts, emptyTitle, emptyDetail, archived = false) {
   if (!list) return;
   const markup = (part) => (typeof part === "string" ? part : taskRow(part, archived));
-  fillRows(list, parts.length ? lazyRows(parts, markup) : [emptyState("pending-empty", emptyTitle, emptyDetail)]);
+  const key = (part) => (typeof part === "string" ? part : `task ${part?.id}`);
+  fillRows(list, parts.length ? lazyRows(parts, markup, key) : [emptyState("pending-empty", emptyTitle, emptyDetail)], markTaskRows);
   wireTaskRows(list, reloadAfterTaskAction);
 }
 

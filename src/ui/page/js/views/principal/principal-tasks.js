@@ -7,7 +7,7 @@ import { confirmedSince, openTasks, openTasksAnswered } from "../../open-tasks.j
 import { OP } from "../../operations.js";
 import { fillRows, lazyRows } from "../../progressive.js";
 import { call } from "../../registry.js";
-import { wireTaskRows } from "../../tasks.js";
+import { markTaskRows, toggleState, wireTaskRows } from "../../tasks.js";
 import { dashboardTaskEntries } from "./principal-model.js";
 import { dashboardView } from "./principal-state.js";
 
@@ -17,7 +17,7 @@ function taskRow(entry) {
   return (
     `<label class="dashboard-task-row">` +
     `<input type="checkbox" class="pending-task-toggle" data-pending-task-id="${escapeHtml(entry.id)}" ` +
-    `aria-label="Marcar como completada: ${description}">` +
+    `aria-label="Marcar como completada: ${description}"${toggleState(entry.id, false)}>` +
     `<span class="dashboard-task-text">` +
     `<strong class="dashboard-task-client">${escapeHtml(entry.client_name || "Tarea general")}</strong>` +
     `<span class="dashboard-task-description">${description}</span>` +
@@ -42,7 +42,7 @@ export function drawDashboardTasks() {
   if (els.taskCount) els.taskCount.textContent = loading && entries.length === 0 ? "…" : String(entries.length);
   const list = els.dashboardTaskList;
   if (!list) return;
-  fillRows(list, entries.length ? lazyRows(entries, taskRow) : [emptyList(loading)]);
+  fillRows(list, entries.length ? lazyRows(entries, taskRow, (entry) => entry.id) : [emptyList(loading)], markTaskRows);
   // By name: the dashboard load draws this list.
   wireTaskRows(list, () => call(OP.loadDashboard));
 }

@@ -1,0 +1,206 @@
+// Long lists of a large office in the real window, by keyboard and wheel as
+// a person uses them (keys, clicks and wheel turns through the X server), at
+// the program's own 800×600 and at 1280×900: Tab and Shift+Tab from a row go
+// to its neighbours wherever the list was wheeled, Shift+Tab up a list goes
+// on to what comes before it, End reaches the list's last row, and Home and
+// PageDown still do what they did.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { after, before, describe, it } from "node:test";
+
+import { lastRows, officeRoutes } from "../../bench/support/office-routes.mjs";
+import { QUELVAR, startBackend } from "./lib/processes.mjs";
+import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+
+const run = promisify(execFile);
+const today = new Date();
+const PERIOD = { year: today.getFullYear(), month: today.getMonth() + 1 };
+const SIZES = [
+  { width: 800, height: 600 },
+  { width: 1280, height: 900 },
+];
+
+let driver;
+let backend;
+
+before(async () => {
+  driver = await Driver.start();
+  const port = await freePort();
+  backend = await startBackend(officeRoutes(port, PERIOD), { port, discovery: true });
+});
+
+after(async () => {
+  await backend?.stop();
+  await driver?.stop();
+});
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The program signed in, its window at `size`.
+async function openOffice(size) {
+  const session = await driver.newSession(QUELVAR, ["--automation"]);
+  await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
+  await session.type("#authentication-username", "admin");
+  await session.type("#authentication-password", "secreto1");
+  await session.click("#authentication-submit");
+  await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60_000 });
+  await session.cmd("POST", "/window/rect", size);
+  await waitFor(`the window at ${size.width}×${size.height}`, async () => (await session.execute("return innerWidth")) === size.width);
+  return session;
+}
+
+async function closeOffice(session) {
+  await session.execute("localStorage.clear(); return null;").catch(() => {});
+  await session.closeWindow().catch(() => {});
+  await session.end();
+}
+
+async function windowId() {
+  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "^Quelvar$"]);
+  return stdout.split("\n").filter(Boolean)[0];
+}
+
+// A click with the real pointer at the middle of `selector` (brought into
+// sight first).
+async function click(session, selector) {
+  const [x, y] = await session.execute(
+    `const el = document.querySelector(arguments[0]);
+     el.scrollIntoView({ block: "center" });
+     const r = el.getBoundingClientRect();
+     return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
+    selector,
+  );
+  await pause(300);
+  const id = await windowId();
+  await run("xdotool", ["mousemove", "--window", id, String(x), String(y), "click", "1"]);
+  await pause(300);
+}
+
+// Wheel turns down (or up, when negative) where the pointer is.
+async function wheel(turns) {
+  await run("xdotool", ["click", "--repeat", String(Math.abs(turns)), "--delay", "15", turns > 0 ? "5" : "4"]);
+  await pause(800);
+}
+
+async function key(name) {
+  await run("xdotool", ["key", "--clearmodifiers", name]);
+  await pause(150);
+}
+
+// Opens a view and waits for at least `count` rows of `rows`. A large
+// office's list may take its command's whole time limit on a busy machine;
+// the view is entered again (which loads again) while none came.
+async function enterView(session, view, rows, count) {
+  const deadline = Date.now() + 90_000;
+  for (;;) {
+    await session.click(`[data-dashboard-view="${view}"]`);
+    try {
+      await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length >= arguments[1]", rows, count), { timeout: 20_000 });
+      return;
+    } catch (err) {
+      if (Date.now() > deadline) throw err;
+    }
+  }
+}
+
+// What holds the focus: a client row's id, else the element's id or tag.
+function focused(session) {
+  return session.execute("const a = document.activeElement; return a?.dataset?.clientId ?? (a?.id || a?.tagName || null);");
+}
+
+// Waits until the page's scroll position has stayed put for half a second.
+async function scrollSettled(session) {
+  let last = null;
+  let still = 0;
+  await waitFor("the scroll to settle", async () => {
+    const now = await session.execute("return scrollY");
+    still = now === last ? still + 1 : 0;
+    last = now;
+    return still >= 5;
+  });
+}
+
+// Whether an element lies within the window, whole.
+function onScreen(session, selector) {
+  return session.execute(
+    `const el = document.querySelector(arguments[0]);
+     if (!el) return false;
+     const r = el.getBoundingClientRect();
+     return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight + 1;`,
+    selector,
+  );
+}
+
+describe("long lists by keyboard and wheel in the real window", () => {
+  for (const size of SIZES) {
+    it(`${size.width}×${size.height}: after a client row was clicked and the table wheeled far away, Tab and Shift+Tab go to its neighbours, and Shift+Tab up the table reaches the filters above it`, async () => {
+      const session = await openOffice(size);
+      try {
+        await enterView(session, "contribuyentes", "#active-clients-body tr[data-client-id]", 14);
+        const ids = await session.execute("return [...document.querySelectorAll('#active-clients-body tr[data-client-id]')].slice(0, 14).map((r) => r.dataset.clientId)");
+        await click(session, `#active-clients-body tr[data-client-id="${ids[12]}"]`);
+        assert.equal(await focused(session), ids[12]);
+        await wheel(150);
+        assert.equal(await session.execute(`return document.querySelector('#active-clients-body tr[data-client-id="${ids[5]}"]') === null`), true, "the rows near the one clicked were set aside");
+
+        await key("Tab");
+        assert.equal(await focused(session), ids[13], "Tab");
+        await key("shift+Tab");
+        assert.equal(await focused(session), ids[12], "Shift+Tab back");
+
+        // Up, one Shift+Tab at a time, past the table's first row.
+        const seen = [];
+        for (let i = 0; i < 16; i++) {
+          await key("shift+Tab");
+          seen.push(await focused(session));
+          if (seen.at(-1) === "client-search") break;
+        }
+        assert.deepEqual(seen, [...ids.slice(0, 12).reverse(), "hide-presented-clients", "client-search"]);
+      } finally {
+        await closeOffice(session);
+      }
+    });
+
+    it(`${size.width}×${size.height}: End brings the last of 5,000 open tasks on screen, Home the first, and PageDown moves by about a screen with its rows drawn`, async () => {
+      const session = await openOffice(size);
+      const rows = lastRows(PERIOD);
+      const first = "#pending-active-list .pending-task-row";
+      try {
+        await enterView(session, "pendientes", first, 1);
+        // The focus on the page itself, where the keys scroll it.
+        await click(session, "#view-pendientes .page-header h1");
+        await key("End");
+        await scrollSettled(session);
+        const scrolled = () =>
+          session.execute("return JSON.stringify([scrollY, document.scrollingElement.scrollHeight - innerHeight, document.querySelector(arguments[0])?.getBoundingClientRect().top ?? null])", rows.pendingTasks);
+        assert.equal(await onScreen(session, rows.pendingTasks), true, `the last task shows after End: ${await scrolled()}`);
+        const left = await session.execute("return document.scrollingElement.scrollHeight - innerHeight - scrollY");
+        assert.ok(left <= 1, `${left} px short of the end`);
+
+        await key("Home");
+        await scrollSettled(session);
+        assert.equal(await session.execute("return scrollY"), 0, "Home");
+        assert.equal(await onScreen(session, "#view-pendientes h1"), true);
+
+        // Down to the list, then one page down: it moves and shows rows, no stand-in.
+        await session.execute("document.querySelector(arguments[0]).scrollIntoView({ block: 'start' }); return null", first);
+        await scrollSettled(session);
+        const top = await session.execute("return scrollY");
+        await key("Next");
+        await scrollSettled(session);
+        const moved = (await session.execute("return scrollY")) - top;
+        assert.ok(moved > size.height / 2 && moved <= size.height, `PageDown moved ${moved} px`);
+        const shown = await session.execute(
+          `return [...document.querySelectorAll("#pending-active-list > *")].filter((el) => {
+             const r = el.getBoundingClientRect();
+             return r.bottom > 0 && r.top < innerHeight;
+           }).map((el) => el.classList.contains("list-spacer") ? "spacer" : "row")`,
+        );
+        assert.ok(shown.length > 0 && !shown.includes("spacer"), `what shows after PageDown: ${shown}`);
+      } finally {
+        await closeOffice(session);
+      }
+    });
+  }
+});

@@ -1,0 +1,275 @@
+// The long-list machinery on its own (js/progressive.js from its source, in
+// a bare page): a list emptied only by ending it, rows that stay where the
+// user reads them across fills and column changes, the keyboard's way
+// through the rows, and scrolls it leaves to the engine.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { openPage } from "./support/harness.mjs";
+import { frames } from "./support/long-list.mjs";
+
+// A field and a button before the list, the list (scrolling with the page,
+// or in a box of its own), and a field after it. Row i is 40 px high, every
+// seventh 90 px, and from row `tallFrom` on every other one 120 px: the
+// first rows measured tell the later heights wrong. Rows `even` are all
+// 44 px, as boxes side by side are.
+async function listPage(t, { box = false, viewport = { width: 800, height: 600 } } = {}) {
+  const opened = await openPage(t, { load: false, viewport });
+  const { page } = opened;
+  await page.goto(`${opened.origin}/blank`);
+  await page.evaluate(async (ownBox) => {
+    document.body.style.margin = "0";
+    document.body.innerHTML =
+      `<input id="before" placeholder="antes"><button id="above" type="button">arriba</button>` +
+      `<div id="frame" style="${ownBox ? "height: 400px; overflow-y: auto;" : ""}">` +
+      `<div id="list" style="display: grid; grid-template-columns: repeat(var(--columns, 1), 1fr);"></div></div>` +
+      `<input id="after" placeholder="después">`;
+    const core = await import("/src/js/progressive.js");
+    const height = (i, tallFrom) => (i >= tallFrom && i % 2 ? 120 : i % 7 === 0 ? 90 : 40);
+    window.fillList = (keys, { tallFrom = Infinity, even = false } = {}) =>
+      core.fillRows(
+        document.getElementById("list"),
+        core.lazyRows(
+          keys,
+          (key, i) => `<div class="row" tabindex="0" data-key="${key}" style="min-height: ${even ? 44 : height(i, tallFrom)}px">Fila ${key}</div>`,
+          (key) => key,
+        ),
+      );
+    window.core = core;
+  }, box);
+  return opened;
+}
+
+const keys = (count, first = 0) => Array.from({ length: count }, (_, i) => `r${first + i}`);
+
+function fill(page, list, options = {}) {
+  return page.evaluate(([k, o]) => window.fillList(k, o), [list, options]).then(() => frames(page, 3));
+}
+
+// The scroll position of what scrolls the list.
+function scrollTop(page) {
+  return page.evaluate(() => {
+    const frame = document.getElementById("frame");
+    return frame.scrollHeight > frame.clientHeight + 1 && getComputedStyle(frame).overflowY !== "visible" ? frame.scrollTop : scrollY;
+  });
+}
+
+async function scrollTo(page, to) {
+  await page.evaluate((y) => {
+    const frame = document.getElementById("frame");
+    const scroller = getComputedStyle(frame).overflowY === "auto" ? frame : document.scrollingElement;
+    scroller.scrollTop = y === "end" ? scroller.scrollHeight : y;
+  }, to);
+  await frames(page, 3);
+}
+
+// The rows in sight, top to bottom, as [key, top on screen].
+function inSight(page) {
+  return page.evaluate(() => {
+    const frame = document.getElementById("frame").getBoundingClientRect();
+    const own = getComputedStyle(document.getElementById("frame")).overflowY === "auto";
+    const [top, bottom] = own ? [frame.top, frame.bottom] : [0, innerHeight];
+    return [...document.querySelectorAll("#list .row")]
+      .map((row) => [row.dataset.key, row.getBoundingClientRect()])
+      .filter(([, edges]) => edges.bottom > top && edges.top < bottom)
+      .map(([key, edges]) => [key, edges.top]);
+  });
+}
+
+test("a long list emptied some other way than by filling it anew ends there: no scroll or resize brings its rows back", async (t) => {
+  const ways = {
+    "innerHTML emptied": (list) => (list.innerHTML = ""),
+    "children replaced": (list) => list.replaceChildren(Object.assign(document.createElement("p"), { textContent: "Error" })),
+    "text emptied": (list) => (list.textContent = ""),
+    "a row taken out": (list) => list.querySelector(".row").remove(),
+  };
+  const { page, assertClean } = await listPage(t);
+  for (const [way, empty] of Object.entries(ways)) {
+    await fill(page, keys(3000));
+    await scrollTo(page, 40_000);
+    const before = await page.evaluate(() => document.querySelectorAll("#list .row").length);
+    await page.evaluate(`(${empty})(document.getElementById("list"))`);
+    const left = await page.evaluate(() => document.getElementById("list").innerHTML);
+    // A scroll within the page that is left, a resize, and one more frame.
+    await page.evaluate(() => scrollBy(0, -200));
+    await page.setViewportSize({ width: 700, height: 500 });
+    await frames(page, 3);
+    await page.setViewportSize({ width: 800, height: 600 });
+    await frames(page, 3);
+    assert.equal(await page.evaluate(() => document.getElementById("list").innerHTML), left, `${way}: the list stays as it was left`);
+    assert.ok(before > 0);
+    // Filled anew, it is a list again.
+    await fill(page, keys(3000));
+    assert.ok((await inSight(page)).length > 0, `${way}: a new fill draws`);
+    await page.evaluate(() => scrollTo(0, 0));
+  }
+  assertClean();
+});
+
+// Scrolls until the row `key` lies `offset` px below the top of what shows.
+async function bringTo(page, key, offset) {
+  for (let step = 0; step < 60; step++) {
+    const miss = await page.evaluate(
+      ([wanted, at]) => {
+        const frame = document.getElementById("frame");
+        const own = getComputedStyle(frame).overflowY === "auto";
+        const scroller = own ? frame : document.scrollingElement;
+        const top = own ? frame.getBoundingClientRect().top : 0;
+        const row = document.querySelector(`[data-key="${wanted}"]`);
+        let by;
+        if (row) by = row.getBoundingClientRect().top - top - at;
+        else {
+          const shown = [...document.querySelectorAll("#list .row")].find((r) => r.getBoundingClientRect().bottom > top);
+          const columns = Number(getComputedStyle(document.getElementById("list")).getPropertyValue("--columns") || 1);
+          by = ((Number(wanted.slice(1)) - Number(shown?.dataset.key.slice(1) ?? 0)) * 45) / columns;
+        }
+        scroller.scrollTop += by;
+        return Math.abs(by);
+      },
+      [key, offset],
+    );
+    await frames(page, 2);
+    if (miss < 1) return;
+  }
+  throw new Error(`row ${key} never came to ${offset} px`);
+}
+
+test("filled anew with rows added or gone above, the row read stays where it is on screen, the list scrolling with the page or in its own box", async (t) => {
+  const all = keys(3000);
+  const cases = [
+    ["one row more at the start", ["new", ...all]],
+    ["one row fewer at the start", all.slice(1)],
+    ["fifty rows gone above", [...all.slice(0, 1000), ...all.slice(1050)]],
+    ["the same rows again", all],
+    ["the row read gone: the next one in sight stays", all.filter((key) => key !== "r1500")],
+  ];
+  for (const box of [false, true]) {
+    const { page, assertClean } = await listPage(t, { box });
+    for (const [what, next] of cases) {
+      await fill(page, all);
+      await scrollTo(page, 0);
+      await bringTo(page, "r1500", 100);
+      const before = await inSight(page);
+      await fill(page, next);
+      const after = new Map(await inSight(page));
+      const kept = before.find(([key]) => next.includes(key));
+      const moved = after.get(kept[0]) - kept[1];
+      assert.ok(Math.abs(moved) < 1, `${what} (${box ? "own box" : "page"}): row ${kept[0]} moved by ${moved}`);
+    }
+    assertClean();
+  }
+});
+
+test("laid out in another number of columns (a narrower window), the list keeps the same row at the top of what shows, and again when widened", async (t) => {
+  for (const box of [false, true]) {
+    const { page, assertClean } = await listPage(t, { box, viewport: { width: 1200, height: 700 } });
+    await page.evaluate(() => document.getElementById("list").style.setProperty("--columns", "3"));
+    await fill(page, keys(6000), { even: true });
+    await bringTo(page, "r3000", 60);
+    for (const columns of ["2", "1", "3"]) {
+      // The first row in sight, if only in part.
+      const [key, before] = (await inSight(page))[0];
+      // Narrower or wider, as at a breakpoint of the window's width.
+      await page.evaluate((n) => {
+        const list = document.getElementById("list");
+        list.style.setProperty("--columns", n);
+        list.style.width = list.style.width === "99%" ? "100%" : "99%";
+      }, columns);
+      await frames(page, 4);
+      const after = new Map(await inSight(page));
+      assert.ok(after.has(key), `${box ? "own box" : "page"}, ${columns} columns: row ${key} still in sight (${[...after.keys()].slice(0, 3)})`);
+      assert.ok(Math.abs(after.get(key) - before) < 1, `${box ? "own box" : "page"}, ${columns} columns: row ${key} moved from ${before} to ${after.get(key)}`);
+    }
+    assertClean();
+  }
+});
+
+test("Tab and Shift+Tab from a row scrolled far away go to its neighbours, and Shift+Tab up the list goes on to what comes before it", async (t) => {
+  const { page, assertClean } = await listPage(t);
+  await fill(page, keys(3000));
+  await bringTo(page, "r25", 200);
+  await page.click('[data-key="r25"]');
+  const focused = () => page.evaluate(() => document.activeElement?.dataset.key ?? document.activeElement?.id ?? document.activeElement?.tagName);
+  assert.equal(await focused(), "r25");
+  // The wheel, far down and back a little.
+  await page.mouse.move(300, 300);
+  for (const delta of [40_000, 40_000, -3000]) {
+    await page.mouse.wheel(0, delta);
+    await frames(page, 3);
+  }
+  assert.equal(await page.locator('[data-key="r200"]').count(), 0, "rows between are set aside");
+  await page.keyboard.press("Tab");
+  assert.equal(await focused(), "r26");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await focused(), "r25");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await focused(), "r24");
+
+  // Up, one Shift+Tab at a time, past the list's first row: the focus never
+  // drops to the page, and goes on to the button and the field before it.
+  const seen = [];
+  for (let i = 0; i < 30; i++) {
+    await page.keyboard.press("Shift+Tab");
+    await frames(page, 1);
+    seen.push(await focused());
+    if (seen.at(-1) === "before") break;
+  }
+  assert.deepEqual(seen, [...keys(24).reverse(), "above", "before"]);
+  assertClean();
+});
+
+test("while a scroll goes on (a jump of the scroll bar or End, turns of the wheel upwards into rows not drawn) the list never moves the scroll position; once it ends, what shows stays put; a scroll that stops where the list ended before its last rows were measured goes on to the end", async (t) => {
+  for (const box of [false, true]) {
+    const where = box ? "own box" : "page";
+    const { page, assertClean } = await listPage(t, { box });
+    // The first rows measured are short; the later ones are taller than counted.
+    await fill(page, keys(3000), { tallFrom: 100 });
+    // Every scroll position the page's own code writes.
+    await page.evaluate(() => {
+      window.written = [];
+      const own = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop");
+      Object.defineProperty(Element.prototype, "scrollTop", {
+        configurable: true,
+        get() {
+          return own.get.call(this);
+        },
+        set(value) {
+          window.written.push(value);
+          own.set.call(this, value);
+        },
+      });
+    });
+    const written = () => page.evaluate(() => window.written.splice(0));
+    // As the engine scrolls: not through the property the page writes.
+    const engineTo = (y) =>
+      page.evaluate(([own, top]) => (own ? document.getElementById("frame") : document.scrollingElement).scrollTo({ top, behavior: "instant" }), [box, y]);
+    for (const to of [20_000, 110_000, 60_000]) {
+      await engineTo(to);
+      await frames(page, 3);
+      assert.deepEqual(await written(), [], `${where}: a jump to ${to}`);
+      assert.equal(await scrollTop(page), to, `${where}: left at ${to}`);
+      assert.ok((await inSight(page)).length > 0, "rows show");
+    }
+    await page.mouse.move(300, 300);
+    for (let turn = 0; turn < 6; turn++) {
+      await page.mouse.wheel(0, -400);
+      await frames(page, 2);
+    }
+    assert.deepEqual(await written(), [], `${where}: turns of the wheel upwards`);
+    const before = await inSight(page);
+    await page.waitForTimeout(800);
+    await frames(page, 2);
+    assert.deepEqual(await inSight(page), before, `${where}: once the scroll ended`);
+
+    // A scroll headed for the end as it was counted when it began.
+    const end = await page.evaluate((own) => {
+      const scroller = own ? document.getElementById("frame") : document.scrollingElement;
+      return scroller.scrollHeight - scroller.clientHeight;
+    }, box);
+    await engineTo(end - 3000);
+    await frames(page, 3);
+    await engineTo(end);
+    await frames(page, 3);
+    assert.equal((await inSight(page)).at(-1)[0], "r2999", `${where}: the last row shows`);
+    assertClean();
+  }
+});
