@@ -296,7 +296,8 @@ test("a client list read again with a client more or fewer above keeps the row r
     reply = clientsReply({ active: next });
     await callOperation(page, "loadClients");
     await frames(page, 3);
-    const after = await page.locator(`tr[data-client-id="${id}"]`).evaluate((row) => row.getBoundingClientRect().top);
+    const [afterId, after] = await firstInSight(page, LIST, "tr[data-client-id]", "data-client-id");
+    assert.equal(afterId, id, `${what}: the first client in sight`);
     assert.ok(Math.abs(after - top) < 1, `${what}: client ${id} moved from ${top} to ${after}`);
   }
   assertClean();
