@@ -24,6 +24,9 @@
 // A list is emptied or replaced only by filling its container anew; a
 // container emptied some other way ends its long list, which then never
 // draws there again.
+import { atEnd, roomOf, viewOf } from "./list-geometry.js";
+import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys } from "./list-reading.js";
+import { driveLists, keyScrolling, settleWhenScrollsEnd, updateSoon } from "./list-scrolls.js";
 import { LinePositions } from "./row-window.js";
 
 // Lists of up to this many rows are drawn whole.
@@ -37,73 +40,20 @@ const UNSEEN_LINES = 30;
 const FIRST_ESTIMATE = 48;
 // Passes of measuring and drawing again within one frame.
 const PASSES = 3;
-// A scroll has ended when no scroll came for this long (ms).
-const SCROLL_ENDED = 300;
-// Keys with which the engine scrolls by itself, in an animation: while one
-// goes on, no scroll of the list's own may stop it.
-const SCROLL_KEYS = new Set(["Home", "End", "PageUp", "PageDown", " "]);
-const KEY_SCROLL = 1000;
 
 // container → its WindowedList.
 const lists = new Map();
 // container → the mean line height it had, for the next list drawn into it.
 const estimates = new WeakMap();
-// row → its key, for the rows of lists whose rows have keys.
-const rowKeys = new WeakMap();
-const hiddenSections = new Set();
-// section → the draws left while it was hidden, by what each draws.
-const drawsLeft = new Map();
 
-let frameDue = false;
-let endTimer = 0;
-let keyScrollUntil = 0;
-
-function keyScrolling() {
-  return performance.now() < keyScrollUntil;
-}
-
-function updateSoon() {
-  if (frameDue) return;
-  frameDue = true;
-  requestAnimationFrame(() => {
-    frameDue = false;
+driveLists(
+  () => {
     for (const list of [...lists.values()]) list.update();
-  });
-}
-
-// Whatever moves a list against the screen: a scroll of the page or of a
-// box, a new window size, a change of width, a stand-in coming into sight
-// (the list moved within the page); and a row taking the focus, whose
-// neighbours then come into the document.
-// Once scrolls end, the lists whose stand-ins took up heights counted wrong
-// lie where they are counted again: their rows stay where they show, the
-// scroll position takes the difference, and no scroll is on its way.
-function settleWhenScrollsEnd() {
-  clearTimeout(endTimer);
-  endTimer = setTimeout(() => {
-    endTimer = 0;
-    if (keyScrolling()) settleWhenScrollsEnd();
-    else for (const list of [...lists.values()]) list.settle();
-  }, SCROLL_ENDED);
-}
-
-function scrolled() {
-  updateSoon();
-  // A scroll still going on: not ended yet.
-  if (endTimer) settleWhenScrollsEnd();
-  if (keyScrolling()) keyScrollUntil = Math.max(keyScrollUntil, performance.now() + SCROLL_ENDED);
-}
-
-addEventListener("scroll", scrolled, { capture: true, passive: true });
-addEventListener(
-  "keydown",
-  (event) => {
-    if (SCROLL_KEYS.has(event.key) && !event.altKey && !event.metaKey) keyScrollUntil = performance.now() + KEY_SCROLL;
   },
-  true,
+  () => {
+    for (const list of [...lists.values()]) list.settle();
+  },
 );
-addEventListener("resize", updateSoon);
-addEventListener("focusin", updateSoon);
 const resizes = new ResizeObserver((entries) => {
   for (const entry of entries) {
     const width = entry.borderBoxSize?.[0]?.inlineSize ?? entry.contentRect.width;
@@ -116,94 +66,6 @@ const sightings = new IntersectionObserver((entries) => {
 
 function clamp(value, low, high) {
   return Math.min(high, Math.max(low, value));
-}
-
-// The part of the window where the list can show (inside every box that
-// clips it, the list itself included), and the box that scrolls it. A box
-// whose content fits clips nothing: the list inside it is all it holds. A
-// box the page has scrolled out of the window answers its own part: what it
-// shows of its list stays drawn, rather than the rows that would lie at the
-// window's edge.
-function viewOf(container) {
-  let top = 0;
-  let bottom = innerHeight;
-  let scroller = null;
-  let own = null;
-  for (let box = container; box && box !== document.body; box = box.parentElement) {
-    const overflow = getComputedStyle(box).overflowY;
-    if (overflow === "visible" || box.scrollHeight <= box.clientHeight + 1) continue;
-    const edges = box.getBoundingClientRect();
-    top = Math.max(top, edges.top + box.clientTop);
-    bottom = Math.min(bottom, edges.top + box.clientTop + box.clientHeight);
-    if (!scroller && overflow !== "hidden" && overflow !== "clip") {
-      scroller = box;
-      own = { top: edges.top + box.clientTop, bottom: edges.top + box.clientTop + box.clientHeight };
-    }
-  }
-  if (own && bottom <= top) return { ...own, scroller };
-  return { top, bottom, scroller: scroller ?? document.scrollingElement };
-}
-
-function roomOf(scroller) {
-  return scroller.scrollHeight - scroller.clientHeight;
-}
-
-function atEnd(scroller) {
-  const room = roomOf(scroller);
-  return room > 1 && scroller.scrollTop >= room - 1;
-}
-
-// The child of `container` that holds `element`, or null.
-function rowHolding(container, element) {
-  if (!element || element === container || !container.contains(element)) return null;
-  let row = element;
-  while (row.parentElement !== container) row = row.parentElement;
-  return row;
-}
-
-// Where `element` lies within `row`: the child positions down to it.
-function pathTo(row, element) {
-  const path = [];
-  for (let node = element; node !== row; node = node.parentElement) path.unshift([...node.parentElement.children].indexOf(node));
-  return path;
-}
-
-// Gives the focus to what lies at `path` in `row` (the row itself when the
-// new row holds nothing focusable there), without scrolling: the row is
-// where the one that had the focus was.
-function focusWithin(row, path) {
-  let target = row;
-  for (const step of path) target = target?.children[step];
-  for (const candidate of [target, row]) {
-    if (!candidate) continue;
-    candidate.focus({ preventScroll: true });
-    if (document.activeElement === candidate) return;
-  }
-}
-
-// What the user reads in a container before it is filled anew: the keyed
-// rows in sight, top to bottom, each with its distance from the top of what
-// shows, and the keyed row holding the focus with the place of the focus in
-// it. Null when neither.
-function readingOf(container) {
-  let focus = null;
-  const focused = rowHolding(container, document.activeElement);
-  if (focused && rowKeys.has(focused)) focus = { key: rowKeys.get(focused), path: pathTo(focused, document.activeElement) };
-  const rows = [];
-  if (lists.has(container) || rowKeys.has(container.firstElementChild ?? container)) {
-    const box = container.getBoundingClientRect();
-    const view = box.height > 0 ? viewOf(container) : null;
-    if (view && box.bottom > view.top && box.top < view.bottom) {
-      for (const child of container.children) {
-        if (!rowKeys.has(child)) continue;
-        const edges = child.getBoundingClientRect();
-        if (edges.bottom <= view.top) continue;
-        if (edges.top >= view.bottom) break;
-        rows.push({ key: rowKeys.get(child), offset: edges.top - view.top });
-      }
-    }
-  }
-  return rows.length || focus ? { rows, focus } : null;
 }
 
 class WindowedList {
@@ -652,24 +514,10 @@ function forget(container) {
   container.style.removeProperty("overflow-anchor");
 }
 
-// A list drawn whole in place of what the container held: the row read
-// before stays put, and the focus comes back to its row.
-function keepPlace(container, rows, before) {
-  const byKey = new Map();
-  for (const row of rows) if (rowKeys.has(row) && !byKey.has(rowKeys.get(row))) byKey.set(rowKeys.get(row), row);
-  const focused = before.focus && byKey.get(before.focus.key);
-  if (focused) focusWithin(focused, before.focus.path);
-  const read = before.rows.find(({ key }) => byKey.has(key));
-  if (!read) return;
-  const view = viewOf(container);
-  const shift = byKey.get(read.key).getBoundingClientRect().top - (view.top + read.offset);
-  if (Math.abs(shift) >= 0.5) view.scroller.scrollTop += shift;
-}
-
 // What the user reads in the list of `container` (see readingOf), for a
 // list drawn in its place into another container: fillRows' `reading`.
 export function listReading(container) {
-  return container?.isConnected ? readingOf(container) : null;
+  return container?.isConnected ? readingOf(container, lists.has(container)) : null;
 }
 
 // Fills the container with a list, in place of whatever it held (an
@@ -689,7 +537,7 @@ export function fillRows(container, parts, added = null, reading = null) {
     forget(container);
     previous = null;
   }
-  const before = reading ?? readingOf(container);
+  const before = reading ?? readingOf(container, lists.has(container));
   forget(container);
   if (parts.length <= WHOLE_LIST) {
     container.innerHTML = parts.slice(0, parts.length).join("");
@@ -716,47 +564,7 @@ export function lazyRows(items, markup, key = null) {
   };
 }
 
-// Hides or shows a section (a view, a tab panel, a list); its long lists
-// draw what shows of them as it shows.
-export function setSectionShown(section, shown) {
-  if (!section) return;
-  section.hidden = !shown;
-  const left = shown ? drawsLeft.get(section) : undefined;
-  if (left) {
-    drawsLeft.delete(section);
-    for (const draw of left.values()) draw();
-  }
-  if (shown !== hiddenSections.has(section)) return;
-  if (!shown) {
-    hiddenSections.add(section);
-    return;
-  }
-  hiddenSections.delete(section);
+// Lists inside `section`, which has just come to show, draw what shows.
+export function updateListsIn(section) {
   for (const [container, list] of lists) if (section.contains(container)) list.update();
-}
-
-// Runs draw() now while `section` shows; while it is hidden, keeps it for
-// when setSectionShown shows it, in place of the draw kept before for the
-// same `what`: what changes while another view shows is drawn once, when it
-// can be seen, not in the other view's time.
-export function drawWhenShown(section, what, draw) {
-  if (section?.hidden) {
-    if (!drawsLeft.has(section)) drawsLeft.set(section, new Map());
-    drawsLeft.get(section).set(what, draw);
-    return;
-  }
-  drawsLeft.get(section)?.delete(what);
-  draw();
-}
-
-// Marks rows from..to of a list as selected or not, as `isSelected(row)`
-// says; rows drawn later are marked as they come. A row that states
-// aria-selected keeps it in step.
-export function markRows(rows, isSelected, from = 0, to = rows.length) {
-  for (let index = from; index < to && index < rows.length; index++) {
-    const row = rows[index];
-    const selected = isSelected(row);
-    row.classList.toggle("is-selected", selected);
-    if (row.hasAttribute("aria-selected")) row.setAttribute("aria-selected", String(selected));
-  }
 }

@@ -7,7 +7,7 @@ import { OP } from "./operations.js";
 import { runShellResetHooks, start } from "./registry.js";
 import { currentPeriod, state } from "./state.js";
 import { formatDate } from "./formats.js";
-import { setSectionShown } from "./progressive.js";
+import { setSectionShown } from "./sections.js";
 
 // The loads each view starts every time it is entered.
 const VIEW_LOADS = {

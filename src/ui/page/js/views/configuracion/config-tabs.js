@@ -2,7 +2,7 @@
 // panel is shown; each tab's data is loaded when the view is entered.
 import { els } from "../../elements.js";
 import { state } from "../../state.js";
-import { setSectionShown } from "../../progressive.js";
+import { setSectionShown } from "../../sections.js";
 
 export function selectConfigurationTab(panelId) {
   const panels = els.configurationPanels ?? [];

@@ -3,7 +3,8 @@
 // show their first rows at once and the rest over the following frames.
 import { els } from "../../elements.js";
 import { escapeHtml, setResultLine, setText } from "../../helpers.js";
-import { fillRows, lazyRows, markRows } from "../../progressive.js";
+import { markRows } from "../../mark-rows.js";
+import { fillRows, lazyRows } from "../../progressive.js";
 import {
   accessSummary,
   clientOptionText,

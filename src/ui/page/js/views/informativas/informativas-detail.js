@@ -4,7 +4,7 @@
 import { els } from "../../elements.js";
 import { errorText, sightOnDraw } from "../../helpers.js";
 import { OP } from "../../operations.js";
-import { markRows } from "../../progressive.js";
+import { markRows } from "../../mark-rows.js";
 import { newest, unchanged } from "../../replies.js";
 import { state } from "../../state.js";
 import { wireCredentialButtons } from "../../clients/client-detail-credentials.js";

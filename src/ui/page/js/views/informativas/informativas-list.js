@@ -3,7 +3,8 @@
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
-import { fillRows, lazyRows, markRows } from "../../progressive.js";
+import { markRows } from "../../mark-rows.js";
+import { fillRows, lazyRows } from "../../progressive.js";
 import { newest, unchanged } from "../../replies.js";
 import { isMonth, state } from "../../state.js";
 import { clientPasses, clientQuery } from "../../clients/client-filter.js";

@@ -2,7 +2,8 @@
 import { els } from "../../elements.js";
 import { emptyState } from "../../helpers.js";
 import { OP } from "../../operations.js";
-import { drawWhenShown, fillRows, lazyRows, setSectionShown } from "../../progressive.js";
+import { fillRows, lazyRows } from "../../progressive.js";
+import { drawWhenShown, setSectionShown } from "../../sections.js";
 import { reload } from "../../registry.js";
 import { isCompletedTask, markTaskRows, taskRow, wireTaskRows } from "../../tasks.js";
 import { tasksView } from "./pendientes-state.js";

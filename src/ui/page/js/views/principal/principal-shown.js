@@ -1,7 +1,7 @@
 // The Principal view draws while it shows. What changes while another view
 // shows (a load started from there, the shared open tasks) is drawn once,
 // when the view is shown again, not in the other view's time.
-import { drawWhenShown as drawWhenSectionShown } from "../../progressive.js";
+import { drawWhenShown as drawWhenSectionShown } from "../../sections.js";
 
 let section = null;
 let redrawAll = () => {};

@@ -1,0 +1,73 @@
+// What the user reads in a list and where the focus is in it, by the rows'
+// keys: found again in the rows of the next fill, it stays where it was.
+import { viewOf } from "./list-geometry.js";
+
+// row → its key, for the rows of lists whose rows have keys.
+export const rowKeys = new WeakMap();
+
+// The child of `container` that holds `element`, or null.
+export function rowHolding(container, element) {
+  if (!element || element === container || !container.contains(element)) return null;
+  let row = element;
+  while (row.parentElement !== container) row = row.parentElement;
+  return row;
+}
+
+// Where `element` lies within `row`: the child positions down to it.
+function pathTo(row, element) {
+  const path = [];
+  for (let node = element; node !== row; node = node.parentElement) path.unshift([...node.parentElement.children].indexOf(node));
+  return path;
+}
+
+// Gives the focus to what lies at `path` in `row` (the row itself when the
+// new row holds nothing focusable there), without scrolling: the row is
+// where the one that had the focus was.
+export function focusWithin(row, path) {
+  let target = row;
+  for (const step of path) target = target?.children[step];
+  for (const candidate of [target, row]) {
+    if (!candidate) continue;
+    candidate.focus({ preventScroll: true });
+    if (document.activeElement === candidate) return;
+  }
+}
+
+// What the user reads in a container before it is filled anew: the keyed
+// rows in sight, top to bottom, each with its distance from the top of what
+// shows, and the keyed row holding the focus with the place of the focus in
+// it. Null when neither. windowed: the container holds a long list.
+export function readingOf(container, windowed) {
+  let focus = null;
+  const focused = rowHolding(container, document.activeElement);
+  if (focused && rowKeys.has(focused)) focus = { key: rowKeys.get(focused), path: pathTo(focused, document.activeElement) };
+  const rows = [];
+  if (windowed || rowKeys.has(container.firstElementChild ?? container)) {
+    const box = container.getBoundingClientRect();
+    const view = box.height > 0 ? viewOf(container) : null;
+    if (view && box.bottom > view.top && box.top < view.bottom) {
+      for (const child of container.children) {
+        if (!rowKeys.has(child)) continue;
+        const edges = child.getBoundingClientRect();
+        if (edges.bottom <= view.top) continue;
+        if (edges.top >= view.bottom) break;
+        rows.push({ key: rowKeys.get(child), offset: edges.top - view.top });
+      }
+    }
+  }
+  return rows.length || focus ? { rows, focus } : null;
+}
+
+// A list drawn whole in place of what the container held: the row read
+// before stays put, and the focus comes back to its row.
+export function keepPlace(container, rows, before) {
+  const byKey = new Map();
+  for (const row of rows) if (rowKeys.has(row) && !byKey.has(rowKeys.get(row))) byKey.set(rowKeys.get(row), row);
+  const focused = before.focus && byKey.get(before.focus.key);
+  if (focused) focusWithin(focused, before.focus.path);
+  const read = before.rows.find(({ key }) => byKey.has(key));
+  if (!read) return;
+  const view = viewOf(container);
+  const shift = byKey.get(read.key).getBoundingClientRect().top - (view.top + read.offset);
+  if (Math.abs(shift) >= 0.5) view.scroller.scrollTop += shift;
+}

@@ -1,0 +1,71 @@
+// Scrolls, new sizes and the focus moving: what makes the long lists draw
+// anew, at the next frame; and when scrolls end, what makes them settle.
+// Scrolls the engine makes by key (an animation) are told apart: nothing may
+// stop them.
+
+// A scroll has ended when no scroll came for this long (ms).
+const SCROLL_ENDED = 300;
+// Keys with which the engine scrolls by itself, in an animation: while one
+// goes on, no scroll of the list's own may stop it.
+const SCROLL_KEYS = new Set(["Home", "End", "PageUp", "PageDown", " "]);
+const KEY_SCROLL = 1000;
+
+// What the lists do: set by the lists (driveLists).
+let lists = { update() {}, settle() {} };
+
+// update(): every list draws what shows; settle(): every list lies where it
+// is counted, once scrolls end.
+export function driveLists(update, settle) {
+  lists = { update, settle };
+}
+
+let frameDue = false;
+let endTimer = 0;
+let keyScrollUntil = 0;
+
+export function keyScrolling() {
+  return performance.now() < keyScrollUntil;
+}
+
+export function updateSoon() {
+  if (frameDue) return;
+  frameDue = true;
+  requestAnimationFrame(() => {
+    frameDue = false;
+    lists.update();
+  });
+}
+
+// Whatever moves a list against the screen: a scroll of the page or of a
+// box, a new window size, a change of width, a stand-in coming into sight
+// (the list moved within the page); and a row taking the focus, whose
+// neighbours then come into the document.
+// Once scrolls end, the lists whose stand-ins took up heights counted wrong
+// lie where they are counted again: their rows stay where they show, the
+// scroll position takes the difference, and no scroll is on its way.
+export function settleWhenScrollsEnd() {
+  clearTimeout(endTimer);
+  endTimer = setTimeout(() => {
+    endTimer = 0;
+    if (keyScrolling()) settleWhenScrollsEnd();
+    else lists.settle();
+  }, SCROLL_ENDED);
+}
+
+function scrolled() {
+  updateSoon();
+  // A scroll still going on: not ended yet.
+  if (endTimer) settleWhenScrollsEnd();
+  if (keyScrolling()) keyScrollUntil = Math.max(keyScrollUntil, performance.now() + SCROLL_ENDED);
+}
+
+addEventListener("scroll", scrolled, { capture: true, passive: true });
+addEventListener(
+  "keydown",
+  (event) => {
+    if (SCROLL_KEYS.has(event.key) && !event.altKey && !event.metaKey) keyScrollUntil = performance.now() + KEY_SCROLL;
+  },
+  true,
+);
+addEventListener("resize", updateSoon);
+addEventListener("focusin", updateSoon);
