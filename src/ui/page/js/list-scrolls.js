@@ -52,7 +52,35 @@ export function settleWhenScrollsEnd() {
   }, SCROLL_ENDED);
 }
 
-function scrolled() {
+// An End key scrolls to where the end was when the key went down; rows
+// drawn on the way that turn out taller than counted move the end further
+// down, and the scroll would stop short of it. Once that scroll has ended,
+// it is taken on to the end, unless the user went elsewhere meanwhile.
+// endKey: { scroller, timer } while an End key's scroll is on its way.
+let endKey = null;
+
+function forgetEndKey() {
+  if (endKey) clearTimeout(endKey.timer);
+  endKey = null;
+}
+
+function followEndKeySoon(scroller) {
+  if (!endKey) return;
+  if (scroller) endKey.scroller = scroller;
+  clearTimeout(endKey.timer);
+  endKey.timer = setTimeout(() => {
+    const box = endKey?.scroller;
+    forgetEndKey();
+    if (box?.isConnected && box.scrollHeight - box.clientHeight - box.scrollTop > 1) box.scrollTop = box.scrollHeight;
+  }, SCROLL_ENDED);
+}
+
+function typesText(target) {
+  return target instanceof Element && Boolean(target.closest('input, textarea, select, [contenteditable]:not([contenteditable="false"])'));
+}
+
+function scrolled(event) {
+  if (endKey) followEndKeySoon(event.target === document ? document.scrollingElement : event.target);
   updateSoon();
   // A scroll still going on: not ended yet.
   if (endTimer) settleWhenScrollsEnd();
@@ -63,9 +91,17 @@ addEventListener("scroll", scrolled, { capture: true, passive: true });
 addEventListener(
   "keydown",
   (event) => {
-    if (SCROLL_KEYS.has(event.key) && !event.altKey && !event.metaKey) keyScrollUntil = performance.now() + KEY_SCROLL;
+    if (!SCROLL_KEYS.has(event.key) || event.altKey || event.metaKey) return;
+    keyScrollUntil = performance.now() + KEY_SCROLL;
+    forgetEndKey();
+    if (event.key === "End" && !event.shiftKey && !typesText(event.target)) {
+      endKey = { scroller: null, timer: 0 };
+      followEndKeySoon(null);
+    }
   },
   true,
 );
+// The wheel or a pointer going elsewhere: the End key's scroll is over.
+for (const type of ["wheel", "pointerdown"]) addEventListener(type, forgetEndKey, { capture: true, passive: true });
 addEventListener("resize", updateSoon);
 addEventListener("focusin", updateSoon);
