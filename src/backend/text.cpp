@@ -74,6 +74,17 @@ int hex_value(char c) {
     return -1;
 }
 
+int hex4_value(std::string_view digits) {
+    if (digits.size() < 4) return -1;
+    int v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const int d = hex_value(digits[k]);
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
 std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 }  // namespace quelvar

@@ -15,6 +15,9 @@ std::string fill(std::string_view pattern, std::string_view value);
 // The value of one hexadecimal digit, or -1.
 int hex_value(char c);
 
+// The value of four hexadecimal digits (the first four of `digits`), or -1.
+int hex4_value(std::string_view digits);
+
 // The system's text for an errno value, with its number.
 std::string os_error(int code);
 

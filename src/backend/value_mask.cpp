@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "backend/json/string_table.hpp"
 #include "backend/json/utf8.hpp"
 #include "backend/text.hpp"
 
@@ -90,14 +91,7 @@ struct Level {
 
 // Four hexadecimal digits at text[at], before `end`, or -1.
 int code_unit(std::string_view text, std::size_t at, std::size_t end) {
-    if (at + 4 > end) return -1;
-    int v = 0;
-    for (std::size_t k = at; k < at + 4; ++k) {
-        const int d = hex_value(text[k]);
-        if (d < 0) return -1;
-        v = v * 16 + d;
-    }
-    return v;
+    return at + 4 > end ? -1 : hex4_value(text.substr(at, 4));
 }
 
 // The JSON escape at text[i], before `end`: its length and the character
@@ -105,17 +99,11 @@ int code_unit(std::string_view text, std::size_t at, std::size_t end) {
 // stays as it is). A lone surrogate stands for U+FFFD.
 std::size_t escape_at(std::string_view text, std::size_t i, std::size_t end, char32_t& c) {
     if (text[i] != '\\' || i + 1 >= end) return 0;
-    switch (text[i + 1]) {
-        case '"': c = '"'; return 2;
-        case '\\': c = '\\'; return 2;
-        case '/': c = '/'; return 2;
-        case 'b': c = '\b'; return 2;
-        case 'f': c = '\f'; return 2;
-        case 'n': c = '\n'; return 2;
-        case 'r': c = '\r'; return 2;
-        case 't': c = '\t'; return 2;
-        case 'u': break;
-        default: return 0;
+    if (text[i + 1] != 'u') {
+        const int plain = json::escaped_char(text[i + 1]);
+        if (plain < 0) return 0;
+        c = static_cast<char32_t>(plain);
+        return 2;
     }
     const int high = code_unit(text, i + 2, end);
     if (high < 0) return 0;

@@ -14,14 +14,10 @@ bool Reader::read_hex4(uint32_t& v) {
         p_ = end_;
         return fail("EOF while parsing a string");
     }
-    v = 0;
-    bool valid = true;
-    for (int k = 0; k < 4; ++k) {
-        int h = hex_value(*p_++);
-        valid = valid && h >= 0;
-        v = v * 16 + static_cast<uint32_t>(h);
-    }
-    return valid || fail("invalid escape");
+    const int value = hex4_value(std::string_view(p_, 4));
+    p_ += 4;
+    v = static_cast<uint32_t>(value);
+    return value >= 0 || fail("invalid escape");
 }
 
 // After "\u": one character, a surrogate pair taken whole; a surrogate
@@ -44,24 +40,17 @@ bool Reader::read_unicode_escape(uint32_t& cp) {
 
 bool Reader::read_escape(std::string& out) {
     if (p_ == end_) return fail("EOF while parsing a string");
-    char c = *p_++;
-    switch (c) {
-        case '"': out += '"'; return true;
-        case '\\': out += '\\'; return true;
-        case '/': out += '/'; return true;
-        case 'b': out += '\b'; return true;
-        case 'f': out += '\f'; return true;
-        case 'n': out += '\n'; return true;
-        case 'r': out += '\r'; return true;
-        case 't': out += '\t'; return true;
-        case 'u': {
-            uint32_t cp;
-            if (!read_unicode_escape(cp)) return false;
-            append_utf8(out, cp);
-            return true;
-        }
-        default: return fail("invalid escape");
+    const char c = *p_++;
+    if (c == 'u') {
+        uint32_t cp;
+        if (!read_unicode_escape(cp)) return false;
+        append_utf8(out, cp);
+        return true;
     }
+    const int plain = escaped_char(c);
+    if (plain < 0) return fail("invalid escape");
+    out += static_cast<char>(plain);
+    return true;
 }
 
 bool Reader::read_string(std::string& out) {

@@ -11,4 +11,20 @@ struct PlainTable {
 };
 constexpr PlainTable kPlain;
 
+// The character that a one-letter escape stands for ("\\n": '\n'), or -1
+// for any other letter ('u' included: its character follows in hex).
+constexpr int escaped_char(char letter) {
+    switch (letter) {
+        case '"': return '"';
+        case '\\': return '\\';
+        case '/': return '/';
+        case 'b': return '\b';
+        case 'f': return '\f';
+        case 'n': return '\n';
+        case 'r': return '\r';
+        case 't': return '\t';
+        default: return -1;
+    }
+}
+
 }  // namespace quelvar::json
