@@ -36,3 +36,30 @@ test("a failed completion or reopening in the client detail sets the box back to
   }
   assertClean();
 });
+
+test("a completion waiting in the client detail still shows, waiting, when another task's answer draws the detail anew, and its failure brings the box back", async (t) => {
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      b.answer("get_client_detail", detailReply({ tasks: [task(5), task(6)] }));
+    },
+  });
+  const box = (id) => `#client-detail-tasks .pending-task-toggle[data-pending-task-id="${id}"]`;
+  const boxState = (id) => page.locator(box(id)).evaluate((input) => [input.checked, input.disabled]);
+  await page.click('tr[data-client-id="7"]');
+  await page.locator(box(6)).waitFor();
+  const changes = bridge.hold("update_pending_task_status");
+  await page.click(box(5));
+  const mine = await changes.next();
+  await page.click(box(6));
+  await page.evaluate((s) => (window.__drawnBefore = document.querySelector(s)), box(5));
+  (await changes.next()).answer(null);
+  await page.locator("#toast", { hasText: "Pendiente completado." }).waitFor({ state: "attached" });
+  await page.waitForFunction(() => !window.__drawnBefore.isConnected);
+  assert.deepEqual(await boxState(5), [true, true], "drawn anew, the box still waits");
+
+  mine.fail("El servidor no respondió");
+  await page.locator("#toast", { hasText: "El servidor no respondió" }).waitFor({ state: "attached" });
+  assert.deepEqual(await boxState(5), [false, false], "after the failure");
+  assertClean();
+});

@@ -1,6 +1,7 @@
 // The task row and its actions, shared by the Pendientes view, the Principal
-// view and the client detail. Each place draws rows with taskRow and wires
-// them with wireTaskRows, giving the reload that suits it.
+// view and the client detail. Each place draws rows with taskRow, marks
+// them with markTaskRows and wires them with wireTaskRows, giving the reload
+// that suits it.
 import { invoke } from "./bridge.js";
 import { longDate } from "./dates.js";
 import { activeBaseUrl, errorText, escapeHtml, pick, showToast } from "./helpers.js";
@@ -17,30 +18,15 @@ export function isCompletedTask(task) {
 // sight or a reload draws them anew, shows the action in progress.
 const waiting = new Map();
 
-// The attributes of a task's status box: checked as the task is, or as a
-// change on its way asks; disabled while that change waits, and always in
-// an archived row. The box also notes the task's own status, which it shows
-// again when a change fails.
-export function toggleState(taskId, completed, archived = false) {
-  const change = waiting.get(Number(taskId));
-  const status = change?.control === TOGGLE ? change.completed : completed;
-  const disabled = archived || change?.control === TOGGLE;
-  return (
-    `${status ? " checked" : ""}${disabled ? " disabled" : ""}` +
-    `${completed ? " data-task-completed" : ""}${archived ? " data-task-archived" : ""}`
-  );
-}
-
 const TOGGLE = "pending-task-toggle";
 const ACTIONS = ["pending-task-archive", "pending-task-delete"];
 
-function buttonState(taskId, control) {
-  return waiting.get(Number(taskId))?.control === control ? " disabled" : "";
-}
-
-// Shows on the task controls inside `rows` what the data says: rows set
-// aside by a long list come back as they were left, and the action that
-// was waiting then may have ended since.
+// Shows on the task controls inside `rows` (or any element holding them)
+// what the data says. Every place that draws task rows runs it on them: the
+// markup holds only the task's own state, and a row drawn while an action
+// on its task waits (a long list drawing rows as they come into sight, a
+// reload drawing them anew), or set aside and drawn again after it ended,
+// shows that.
 export function markTaskRows(rows) {
   for (const row of rows) {
     for (const control of row.querySelectorAll?.("[data-pending-task-id]") ?? []) showTaskControl(control);
@@ -71,16 +57,15 @@ export function taskRow(task, archived = false) {
   if (archived) {
     action =
       `<button type="button" class="icon-button pending-task-delete" data-pending-task-id="${id}" ` +
-      `aria-label="Eliminar tarea archivada" title="Eliminar tarea archivada"${buttonState(task?.id, "pending-task-delete")}>🗑</button>`;
+      `aria-label="Eliminar tarea archivada" title="Eliminar tarea archivada">🗑</button>`;
   } else if (completed) {
-    action =
-      `<button type="button" class="secondary-action pending-task-archive" data-pending-task-id="${id}"` +
-      `${buttonState(task?.id, "pending-task-archive")}>Archivar</button>`;
+    action = `<button type="button" class="secondary-action pending-task-archive" data-pending-task-id="${id}">Archivar</button>`;
   }
   return (
     `<article class="pending-task-row${completed ? " is-completed" : ""}" data-pending-task-row="${id}">` +
     `<label class="pending-task-check" title="${completed ? "Marcar como pendiente" : "Marcar como completada"}">` +
-    `<input type="checkbox" class="pending-task-toggle" data-pending-task-id="${id}"${toggleState(task?.id, completed, archived)}></label>` +
+    `<input type="checkbox" class="pending-task-toggle" data-pending-task-id="${id}"` +
+    `${completed ? " checked data-task-completed" : ""}${archived ? " disabled data-task-archived" : ""}></label>` +
     `<div class="pending-task-text">` +
     `<strong class="pending-task-client-name">${clientName ? escapeHtml(clientName) : "Tarea general"}</strong>` +
     `<p class="pending-task-description">${description}</p>` +

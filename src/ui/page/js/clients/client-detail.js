@@ -6,7 +6,7 @@ import { OP } from "../operations.js";
 import { call, reload } from "../registry.js";
 import { newest, unchanged } from "../replies.js";
 import { state } from "../state.js";
-import { wireTaskRows } from "../tasks.js";
+import { markTaskRows, wireTaskRows } from "../tasks.js";
 import { openClientEditForm } from "./client-form.js";
 import { selectClient, selectionClaim, setClientsMessage } from "./client-state.js";
 import { runObligationAction } from "./client-detail-actions.js";
@@ -72,6 +72,7 @@ function drawClientDetail(id, detail) {
   fillObligationList(list, obligations, EMPTY_GENERAL_OBLIGATIONS, reading);
   wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
   const selection = selectionClaim();
+  markTaskRows([byId("client-detail-tasks")].filter(Boolean));
   wireTaskRows(byId("client-detail-tasks"), () =>
     reload(() => (selection.current ? loadClientDetail(clientId) : false), OP.loadDashboard, OP.loadClients),
   );

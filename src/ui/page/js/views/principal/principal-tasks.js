@@ -7,7 +7,7 @@ import { confirmedSince, openTasks, openTasksAnswered } from "../../open-tasks.j
 import { OP } from "../../operations.js";
 import { fillRows, lazyRows } from "../../progressive.js";
 import { call } from "../../registry.js";
-import { markTaskRows, toggleState, wireTaskRows } from "../../tasks.js";
+import { markTaskRows, wireTaskRows } from "../../tasks.js";
 import { dashboardTaskEntries } from "./principal-model.js";
 import { dashboardView } from "./principal-state.js";
 
@@ -17,7 +17,7 @@ function taskRow(entry) {
   return (
     `<label class="dashboard-task-row">` +
     `<input type="checkbox" class="pending-task-toggle" data-pending-task-id="${escapeHtml(entry.id)}" ` +
-    `aria-label="Marcar como completada: ${description}"${toggleState(entry.id, false)}>` +
+    `aria-label="Marcar como completada: ${description}">` +
     `<span class="dashboard-task-text">` +
     `<strong class="dashboard-task-client">${escapeHtml(entry.client_name || "Tarea general")}</strong>` +
     `<span class="dashboard-task-description">${description}</span>` +
