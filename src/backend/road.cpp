@@ -1,6 +1,7 @@
 #include "backend/road.hpp"
 
 #include "backend/http/byte_array_sink.hpp"
+#include "backend/json/top_level_string.hpp"
 #include "backend/known_secrets.hpp"
 #include "backend/redact.hpp"
 #include "backend/session.hpp"
@@ -84,20 +85,19 @@ std::string transport_failure(http::Error e) {
 
 namespace {
 
-std::optional<std::string> error_member(const Result<json::Value, json::Error>& parsed) {
-    if (!parsed || !parsed->is_object()) return std::nullopt;
-    const json::Value* e = parsed->find("error");
-    if (!e || !e->is_string()) return std::nullopt;
-    return redact_for_page(e->as_string());
+// Only the top-level "error" string counts; a refusal is never built into a
+// tree to find it.
+std::optional<std::string> error_member(std::string_view body, json::Source source) {
+    auto e = json::top_level_string(body, source, "error");
+    if (!e) return std::nullopt;
+    return redact_for_page(*e);
 }
 
 }  // namespace
 
-std::optional<std::string> error_in_text(std::string_view text) { return error_member(json::parse_value(text)); }
+std::optional<std::string> error_in_text(std::string_view text) { return error_member(text, json::Source::Text); }
 
-std::optional<std::string> error_in_bytes(std::string_view bytes) {
-    return error_member(json::from_bytes<json::Value>(bytes));
-}
+std::optional<std::string> error_in_bytes(std::string_view bytes) { return error_member(bytes, json::Source::Bytes); }
 
 std::string inline_failure(const http::Response& response, const InlineTexts& texts) {
     if (texts.error_body && !response.body_error) {

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -44,9 +45,10 @@ protected:
 
 // Each command against its own limit, scaled down: a 2xx body of exactly the
 // limit is read (it answers whatever the blanks decode to), one byte more
-// answers the limit; a failed status's "error" text padded to the limit is
-// shown, one byte more leaves the status's own text. Commands that read no
-// such body answer alike at both sizes.
+// answers the limit; a failed status's "error" text padded to the lower of
+// that limit and the refusals' own is shown, one byte more leaves the
+// status's own text. Commands that read no such body answer alike at both
+// sizes.
 TEST_F(ReplyLimits, EachCommandReadsUpToItsOwnLimit) {
     http::set_body_limit_scale_for_tests(kScale);
     for (const CommandLimit& row : command_limits()) {
@@ -63,8 +65,11 @@ TEST_F(ReplyLimits, EachCommandReadsUpToItsOwnLimit) {
             EXPECT_TRUE(refused.text.ends_with(": " + over_text(row.reply_limit))) << refused;
         }
 
-        const Reply shown = answer_to(row, fake::Reply::json(padded(R"({"error":"Sin permiso"})", limit), 409));
-        const Reply left = answer_to(row, fake::Reply::json(padded(R"({"error":"Sin permiso"})", limit + 1), 409));
+        // A refusal is read up to the lower of its command's limit and the
+        // refusals' own.
+        const std::size_t refusal = std::size_t(double(std::min(row.reply_limit, http::kRefusalBodyLimit)) * kScale);
+        const Reply shown = answer_to(row, fake::Reply::json(padded(R"({"error":"Sin permiso"})", refusal), 409));
+        const Reply left = answer_to(row, fake::Reply::json(padded(R"({"error":"Sin permiso"})", refusal + 1), 409));
         if (shown == err("Sin permiso")) {
             EXPECT_FALSE(left.ok);
             EXPECT_EQ(left.text.find("Sin permiso"), std::string::npos) << left;

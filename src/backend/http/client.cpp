@@ -45,6 +45,9 @@ struct Transfer {
     BodyUse read;
     bool stopped_after_head = false;
     std::uint64_t limit = 0;              // bytes of the body read at most
+    std::uint64_t refusal_limit = 0;      // ... when the status is a failed one
+    std::uint64_t named_limit = 0;        // the one that applies, as the text names it (unscaled)
+    std::uint64_t named_refusal_limit = 0;
     std::uint64_t taken = 0;              // bytes of the body read so far
     std::optional<std::uint64_t> length;  // the Content-Length that response announces
     bool over_limit = false;              // the body was left, being longer than `limit`
@@ -115,6 +118,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
             return 0;
         }
         t->final_head = true;
+        if (t->status < 200 || t->status > 299) {
+            t->limit = std::min(t->limit, t->refusal_limit);
+            t->named_limit = std::min(t->named_limit, t->named_refusal_limit);
+        }
         if (!t->read.wanted(t->status)) {
             t->stopped_after_head = true;
             return 0;  // aborts the transfer; the body stays unread
@@ -224,10 +231,10 @@ std::optional<std::chrono::milliseconds> effective_deadline(const Request& req) 
     return std::chrono::milliseconds(std::llround(double(req.timeout->count()) * scale));
 }
 
-std::uint64_t effective_body_limit(const Request& req) {
+std::uint64_t effective_body_limit(std::uint64_t limit) {
     const double scale = g_body_limit_scale.load();
-    if (scale == 1.0) return req.body_limit;
-    return std::uint64_t(std::llround(double(req.body_limit) * scale));
+    if (scale == 1.0) return limit;
+    return std::uint64_t(std::llround(double(limit) * scale));
 }
 
 // The scheme of a leg's URL, which the URL check has written in lower case.
@@ -348,11 +355,10 @@ Error redirect_error(const std::string& url) {
 
 // What curl's result for the last leg means: a response (whole, or with its
 // body spoiled once the head was in) or the failure before the head.
-Result<Response, Error> outcome(CURL* h, const Leg& leg, bool followed, CURLcode code, Transfer& transfer,
-                                std::uint64_t limit) {
+Result<Response, Error> outcome(CURL* h, const Leg& leg, bool followed, CURLcode code, Transfer& transfer) {
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (transfer.over_limit) return Response{int(status), {}, too_large(limit)};
+    if (transfer.over_limit) return Response{int(status), {}, too_large(transfer.named_limit)};
     if (code == CURLE_OK || (transfer.stopped_after_head && code == CURLE_WRITE_ERROR)) {
         return Response{int(status), std::move(transfer.body), std::nullopt};
     }
@@ -413,11 +419,14 @@ Result<Response, Error> send(const Request& req) {
         Transfer transfer;
         transfer.read = req.read;
         transfer.sink = req.body_sink;
-        transfer.limit = effective_body_limit(req);
+        transfer.limit = effective_body_limit(req.body_limit);
+        transfer.refusal_limit = effective_body_limit(req.refusal_limit);
+        transfer.named_limit = req.body_limit;
+        transfer.named_refusal_limit = req.refusal_limit;
         auto code = perform(handle.get(), req, leg, time_left, transfer);
         if (!code) return fail(std::move(code).error());
         if (!transfer.redirected) {
-            return outcome(handle.get(), leg, followed > 0, *code, transfer, req.body_limit);
+            return outcome(handle.get(), leg, followed > 0, *code, transfer);
         }
         auto next = followed < kMaxRedirects ? next_leg(leg, transfer.status, *transfer.location, req.url) : std::nullopt;
         if (!next) return fail(redirect_error(leg.url));

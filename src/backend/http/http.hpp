@@ -56,6 +56,12 @@ struct BodyUse {
 // backend's record, many times over.
 inline constexpr std::uint64_t kDefaultBodyLimit = 8'000'000;
 
+// The longest body of a failed status read: a refusal is wanted only for its
+// "error" text or the first 1,200 characters of its excerpt, and this holds
+// either many times over. A longer one is left unread, not downloaded to the
+// end, and the status speaks alone.
+inline constexpr std::uint64_t kRefusalBodyLimit = 1'000'000;
+
 struct Request {
     Method method = Method::Get;
     std::string url;
@@ -69,6 +75,8 @@ struct Request {
     // Bytes of a read body, whatever its status: a longer one stops being
     // read once it passes them (or at its head, when it announces its length).
     std::uint64_t body_limit = kDefaultBodyLimit;
+    // The same for a body outside 200-299, where the lower of the two counts.
+    std::uint64_t refusal_limit = kRefusalBodyLimit;
 };
 
 enum class ErrorKind {

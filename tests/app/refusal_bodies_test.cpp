@@ -1,0 +1,139 @@
+// What a command reads of a refusal (a status outside 200-299): its "error"
+// string or the head of its excerpt, from no more than the refusals' own
+// bound. A longer body is left where it is and the status speaks alone, so a
+// large refusal costs neither the memory nor the command's time limit.
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "fixtures/command_test.hpp"
+
+namespace quelvar::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Inline and label-driven commands, with record and list limits, with and
+// without a time limit.
+constexpr std::string_view kCommands[] = {"get_iva_favor", "create_client", "get_pending_tasks", "login"};
+
+std::string members_of(std::string_view name) {
+    if (name == "login") return R"(,"input":{"username":"ana","password":"x"})";
+    return std::string(command_limit(name)->members);
+}
+
+// `json` followed by blanks up to `size` bytes.
+std::string padded(std::string json, std::size_t size) {
+    json.resize(std::max(size, json.size()), ' ');
+    return json;
+}
+
+// Many small objects, as a backend's own dump of its state would be: what
+// a parser turns into the largest tree for its size.
+std::string detail_list(std::size_t size) {
+    std::string out = "[";
+    while (out.size() < size) out += R"({"id":1,"texto":"línea"},)";
+    out.back() = ']';
+    return out;
+}
+
+class RefusalBodies : public CommandTest {
+protected:
+    void on(std::string_view name, fake::Reply reply) {
+        const CommandLimit* row = command_limit(name);
+        backend.on(std::string(row->method), std::string(row->path), std::move(reply));
+    }
+    Reply answer(std::string_view name, fake::Reply reply) {
+        on(name, std::move(reply));
+        return run(name, members_of(name));
+    }
+    // The command's answer to a refusal that has no body: its status alone.
+    Reply bare(std::string_view name) { return answer(name, fake::Reply::empty(409)); }
+};
+
+TEST_F(RefusalBodies, PastTheBoundTheStatusAnswersAlone) {
+    const std::string error = R"({"error":"Sin permiso"})";
+    for (std::string_view name : kCommands) {
+        SCOPED_TRACE(std::string(name));
+        const Reply status = bare(name);
+        ASSERT_FALSE(status.ok);
+        EXPECT_EQ(answer(name, fake::Reply::json(padded(error, http::kRefusalBodyLimit), 409)), err("Sin permiso"));
+        EXPECT_EQ(answer(name, fake::Reply::json(padded(error, http::kRefusalBodyLimit + 1), 409)), status);
+
+        // Without an announced length reading stops at the bound: the rest is
+        // never downloaded (what went out beyond it sat in the sockets' buffers).
+        const std::size_t sent_before = backend.endless_bytes_sent();
+        EXPECT_EQ(answer(name, fake::Reply::json(R"({"error":"Sin permiso","detalle":")", 409).endless("x", 200'000'000)),
+                  status);
+        EXPECT_LT(backend.endless_bytes_sent() - sent_before, http::kRefusalBodyLimit + 24'000'000);
+    }
+}
+
+TEST_F(RefusalBodies, TheErrorIsFoundPastLargeOtherMembers) {
+    const std::string details = detail_list(900'000);
+    const std::string bodies[] = {
+        R"({"detalle":)" + details + R"(,"traza":"a\nb\u00e9","error":"Sin permiso"})",
+        R"({"error":"Sin permiso","detalle":)" + details + "}",
+        R"({"error":"Otro","detalle":)" + details + R"(,"error":"Sin permiso"})",
+    };
+    for (std::string_view name : kCommands) {
+        for (const std::string& body : bodies) {
+            SCOPED_TRACE(std::string(name) + " " + body.substr(0, 30));
+            EXPECT_EQ(answer(name, fake::Reply::json(body, 409)), err("Sin permiso"));
+        }
+    }
+}
+
+// A refusal of 63 MB that comes three quarters into the time limit answers
+// before the limit is out, whether it announces its length or not. Before,
+// it was read whole and built into a tree long after the limit.
+TEST_F(RefusalBodies, ALateLargeRefusalAnswersWithinTheLimit) {
+    const std::string body = R"({"detalle":)" + detail_list(63'000'000) + R"(,"error":"Sin permiso"})";
+    const Reply status = bare("get_iva_favor");
+    scale_limit_of("get_iva_favor", 2000ms);
+    const fake::Reply replies[] = {
+        fake::Reply::json(body, 409).after(1500ms),
+        fake::Reply::json(R"({"detalle":[)", 409).endless(R"({"id":1,"texto":"línea"},)", 63'000'000).after(1500ms),
+    };
+    for (const fake::Reply& reply : replies) {
+        const auto begun = std::chrono::steady_clock::now();
+        EXPECT_EQ(answer("get_iva_favor", reply), status);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, 2000ms);
+    }
+}
+
+// Answers a 60 MB refusal under a cap on the address space; exits 0 when the
+// status's text answers.
+[[noreturn]] void refused_under_a_memory_cap() {
+    mallopt(M_ARENA_MAX, 1);  // one heap: the cap counts data, not each thread's reserve
+    fake::FakeBackend backend;
+    const std::string url = R"({"url":")" + backend.base_url() + R"("})";
+    backend.on("GET", "/api/iva-saldos", fake::Reply::empty(409));
+    const Reply status = call("get_iva_favor", url);
+    backend.on("GET", "/api/iva-saldos",
+               fake::Reply::json(R"({"detalle":)" + detail_list(60'000'000) + R"(,"error":"x"})", 409));
+    long vm_kb = 0;
+    std::ifstream proc("/proc/self/status");
+    for (std::string line; std::getline(proc, line);)
+        if (line.starts_with("VmSize:")) vm_kb = std::stol(line.substr(7));
+    // The backend's copy of the reply, then room to spare.
+    const rlim_t cap = rlim_t(vm_kb) * 1024 + 60'000'000 + 256ull * 1024 * 1024;
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    const Reply answer = call("get_iva_favor", url);
+    std::exit(!status.ok && answer == status ? 0 : 3);
+}
+
+// Before, the refusal's tree took the memory and the command answered
+// "memoria insuficiente".
+TEST(RefusalBodiesDeathTest, ALargeRefusalUnderAMemoryCapAnswersItsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(refused_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace quelvar::test
