@@ -131,6 +131,11 @@ std::string describe_response_error(const http::Response& response, std::string_
     return out;
 }
 
+std::string invalid_labeled_reply(std::string_view label, const json::Error& fault, std::string_view excerpt) {
+    return "La respuesta de " + std::string(label) + " no es válida: " + fault.with_position() +
+           ". Cuerpo recibido: " + std::string(excerpt);
+}
+
 Result<Unit> inline_request_no_reply(const Call& call, const InlineTexts& texts) {
     auto response = exchange(call, inline_bodies(texts, false));
     if (!response) return fail(std::move(response).error());
@@ -150,8 +155,8 @@ Result<json::Value> post_json(std::string_view url, std::string_view path, const
 }
 
 Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, std::string_view label) {
-    // The file's bytes are read as they arrive, never held as their JSON text;
-    // a body in another form is judged whole, as any reply's.
+    // The file's bytes are read as they arrive, never held as their JSON
+    // text; a body in another form keeps only what its failure text shows.
     http::ByteArraySink sink;
     Call call{.url = url,
               .path = std::string(path),
@@ -160,11 +165,15 @@ Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, 
               .reply_limit = kFileReplyLimit};
     auto response = exchange(call, kLabeledBodies);
     if (!response) return fail(std::move(response).error());
-    if (is_success(response->status) && !response->body_error) {
-        if (auto bytes = std::move(sink).bytes()) return std::move(*bytes);
-        response->body = std::move(sink).text();
-    }
-    return decode_labeled<json::Bytes>(*response, label);
+    if (!is_success(response->status) || response->body_error) return decode_labeled<json::Bytes>(*response, label);
+    auto bytes = std::move(sink).finish();
+    if (bytes) return std::move(*bytes);
+    const auto& refused = bytes.error();
+    std::string excerpt = truncate_response_text(json::lossy_utf8(refused.head));
+    // The head holds the excerpt's characters many times over; only masks
+    // could leave it short, and the body goes on past it.
+    if (refused.more && !excerpt.ends_with("\u2026")) excerpt += "\u2026";
+    return fail(invalid_labeled_reply(label, refused.error, excerpt));
 }
 
 Result<Unit> check_month(std::uint8_t month) {

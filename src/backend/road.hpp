@@ -103,6 +103,9 @@ Result<Reply> decode_inline(const http::Response& response, const InlineTexts& t
     return std::move(*decoded);
 }
 
+// "La respuesta de <label> no es válida: <fault at line column>. Cuerpo recibido: <excerpt>".
+std::string invalid_labeled_reply(std::string_view label, const json::Error& fault, std::string_view excerpt);
+
 template <class Reply>
 Result<Reply> decode_labeled(const http::Response& response, std::string_view label) {
     if (!is_success(response.status)) return fail(describe_response_error(response, label));
@@ -112,8 +115,8 @@ Result<Reply> decode_labeled(const http::Response& response, std::string_view la
     std::string text = body_text(response);
     auto decoded = json::from_text<Reply>(text);
     if (!decoded) {
-        return fail("La respuesta de " + std::string(label) + " no es válida: " + decoded.error().with_position() +
-                    ". Cuerpo recibido: " + truncate_response_text(text, json::secret_places<Reply>()));
+        return fail(invalid_labeled_reply(label, decoded.error(),
+                                          truncate_response_text(text, json::secret_places<Reply>())));
     }
     return std::move(*decoded);
 }

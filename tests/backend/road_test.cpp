@@ -134,6 +134,48 @@ TEST_F(Road, DownloadBytes) {
                            "column 8. Cuerpo recibido: [1,2,256]");
 }
 
+// A file written with blanks, as JSON writers often put them, comes as its
+// bytes; a fault is placed in the body as the reader places it, and the
+// excerpt is the body's head, trimmed and cut.
+TEST_F(Road, DownloadBytesWithBlanksAndTheirFaults) {
+    const std::string label = "La plantilla";
+    auto invalid = [&](std::string_view fault, std::string_view excerpt) {
+        return "La respuesta de " + label + " no es válida: " + std::string(fault) + ". Cuerpo recibido: " +
+               std::string(excerpt);
+    };
+    std::string long_fault = "[";
+    for (int i = 0; i < 1000; ++i) long_fault += "1, ";
+    long_fault += "\n256]";
+    const struct {
+        std::string body;
+        std::optional<json::Bytes> bytes;
+        std::string error;
+    } cases[] = {
+        {"[1, 2, 3]", json::Bytes{1, 2, 3}, ""},
+        {"\n[\n  0,\n  255\n]\n", json::Bytes{0, 255}, ""},
+        {"[1,\n 2,\n 256]", std::nullopt,
+         invalid("invalid value: integer `256`, expected u8 at line 3 column 4", "[1,\n 2,\n 256]")},
+        {"  [1, 2, 3]  x ", std::nullopt, invalid("trailing characters at line 1 column 14", "[1, 2, 3]  x")},
+        {"[1, 2,", std::nullopt, invalid("EOF while parsing a value at line 1 column 6", "[1, 2,")},
+        {" {\"content\": [1]}", std::nullopt,
+         invalid("invalid type: map, expected a sequence at line 1 column 1", "{\"content\": [1]}")},
+        {long_fault, std::nullopt,
+         invalid("invalid value: integer `256`, expected u8 at line 2 column 3", long_fault.substr(0, 1200) + "\u2026")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 40));
+        backend.on("GET", "/api/plantilla", Reply::json(c.body));
+        auto got = download_bytes(url, "/api/plantilla", label);
+        if (c.bytes) {
+            ASSERT_TRUE(got) << got.error();
+            EXPECT_EQ(*got, *c.bytes);
+        } else {
+            ASSERT_FALSE(got);
+            EXPECT_EQ(got.error(), c.error);
+        }
+    }
+}
+
 TEST_F(Road, PostJsonSendsSortedMembersAndTakesAnyValue) {
     set_session_token("t");
     backend.on("POST", "/api/x", Reply::json(R"( {"b":1,"a":[true,null,1.5]} )"));
