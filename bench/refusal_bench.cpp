@@ -1,0 +1,181 @@
+// Peak resident memory against the body's size for the replies a command
+// judges without keeping them: a 30 MB refusal (its "error" is all it wants),
+// a 100 MB byte array written with a blank after each comma, as Python's JSON
+// writer does, and a 150 MB tight byte array whose last element is 256. Each
+// goes through the router as the shell calls it; the peak is counted above
+// what the process held before (the backend's body is in that base). The
+// backend is a sink on loopback serving the body from memory.
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "app/bridge_reply.hpp"
+#include "app/router.hpp"
+
+namespace {
+
+using quelvar::app::Answer;
+using quelvar::app::BridgeReply;
+using Clock = std::chrono::steady_clock;
+
+// Accepts one connection at a time and answers every request with `status`
+// and `body`.
+class Backend {
+public:
+    Backend(int status, std::string body) : status_(status), body_(std::move(body)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        std::thread([this] { serve(); }).detach();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::size_t size() const { return body_.size(); }
+
+private:
+    static void send_all(int c, std::string_view text) {
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t n = ::send(c, text.data() + at, text.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            at += std::size_t(n);
+        }
+    }
+    void serve() {
+        for (;;) {
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string head;
+            char buf[65536];
+            ssize_t n = 0;
+            while (head.find("\r\n\r\n") == std::string::npos && (n = ::recv(c, buf, sizeof buf, 0)) > 0)
+                head.append(buf, std::size_t(n));
+            send_all(c, "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Type: application/json\r\n"
+                        "Content-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n");
+            send_all(c, body_);
+            ::shutdown(c, SHUT_WR);
+            while (::recv(c, buf, sizeof buf, 0) > 0) {
+            }
+            ::close(c);
+        }
+    }
+    int status_;
+    std::string body_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+long status_kb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::size_t len = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, len, field) == 0) return std::stol(line.substr(len + 1));
+    return -1;
+}
+
+// Starts a new peak: VmHWM drops to the current resident size.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct Call {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<std::shared_ptr<BridgeReply>> reply;
+    quelvar::app::Responder responder() {
+        return [this](Answer a) {
+            auto made = std::make_shared<BridgeReply>(std::move(a));
+            std::lock_guard lock(m);
+            reply = std::move(made);
+            cv.notify_all();
+        };
+    }
+    std::shared_ptr<BridgeReply> wait() {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return reply.has_value(); });
+        return *reply;
+    }
+};
+
+// Runs `command` against `backend` and reports the peak above the base, in
+// MB and in multiples of the body; `check` tells a right answer.
+template <class Check>
+void measure(benchmark::State& state, const Backend& backend, const char* command, Check check) {
+    const std::string args = "{\"url\":\"" + backend.url() + "\"}";
+    double over_base_mb = 0;
+    for (auto _ : state) {
+        reset_peak();
+        const long base_kb = status_kb("VmRSS:");
+        const auto begun = Clock::now();
+        Call answered;
+        quelvar::app::dispatch_command(command, args, answered.responder());
+        const auto reply = answered.wait();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begun).count());
+        over_base_mb = std::max(over_base_mb, double(status_kb("VmHWM:") - base_kb) * 1024 / 1e6);
+        if (!check(*reply)) state.SkipWithError(std::string(reply->piece(0).substr(0, 300)).c_str());
+    }
+    state.counters["body_MB"] = double(backend.size()) / 1e6;
+    state.counters["peak_over_base_MB"] = over_base_mb;
+    state.counters["peak_over_base_x_body"] = over_base_mb / (double(backend.size()) / 1e6);
+}
+
+// Random bytes as a JSON array, each element followed by `separator` but the last.
+std::string byte_array(std::size_t size, std::string_view separator, std::string_view last) {
+    std::mt19937 random(7);
+    std::string out = "[";
+    while (out.size() + 4 + last.size() < size) {
+        out += std::to_string(random() & 0xFF);
+        out += separator;
+    }
+    out += last;
+    out += ']';
+    return out;
+}
+
+// Answered with a text of the command's own, not the program's lack of memory.
+bool refused(const BridgeReply& r) {
+    return r.whole() && !r.ok() && r.piece(0).find("memoria insuficiente") == std::string_view::npos;
+}
+
+// A backend's dump of many small objects, the error after it.
+void BM_Refusal30MB(benchmark::State& state) {
+    std::string body = R"({"detalle":[)";
+    while (body.size() < 30'000'000) body += R"({"id":1,"texto":"línea"},)";
+    body.back() = ']';
+    body += R"(,"error":"Falla interna"})";
+    static const Backend backend(500, std::move(body));
+    measure(state, backend, "get_iva_favor", refused);
+}
+BENCHMARK(BM_Refusal30MB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_BlankByteArray100MB(benchmark::State& state) {
+    static const Backend backend(200, byte_array(100'000'000, ", ", "1"));
+    measure(state, backend, "download_backup", [](const BridgeReply& r) { return r.bytes(); });
+}
+BENCHMARK(BM_BlankByteArray100MB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_TightByteArrayEndingIn256_150MB(benchmark::State& state) {
+    static const Backend backend(200, byte_array(150'000'000, ",", "256"));
+    measure(state, backend, "download_backup", refused);
+}
+BENCHMARK(BM_TightByteArrayEndingIn256_150MB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
