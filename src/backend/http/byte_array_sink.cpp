@@ -72,6 +72,31 @@ void ByteArraySink::take(std::string_view piece) {
     const std::uint64_t base = offset_;
     auto here = [&] { return base + std::uint64_t(p - piece.data()); };
     while (p < end) {
+        // Tight runs ("12,255,0,") are taken here, four bytes of room at a
+        // time; anything else (blanks, faults, a number cut by the piece's
+        // end) goes through the steps below from the same byte.
+        while ((stage_ == Stage::Opened || stage_ == Stage::Comma) && end - p >= 4 && digit(*p)) {
+            const char* q = p;
+            unsigned v = unsigned(*q++ - '0');
+            if (digit(*q)) {
+                if (v == 0) break;
+                v = v * 10 + unsigned(*q++ - '0');
+                if (digit(*q)) {
+                    v = v * 10 + unsigned(*q++ - '0');
+                    if (digit(*q) || v > 255) break;
+                }
+            }
+            if (*q == ',') {
+                stage_ = Stage::Comma;
+            } else if (*q == ']') {
+                stage_ = Stage::Closed;
+            } else {
+                break;
+            }
+            bytes_.push_back(std::uint8_t(v));
+            p = q + 1;
+        }
+        if (p == end) break;
         const char c = *p;
         switch (stage_) {
             case Stage::Number:
