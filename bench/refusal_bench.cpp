@@ -32,10 +32,11 @@ using quelvar::app::BridgeReply;
 using Clock = std::chrono::steady_clock;
 
 // Accepts one connection at a time and answers every request with `status`
-// and `body`.
+// and `body`, its length announced or the body ended by closing.
 class Backend {
 public:
-    Backend(int status, std::string body) : status_(status), body_(std::move(body)) {
+    Backend(int status, std::string body, bool announced = true)
+        : status_(status), body_(std::move(body)), announced_(announced) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -67,8 +68,10 @@ private:
             ssize_t n = 0;
             while (head.find("\r\n\r\n") == std::string::npos && (n = ::recv(c, buf, sizeof buf, 0)) > 0)
                 head.append(buf, std::size_t(n));
-            send_all(c, "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Type: application/json\r\n"
-                        "Content-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n");
+            const std::string length =
+                announced_ ? "Content-Length: " + std::to_string(body_.size()) + "\r\n" : std::string();
+            send_all(c, "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Type: application/json\r\n" + length +
+                            "Connection: close\r\n\r\n");
             send_all(c, body_);
             ::shutdown(c, SHUT_WR);
             while (::recv(c, buf, sizeof buf, 0) > 0) {
@@ -78,6 +81,7 @@ private:
     }
     int status_;
     std::string body_;
+    bool announced_;
     int fd_ = -1;
     uint16_t port_ = 0;
 };
@@ -154,15 +158,26 @@ bool refused(const BridgeReply& r) {
 }
 
 // A backend's dump of many small objects, the error after it.
-void BM_Refusal30MB(benchmark::State& state) {
+std::string refusal_body() {
     std::string body = R"({"detalle":[)";
     while (body.size() < 30'000'000) body += R"({"id":1,"texto":"línea"},)";
     body.back() = ']';
     body += R"(,"error":"Falla interna"})";
-    static const Backend backend(500, std::move(body));
+    return body;
+}
+
+void BM_Refusal30MB(benchmark::State& state) {
+    static const Backend backend(500, refusal_body());
     measure(state, backend, "get_iva_favor", refused);
 }
 BENCHMARK(BM_Refusal30MB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The same with no length announced: the body is read until the refusal's bound.
+void BM_Refusal30MBUnannounced(benchmark::State& state) {
+    static const Backend backend(500, refusal_body(), false);
+    measure(state, backend, "get_iva_favor", refused);
+}
+BENCHMARK(BM_Refusal30MBUnannounced)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_BlankByteArray100MB(benchmark::State& state) {
     static const Backend backend(200, byte_array(100'000'000, ", ", "1"));
