@@ -6,6 +6,7 @@
 // what the process held before (the backend's body is in that base). The
 // backend is a sink on loopback serving the body from memory.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -95,8 +96,13 @@ long status_kb(const char* field) {
     return -1;
 }
 
-// Starts a new peak: VmHWM drops to the current resident size.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Starts a new peak: VmHWM drops to the current resident size, once the heap
+// has given back what an earlier case left free (else that case's leftovers
+// would hide this one's peak in the base).
+void reset_peak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 struct Call {
     std::mutex m;
