@@ -88,7 +88,8 @@ std::optional<std::string> error_member(const Result<json::Value, json::Error>& 
     if (!parsed || !parsed->is_object()) return std::nullopt;
     const json::Value* e = parsed->find("error");
     if (!e || !e->is_string()) return std::nullopt;
-    return redact_for_page(e->as_string());
+    // The backend's own sentence, with only the secrets known by value masked.
+    return mask_known_secrets(e->as_string());
 }
 
 }  // namespace
