@@ -231,19 +231,51 @@ Decoded decode_percent(const Level& at, std::size_t begin, std::size_t end) {
     });
 }
 
-// A form's value with its escapes read, plus signs as blanks or as
-// themselves.
-std::string percent_decoded(std::string_view text, bool plus) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char byte = 0;
-        const std::size_t length = percent_at(text, i, text.size(), plus, byte);
-        out += length == 0 ? text[i] : byte;
-        i += length == 0 ? 1 : length;
+// Form values with their escapes read. The values after the '=' signs of
+// one run of bytes are the ends of that run, so each run is read once,
+// however many ask: runs are asked in order, like RunEnd's.
+class FormValues {
+public:
+    explicit FormValues(std::string_view text) : text_(text) {}
+
+    // text[v, end), where `end` ends v's run, read with plus signs as blanks
+    // and as themselves; false when it holds no escape.
+    bool read(std::size_t v, std::size_t end, std::string_view& blanks, std::string_view& plain) {
+        if (end != end_ || v < begin_) fill(v, end);
+        if (!escaped_) return false;
+        blanks = std::string_view(blanks_).substr(at_[v - begin_]);
+        plain = std::string_view(plain_).substr(at_[v - begin_]);
+        return true;
     }
-    return out;
-}
+
+private:
+    void fill(std::size_t b, std::size_t e) {
+        begin_ = b;
+        end_ = e;
+        escaped_ = false;
+        blanks_.clear();
+        plain_.clear();
+        // A place inside an escape gets no entry; no '=' stands there.
+        at_.assign(e - b + 1, 0);
+        for (std::size_t i = b; i < e;) {
+            at_[i - b] = plain_.size();
+            char byte = 0;
+            const std::size_t length = percent_at(text_, i, e, false, byte);
+            if (length != 0 || text_[i] == '+') escaped_ = true;
+            if (length == 0) byte = text_[i];
+            plain_ += byte;
+            blanks_ += byte == '+' && length == 0 ? ' ' : byte;
+            i += length == 0 ? 1 : length;
+        }
+        at_[e - b] = plain_.size();
+    }
+
+    std::string_view text_;
+    std::size_t begin_ = 1, end_ = 0;
+    bool escaped_ = false;
+    std::string blanks_, plain_;
+    std::vector<std::size_t> at_;
+};
 
 // Where the run of bytes outside `stops` that holds a place ends. Places
 // are asked in order, so each run is walked once however many ask.
@@ -295,7 +327,6 @@ public:
         for (std::string_view v : rules.values) {
             if (v.empty()) continue;
             values_.insert(v);
-            longest_ = std::max(longest_, v.size());
             if (lengths_.size() <= v.size()) lengths_.resize(v.size() + 1);
             lengths_[v.size()] = true;
         }
@@ -360,6 +391,7 @@ private:
         const std::string_view t = at.text;
         RunEnd json_value(t, " \t\r\n,}]\"\\"), form_value(t, " \t\r\n,}]\"\\;&)'<>#");
         LineEnd line(t);
+        FormValues forms(t);
         for (std::size_t i = 0; i < t.size(); ++i) {
             const char c = t[i];
             if (c != ':' && c != '=') continue;
@@ -378,7 +410,12 @@ private:
             if (c == '=') {
                 // A form's value ends at its separators; one written as it is
                 // may hold blanks and quotes up to the end of its line.
-                if (is_word_byte(key_end) && !candidate(at, v, form_value.from(v))) candidate(at, v, line.from(v));
+                if (!is_word_byte(key_end)) continue;
+                const std::size_t end = form_value.from(v);
+                if (candidate(at, v, end)) continue;
+                std::string_view blanks, plain;
+                if (forms.read(v, end, blanks, plain) && (is_value(blanks) || is_value(plain))) mark(at, v, end);
+                else candidate(at, v, line.from(v));
             } else if (key_end == '"' || key_end == '\'') {
                 candidate(at, v, json_value.from(v));
             } else if (is_word_byte(key_end)) {
@@ -425,11 +462,15 @@ private:
     // escaped, so none of them is walked again.
     void read_single_quoted(const Level& at, int depth) {
         const std::string_view t = at.text;
-        bool doubles = true, singles = true;
-        for (std::size_t i = 0; i < t.size() && (doubles || singles); ++i) {
+        // The next mark of each kind at or after i, found with memchr.
+        std::size_t next_double = t.find('"'), next_single = t.find('\'');
+        for (std::size_t i = 0;; ++i) {
+            if (next_double < i) next_double = t.find('"', i);
+            if (next_single < i) next_single = t.find('\'', i);
+            i = std::min(next_double, next_single);
+            if (i >= t.size()) break;
             const char mark = t[i];
-            const bool opens = mark == '"' ? doubles : mark == '\'' && singles && (i == 0 || !is_word_byte(t[i - 1]));
-            if (!opens) continue;
+            if (mark == '\'' && i > 0 && is_word_byte(t[i - 1])) continue;
             bool escaped = false;
             std::size_t k = i + 1;
             for (; k < t.size() && t[k] != mark; ++k) {
@@ -439,7 +480,7 @@ private:
                 }
             }
             if (k >= t.size()) {
-                (mark == '"' ? doubles : singles) = false;
+                (mark == '"' ? next_double : next_single) = npos;
                 continue;
             }
             if (mark == '\'') {
@@ -459,18 +500,11 @@ private:
         return text.size() < lengths_.size() && lengths_[text.size()] && values_.contains(text);
     }
 
-    // Masks text[b, e) when it is one of the values, as it is or with a
-    // form's escapes read (a plus sign a blank or itself).
+    // Masks text[b, e) when it is one of the values.
     bool candidate(const Level& at, std::size_t b, std::size_t e) {
-        if (e <= b) return false;
-        const std::string_view span = at.text.substr(b, e - b);
-        bool found = is_value(span);
-        // An escape takes at most three bytes for one.
-        if (!found && span.size() <= 3 * longest_ && span.find_first_of("%+") != npos) {
-            found = is_value(percent_decoded(span, true)) || is_value(percent_decoded(span, false));
-        }
-        if (found) mark(at, b, e);
-        return found;
+        if (e <= b || !is_value(at.text.substr(b, e - b))) return false;
+        mark(at, b, e);
+        return true;
     }
 
     void mark(const Level& at, std::size_t b, std::size_t e) {
@@ -500,7 +534,6 @@ private:
     bool keyed_;
     std::unordered_set<std::string_view> values_;
     std::vector<bool> lengths_;
-    std::size_t longest_ = 0;
     std::vector<Pattern> anywhere_, tokens_;
     // For each raw place where masked bytes begin, where they end.
     std::vector<std::uint32_t> ends_;
