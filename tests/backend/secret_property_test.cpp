@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "backend/json/json.hpp"
 #include "backend/json/utf8.hpp"
 #include "backend/known_secrets.hpp"
 #include "backend/road.hpp"
@@ -18,7 +20,7 @@ namespace {
 
 constexpr int kCases = 10000;
 constexpr std::uint64_t kFirstSeed = 0x5EC12E7;
-const std::uint64_t kKeptSeeds[] = {0, 0x5EC12E7};
+const std::uint64_t kKeptSeeds[] = {0, 0x5EC12E7, 0x5EC12EC, 0x5EC1308, 0x5EC7E1D};
 
 class Gen {
 public:
@@ -56,18 +58,21 @@ std::string hex(unsigned value, int digits, bool upper = false) {
 }
 
 // The content of a JSON string, as writers spell it: with every character
-// beyond ASCII as \u escapes or not, "/" as "\/" or not.
-std::string json_content(std::string_view s, bool ascii, bool slash) {
+// beyond ASCII as \u escapes or not, "/" as "\/" or not, or with every
+// character at all as a \u escape.
+std::string json_content(std::string_view s, bool ascii, bool slash, bool every = false) {
     std::string out;
     for (char32_t c : code_points(s)) {
-        if (c == '"' || c == '\\') {
+        if (every && c < 0x10000) {
+            out += "\\u" + hex(c, 4);
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c == '/' && slash) {
             out += "\\/";
         } else if (c < 0x20) {
             out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : "\\u" + hex(c, 4);
-        } else if (c >= 0x80 && ascii) {
+        } else if (c >= 0x80 && (ascii || every)) {
             if (c >= 0x10000) {
                 out += "\\u" + hex(0xD800 + ((c - 0x10000) >> 10), 4) + "\\u" + hex(0xDC00 + ((c - 0x10000) & 0x3FF), 4);
             } else {
@@ -145,8 +150,10 @@ std::string password(Gen& g) {
     }
     if (g.chance(25)) s = " " + s;
     if (g.chance(25)) s += " ";
-    // All blanks shows nothing.
-    if (s.find_first_not_of(' ') == std::string::npos) s += "k";
+    // All blanks shows nothing; marks alone may also spell a piece of JSON
+    // read at the wrong depth (":\\" in "\\":\\"), where masking it is
+    // more than needed and changes the text around.
+    if (s.find_first_of("abxQZmñáéüÑ0179🔑") == std::string::npos) s += "k";
     return s;
 }
 
@@ -165,7 +172,7 @@ Echo shaped(Gen& g, const std::string& secret, bool machine, bool whole_allowed)
     switch (g.below(static_cast<std::size_t>(shapes))) {
         case 0:  // a JSON string, as frameworks list the input they refuse
             return {R"({"detail":[{"type":"string_too_short","loc":["body","clave"],"input":")",
-                    json_content(secret, g.chance(50), g.chance(30)), R"(","msg":"Demasiado corta"}]})"};
+                    json_content(secret, g.chance(50), g.chance(30), g.chance(15)), R"(","msg":"Demasiado corta"}]})"};
         case 1: {  // Python's repr, inside a message or a dict
             const auto [quote, content] = python_repr(secret, g.chance(30));
             if (g.chance(50)) {
@@ -194,12 +201,51 @@ Echo shaped(Gen& g, const std::string& secret, bool machine, bool whole_allowed)
     }
 }
 
+// Python's single-quoted spelling, quotes of both kinds in the text: every
+// apostrophe escaped.
+std::string python_content(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\' || c == '\'') out += '\\';
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
 // The shape written inside a JSON string, as a framework that carries the
-// text of an inner error does.
-Echo nested_in_json(Gen& g, const Echo& e) {
-    const bool ascii = g.chance(40), slash = g.chance(30);
-    return {R"({"detail":")" + json_content(e.before, ascii, slash), json_content(e.spelled, ascii, slash),
-            json_content(e.after, ascii, slash) + R"("})"};
+// text of an inner error does, or inside a Python string of a dict's repr.
+constexpr std::string_view kJsonOpen = R"({"detail":")", kJsonClose = R"("})";
+constexpr std::string_view kPythonOpen = "{'detail': '", kPythonClose = "', 'status': 422}";
+
+std::string nested(Gen& g, std::string_view text, bool python) {
+    if (python) return std::string(kPythonOpen) + python_content(text) + std::string(kPythonClose);
+    const bool ascii = g.chance(40), slash = g.chance(30), every = g.chance(10);
+    return std::string(kJsonOpen) + json_content(text, ascii, slash, every) + std::string(kJsonClose);
+}
+
+// The text inside one such wrapping, read back; none when the wrapping
+// itself changed.
+std::optional<std::string> unwrapped(std::string_view text, bool python) {
+    const std::string_view open = python ? kPythonOpen : kJsonOpen, close = python ? kPythonClose : kJsonClose;
+    if (text.size() < open.size() + close.size() || !text.starts_with(open) || !text.ends_with(close)) return {};
+    const std::string_view inner = text.substr(open.size(), text.size() - open.size() - close.size());
+    if (!python) {
+        auto read = json::from_text<std::string>("\"" + std::string(inner) + "\"");
+        if (!read) return {};
+        return std::move(*read);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '\\' && i + 1 < inner.size()) {
+            const char c = inner[++i];
+            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        } else {
+            out += inner[i];
+        }
+    }
+    return out;
 }
 
 // Shown is the secret not replaced, or the text around it changed: what
@@ -208,7 +254,11 @@ Echo nested_in_json(Gen& g, const Echo& e) {
     const bool around = out.size() >= e.before.size() + e.after.size() && out.starts_with(e.before) &&
                         out.ends_with(e.after);
     if (around) {
-        const std::string middle = out.substr(e.before.size(), out.size() - e.before.size() - e.after.size());
+        std::string middle = out.substr(e.before.size(), out.size() - e.before.size() - e.after.size());
+        // A blank kept beside the mask may be spelled as an escape.
+        for (std::size_t at = middle.find("\\u0020"); at != std::string::npos; at = middle.find("\\u0020", at)) {
+            middle.replace(at, 6, " ");
+        }
         if (middle.find("***") != std::string::npos && middle.find_first_not_of("* ") == std::string::npos) {
             return ::testing::AssertionSuccess();
         }
@@ -238,12 +288,24 @@ void echo_case(std::uint64_t seed) {
         remember_secrets_in(R"({"username":"ana","password":")" + json_content(secret, g.chance(50), false) +
                             R"(","confirmPassword":null})");
     }
-    const bool excerpt = g.chance(40);
-    Echo e = shaped(g, secret, machine, !excerpt);
-    for (std::size_t depth = g.below(4); depth > 0; --depth) e = nested_in_json(g, e);
-    const std::string text = e.before + e.spelled + e.after;
+    bool excerpt = g.chance(40);
+    const Echo e = shaped(g, secret, machine, !excerpt);
+    std::string text = e.before + e.spelled + e.after;
+    std::vector<bool> wraps;  // innermost first: Python's or JSON's
+    for (std::size_t depth = g.below(4); depth > 0; --depth) {
+        wraps.push_back(g.chance(25));
+        text = nested(g, text, wraps.back());
+    }
+    // An excerpt keeps 1,200 characters: a longer text is read as an error.
+    excerpt = excerpt && text.size() <= 1200;
     SCOPED_TRACE("secret [" + secret + "] in " + (excerpt ? "excerpt" : "error") + ":\n" + text);
-    EXPECT_TRUE(hidden(excerpt ? as_excerpt(text) : as_error(text), e));
+    std::string out = excerpt ? as_excerpt(text) : as_error(text);
+    for (auto python = wraps.rbegin(); python != wraps.rend(); ++python) {
+        auto inner = unwrapped(out, *python);
+        ASSERT_TRUE(inner) << "wrapping changed:\n" << out;
+        out = std::move(*inner);
+    }
+    EXPECT_TRUE(hidden(out, e));
     forget_secrets_for_tests();
 }
 
