@@ -156,14 +156,10 @@ std::size_t python_escape_at(std::string_view text, std::size_t i, std::size_t e
     return 2 + digits;
 }
 
-// A percent escape (%XX) at text[i], before `end`, with a plus for a blank
-// when `plus`, as forms and query strings write them. Its bytes are kept one
-// by one: a character of several bytes is several escapes.
-std::size_t percent_at(std::string_view text, std::size_t i, std::size_t end, bool plus, char& byte) {
-    if (plus && text[i] == '+') {
-        byte = ' ';
-        return 1;
-    }
+// A percent escape (%XX) at text[i], before `end`, as addresses and forms
+// write bytes: its length and the byte, or 0. A character of several bytes
+// is several escapes.
+std::size_t percent_at(std::string_view text, std::size_t i, std::size_t end, char& byte) {
     if (text[i] != '%') return 0;
     const long v = hex_digits(text, i + 1, 2, end);
     if (v < 0) return 0;
@@ -174,7 +170,7 @@ std::size_t percent_at(std::string_view text, std::size_t i, std::size_t end, bo
 bool has_percent_escape(std::string_view text) {
     char byte = 0;
     for (std::size_t i = text.find('%'); i != npos; i = text.find('%', i + 1)) {
-        if (percent_at(text, i, text.size(), false, byte) != 0) return true;
+        if (percent_at(text, i, text.size(), byte) != 0) return true;
     }
     return false;
 }
@@ -225,7 +221,7 @@ Decoded decode_python(const Level& at, std::size_t begin, std::size_t end) {
 Decoded decode_percent(const Level& at, std::size_t begin, std::size_t end) {
     return decode_with(at, begin, end, [](std::string_view text, std::size_t i, std::size_t e, std::string& out) {
         char byte = 0;
-        const std::size_t length = percent_at(text, i, e, false, byte);
+        const std::size_t length = percent_at(text, i, e, byte);
         if (length != 0) out += byte;
         return length;
     });
@@ -260,7 +256,7 @@ private:
         for (std::size_t i = b; i < e;) {
             at_[i - b] = plain_.size();
             char byte = 0;
-            const std::size_t length = percent_at(text_, i, e, false, byte);
+            const std::size_t length = percent_at(text_, i, e, byte);
             if (length != 0 || text_[i] == '+') escaped_ = true;
             if (length == 0) byte = text_[i];
             plain_ += byte;
