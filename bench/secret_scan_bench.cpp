@@ -79,7 +79,11 @@ void BM_EchoedSpellingsMask(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     backend::forget_secrets_for_tests();
 }
-BENCHMARK(BM_EchoedSpellingsMask)->RangeMultiplier(4)->Range(64 << 10, 4 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_EchoedSpellingsMask)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 fake::FakeBackend& backend_with(const std::string& method, const std::string& path, fake::Reply reply) {
     static fake::FakeBackend b;

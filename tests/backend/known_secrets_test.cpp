@@ -37,7 +37,8 @@ TEST_F(SecretSpellings, PasswordsWithBlanksAtTheEnds) {
     const Case cases[] = {
         {"secreto ", R"({"detail":[{"loc":["body","password"],"input":"secreto "}]})",
          R"({"detail":[{"loc":["body","password"],"input":"***"}]})"},
-        {" mariposa", R"({"detail":[{"input":" mariposa","msg":"corta"}]})", R"({"detail":[{"input":"***","msg":"corta"}]})"},
+        {" mariposa", R"({"detail":[{"input":" mariposa","msg":"corta"}]})",
+         R"({"detail":[{"input":"***","msg":"corta"}]})"},
         // Echoed trimmed, as a validator that strips its input does.
         {" mariposa ", R"({"detail":[{"input":"mariposa"}]})", R"({"detail":[{"input":"***"}]})"},
         {"secreto ", "clave=secreto\nX-Clave: secreto ", "clave=***\nX-Clave: ***"},
@@ -117,9 +118,9 @@ TEST_F(SecretSpellings, OrdinaryWordsUnderSecretLikeNames) {
 // quotes, with a blank at its end.
 TEST_F(SecretSpellings, RefusedSignInDoesNotShowThePassword) {
     fake::FakeBackend backend;
-    backend.on("POST", "/api/auth/login",
-               fake::Reply::json(R"({"error":"[type=string_too_short, input_value='secreto ', input_type=str]"})",
-                                 422));
+    backend.on(
+        "POST", "/api/auth/login",
+        fake::Reply::json(R"({"error":"[type=string_too_short, input_value='secreto ', input_type=str]"})", 422));
     const std::string input = test::obj({{"username", test::str("ana")}, {"password", test::str("secreto ")}});
     const auto answer = test::call("login", test::obj({{"url", test::str(backend.base_url())}, {"input", input}}));
     EXPECT_EQ(answer, test::err("[type=string_too_short, input_value='***', input_type=str]"));

@@ -53,7 +53,8 @@ std::vector<char32_t> code_points(std::string_view s) {
 std::string hex(unsigned value, int digits, bool upper = false) {
     static constexpr char kLower[] = "0123456789abcdef", kUpper[] = "0123456789ABCDEF";
     std::string out(static_cast<std::size_t>(digits), '0');
-    for (int k = digits - 1; k >= 0; --k, value >>= 4) out[static_cast<std::size_t>(k)] = (upper ? kUpper : kLower)[value & 15];
+    for (int k = digits - 1; k >= 0; --k, value >>= 4)
+        out[static_cast<std::size_t>(k)] = (upper ? kUpper : kLower)[value & 15];
     return out;
 }
 
@@ -74,7 +75,8 @@ std::string json_content(std::string_view s, bool ascii, bool slash, bool every 
             out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : "\\u" + hex(c, 4);
         } else if (c >= 0x80 && (ascii || every)) {
             if (c >= 0x10000) {
-                out += "\\u" + hex(0xD800 + ((c - 0x10000) >> 10), 4) + "\\u" + hex(0xDC00 + ((c - 0x10000) & 0x3FF), 4);
+                out +=
+                    "\\u" + hex(0xD800 + ((c - 0x10000) >> 10), 4) + "\\u" + hex(0xDC00 + ((c - 0x10000) & 0x3FF), 4);
             } else {
                 out += "\\u" + hex(c, 4, true);
             }
@@ -133,11 +135,11 @@ struct Echo {
 // A password as people choose them: an ordinary word, digits alone, or any
 // characters, 1 to 64, sometimes with blanks at its ends.
 std::string password(Gen& g) {
-    static const char* const kWords[] = {"mariposa", "contraseña", "secreto", "girasol", "pingüino", "otoño",
-                                         "Zacatecas", "árbol", "canción", "mi clave"};
-    static const char* const kChars[] = {"a", "b", "x", "Q", "Z", "m", "ñ", "á", "é", "ü", "Ñ", "0", "1", "7", "9",
-                                         " ", "'", "\"", "+", "/", "=", "%", "&", "-", "_", ".", "@", "!", "?",
-                                         "\\", ":", ";", "#", "🔑"};
+    static const char* const kWords[] = {"mariposa", "contraseña", "secreto", "girasol", "pingüino",
+                                         "otoño",    "Zacatecas",  "árbol",   "canción", "mi clave"};
+    static const char* const kChars[] = {"a", "b", "x", "Q", "Z", "m",  "ñ", "á", "é", "ü", "Ñ", "0",
+                                         "1", "7", "9", " ", "'", "\"", "+", "/", "=", "%", "&", "-",
+                                         "_", ".", "@", "!", "?", "\\", ":", ";", "#", "🔑"};
     std::string s;
     switch (g.below(3)) {
         case 0: s = g.pick(kWords); break;
@@ -176,9 +178,10 @@ Echo shaped(Gen& g, const std::string& secret, bool machine, bool whole_allowed)
         case 1: {  // Python's repr, inside a message or a dict
             const auto [quote, content] = python_repr(secret, g.chance(30));
             if (g.chance(50)) {
-                return {std::string("1 validation error for Login\nclave\n  Value error [type=value_error, input_value=") +
-                            quote,
-                        content, std::string(1, quote) + ", input_type=str]"};
+                return {
+                    std::string("1 validation error for Login\nclave\n  Value error [type=value_error, input_value=") +
+                        quote,
+                    content, std::string(1, quote) + ", input_type=str]"};
             }
             return {std::string("{'type': 'value_error', 'input': ") + quote, content,
                     std::string(1, quote) + ", 'loc': ('body', 'clave')}"};
@@ -196,8 +199,7 @@ Echo shaped(Gen& g, const std::string& secret, bool machine, bool whole_allowed)
         case 6:  // anywhere in a sentence
             return {"La sesión ", secret, " venció."};
         default:  // an address's query
-            return {"No se encontró http://10.0.0.5:8080/api/x?t=", form_encoded(secret, false, g.chance(50)),
-                    "&y=1"};
+            return {"No se encontró http://10.0.0.5:8080/api/x?t=", form_encoded(secret, false, g.chance(50)), "&y=1"};
     }
 }
 
@@ -207,9 +209,12 @@ std::string python_content(std::string_view s) {
     std::string out;
     for (char c : s) {
         if (c == '\\' || c == '\'') out += '\\';
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
@@ -251,8 +256,8 @@ std::optional<std::string> unwrapped(std::string_view text, bool python) {
 // Shown is the secret not replaced, or the text around it changed: what
 // stands between the two must be masks and blanks alone.
 ::testing::AssertionResult hidden(const std::string& out, const Echo& e) {
-    const bool around = out.size() >= e.before.size() + e.after.size() && out.starts_with(e.before) &&
-                        out.ends_with(e.after);
+    const bool around =
+        out.size() >= e.before.size() + e.after.size() && out.starts_with(e.before) && out.ends_with(e.after);
     if (around) {
         std::string middle = out.substr(e.before.size(), out.size() - e.before.size() - e.after.size());
         // A blank kept beside the mask may be spelled as an escape.
@@ -266,7 +271,9 @@ std::optional<std::string> unwrapped(std::string_view text, bool python) {
     return ::testing::AssertionFailure() << "shown as:\n" << out;
 }
 
-std::string error_body(std::string_view sentence) { return R"({"error":")" + json_content(sentence, false, false) + "\"}"; }
+std::string error_body(std::string_view sentence) {
+    return R"({"error":")" + json_content(sentence, false, false) + "\"}";
+}
 
 // The two ways a text from outside reaches the page: as the backend's
 // "error" string, and as the excerpt of a body without one.
@@ -320,14 +327,15 @@ void sentence_case(std::uint64_t seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     forget_secrets_for_tests();
     Gen g(seed);
-    static const char* const kKeys[] = {"secretaria", "token_type", "tokenExpiresAt", "cookieConsent",
-                                        "authorizationLevel", "secretos", "passwordHint", "tokens_restantes",
-                                        "refresh_interval", "deviceName", "estado", "Authorization_mode"};
+    static const char* const kKeys[] = {"secretaria",         "token_type", "tokenExpiresAt", "cookieConsent",
+                                        "authorizationLevel", "secretos",   "passwordHint",   "tokens_restantes",
+                                        "refresh_interval",   "deviceName", "estado",         "Authorization_mode"};
     static const char* const kValues[] = {"Marisol", "bearer", "2025-12-31", "Contadora", "pendiente", "activo",
-                                          "Rocío", "3600", "sí", "Basic", "mascota", "aceptado"};
-    static const char* const kWords[] = {"La", "usuaria", "no", "puede", "ver", "clientes", "el", "respaldo",
-                                         "del", "periodo", "vence", "esquema", "sesión", "correo", "de", "la",
-                                         "declaración", "2025", "julio", "token", "clave", "Estado:"};
+                                          "Rocío",   "3600",   "sí",         "Basic",     "mascota",   "aceptado"};
+    static const char* const kWords[] = {"La",     "usuaria",  "no",    "puede",   "ver",         "clientes",
+                                         "el",     "respaldo", "del",   "periodo", "vence",       "esquema",
+                                         "sesión", "correo",   "de",    "la",      "declaración", "2025",
+                                         "julio",  "token",    "clave", "Estado:"};
     std::vector<std::string> seen;
     for (std::size_t replies = 1 + g.below(3); replies > 0; --replies) {
         std::string reply = "{";
