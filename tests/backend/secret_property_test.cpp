@@ -152,9 +152,10 @@ std::string password(Gen& g) {
     }
     if (g.chance(25)) s = " " + s;
     if (g.chance(25)) s += " ";
-    // All blanks shows nothing; marks alone may also spell a piece of JSON
-    // read at the wrong depth (":\\" in "\\":\\"), where masking it is
-    // more than needed and changes the text around.
+    // Blanks alone show nothing. Marks alone may spell a piece of an escaped
+    // string read at the wrong depth (a password :\ between two of its
+    // quotes), where masking it is more than needed and changes the text
+    // around: the secret still never shows, but the check could not tell.
     if (s.find_first_of("abxQZmñáéüÑ0179🔑") == std::string::npos) s += "k";
     return s;
 }
