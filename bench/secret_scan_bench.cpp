@@ -1,9 +1,10 @@
 // The secret scans over what a backend may send, on bodies made to be hard
 // for them: quotes after runs of backslashes of every length (the scan that
-// every reply passes), and an error text that repeats a password sent (the
-// masking of every failure text). Each at growing sizes, with the fitted
-// growth, and each as a whole command as the page meets it: `get_clients`
-// (5 s limit) with a 16 MB body and a refused `login` with a 4 MB error text.
+// every reply passes), an error text that repeats a password sent (the
+// masking of every failure text) and one that repeats the spellings a
+// password is echoed in. Each at growing sizes, with the fitted growth, and
+// the first two as a whole command as the page meets it: `get_clients` (5 s
+// limit) with a 16 MB body and a refused `login` with a 4 MB error text.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -57,6 +58,32 @@ void BM_ErrorTextMask(benchmark::State& state) {
     backend::forget_secrets_for_tests();
 }
 BENCHMARK(BM_ErrorTextMask)->RangeMultiplier(4)->Range(64 << 10, 4 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The spellings a password is echoed in, again and again: form values with
+// escapes, runs of '=' in one value, Python's quotes with escapes, quotes
+// that never close.
+std::string echoed_spellings(std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+        text += "clave=mi%20clave&a=b=c=d%41=e+f input_value='mi clave' {'input': 'mi\\'s\\x41'} \"x\\\" ";
+    }
+    return text + "' \"";
+}
+
+void BM_EchoedSpellingsMask(benchmark::State& state) {
+    backend::forget_secrets_for_tests();
+    backend::remember_secrets_in(R"({"password":"mi clave"})");
+    const std::string text = echoed_spellings(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(backend::redact_for_page(text));
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    backend::forget_secrets_for_tests();
+}
+BENCHMARK(BM_EchoedSpellingsMask)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 fake::FakeBackend& backend_with(const std::string& method, const std::string& path, fake::Reply reply) {
     static fake::FakeBackend b;

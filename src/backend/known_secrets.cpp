@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend/redact.hpp"
+#include "backend/text.hpp"
 #include "backend/value_mask.hpp"
 
 namespace quelvar::backend {
@@ -42,6 +43,14 @@ std::vector<Secret> kept() {
 // eating an ordinary word or number.
 bool unlike_words(const Secret& s) { return s.value.size() >= kShortest && !has_word_shape(s.value); }
 
+// A value as it is and, where it begins or ends with blanks, without them:
+// a backend may echo what it received trimmed.
+void add_value(ValueRules& rules, const Secret& s) {
+    rules.values.push_back(s.value);
+    const std::string_view trimmed = trim_unicode(s.value);
+    if (!trimmed.empty() && trimmed.size() < s.value.size()) rules.values.push_back(trimmed);
+}
+
 }  // namespace
 
 void remember_secret(std::string_view value, SecretKind kind) {
@@ -69,7 +78,7 @@ std::string mask_known_secrets(std::string_view text) {
     ValueRules rules;
     rules.keyed = true;
     for (const Secret& s : secrets) {
-        rules.values.push_back(s.value);
+        add_value(rules, s);
         if (s.kind == SecretKind::Machine && s.value.size() >= kShortest) rules.anywhere.push_back(s.value);
         else if (unlike_words(s)) rules.tokens.push_back(s.value);
     }
@@ -82,10 +91,13 @@ std::string redact_composed(std::string_view text) {
     const std::vector<Secret> secrets = kept();
     ValueRules rules;
     for (const Secret& s : secrets) {
-        rules.values.push_back(s.value);
+        add_value(rules, s);
         if (unlike_words(s)) rules.tokens.push_back(s.value);
     }
-    return redact_secrets(mask_values(text, rules));
+    // The parts from outside passed the whole key scan where they entered,
+    // but for the backend's own sentence, which keeps its words: "bearer"
+    // there is a word, and the token it could name is known by value.
+    return redact_secrets(mask_values(text, rules), false);
 }
 
 void forget_secrets_for_tests() {

@@ -219,8 +219,10 @@ bool plausible_key(std::string_view inner) {
 
 class Scan {
 public:
-    // `words`: also the unquoted forms (key=value, header lines, Bearer).
-    Scan(std::string_view text, bool words) : text_(text), words_(words) {}
+    // `words`: also the unquoted forms (key=value, header lines and, with
+    // `bearer`, Bearer credentials); without, only the members that the
+    // program holds as secrets.
+    Scan(std::string_view text, bool words, bool bearer = true) : text_(text), words_(words), bearer_(bearer) {}
 
     std::vector<Finding> run() {
         std::size_t i = 0;
@@ -254,9 +256,12 @@ private:
         const bool escaped = inner.find('\\') != npos;
         const std::string unescaped = escaped ? key_text(inner) : std::string();
         const std::string_view key = escaped ? std::string_view(unescaped) : inner;
-        if (!names_secret(key)) return end;
+        // The words' scan hides any secret-named member; the scan of a body
+        // sent or read learns only the members the program holds as secrets.
+        const HeldSecret held = words_ ? HeldSecret::None : held_secret(key);
+        if (words_ ? !names_secret(key) : held == HeldSecret::None) return end;
         return mask_value(skip_space(text_, sep + 1), q.mask(), kJsonEnds, q.mark == '"' && q.slashes == 0,
-                          names_password(key));
+                          held == HeldSecret::Password);
     }
 
     // With text[i] on an opening mark: the index after the closing one, or
@@ -273,7 +278,7 @@ private:
         std::size_t e = i;
         while (e < text_.size() && is_word_char(text_[e])) ++e;
         const std::string_view word = text_.substr(i, e - i);
-        if (word.size() == 6 && names_bearer(word)) {
+        if (bearer_ && word.size() == 6 && names_bearer(word)) {
             const std::size_t v = skip_blank(text_, e);
             return v > e ? add(v, bare_end(text_, v, kFormEnds), std::string(kMask)) : e;
         }
@@ -329,7 +334,7 @@ private:
     }
 
     std::string_view text_;
-    bool words_;
+    bool words_, bearer_;
     std::vector<Finding> found_;
     std::optional<InnerQuotes> inner_quotes_;
 };
@@ -367,9 +372,9 @@ std::string replaced(std::string_view text, const std::vector<Finding>& found) {
 
 }  // namespace
 
-std::string redact_secrets(std::string_view text) {
+std::string redact_secrets(std::string_view text, bool bearer) {
     const std::string plain = drop_user_info(text);
-    return replaced(plain, Scan(plain, true).run());
+    return replaced(plain, Scan(plain, true, bearer).run());
 }
 
 std::string redact_array_elements(std::string_view text, std::span<const std::size_t> places) {

@@ -90,7 +90,8 @@ namespace {
 std::optional<std::string> error_member(std::string_view body, json::Source source) {
     auto e = json::top_level_string(body, source, "error");
     if (!e) return std::nullopt;
-    return redact_for_page(*e);
+    // The backend's own sentence, with only the secrets known by value masked.
+    return mask_known_secrets(*e);
 }
 
 }  // namespace

@@ -40,14 +40,26 @@ bool names_secret(std::string_view key) {
            k.has("cookie");
 }
 
-bool names_password(std::string_view key) {
-    const Folded k(key);
-    return k.has("password") && !k.has("token") && !k.has("secret");
-}
-
 bool names_secret_header(std::string_view name) {
     const Folded k(name);
     return k.has("authorization") || k.has("cookie");
+}
+
+HeldSecret held_secret(std::string_view member) {
+    // The members of the sign-in reply, the e-mail authorisation and the
+    // bodies that carry a password, as the backend and the program spell them.
+    static constexpr std::string_view kMachine[] = {"token",        "device_code",   "deviceCode",
+                                                    "access_token", "accessToken",   "refresh_token",
+                                                    "refreshToken"};
+    static constexpr std::string_view kPassword[] = {"password", "confirmPassword", "currentPassword", "newPassword",
+                                                     "smtpPassword"};
+    for (std::string_view name : kMachine) {
+        if (member == name) return HeldSecret::Machine;
+    }
+    for (std::string_view name : kPassword) {
+        if (member == name) return HeldSecret::Password;
+    }
+    return HeldSecret::None;
 }
 
 }  // namespace quelvar::backend

@@ -5,15 +5,23 @@
 namespace quelvar::backend {
 
 // A key that names a token, password, secret, device code, authorization or
-// cookie, in any case and spelling (snake_case, camelCase, kebab-case).
+// cookie, in any case and spelling (snake_case, camelCase, kebab-case): its
+// value is never shown, though nothing is learnt from it.
 bool names_secret(std::string_view key);
-
-// A secret key whose value a person chose (a password), as against one the
-// machines made (tokens, secrets, device codes, credentials of headers).
-bool names_password(std::string_view key);
 
 // A header whose whole value is a credential: Authorization, Cookie and
 // their kin.
 bool names_secret_header(std::string_view name);
+
+// What the program holds as a secret under a member of a body it sends or
+// reads, by the member's exact name: the values it knows to be secrets, and
+// no other member whose name merely holds one of the words ("secretaria",
+// "token_type", "tokenExpiresAt").
+enum class HeldSecret {
+    None,
+    Machine,   // session token, device code, access and refresh tokens
+    Password,  // chosen by a person
+};
+HeldSecret held_secret(std::string_view member);
 
 }  // namespace quelvar::backend

@@ -118,7 +118,64 @@ std::size_t escape_at(std::string_view text, std::size_t i, std::size_t end, cha
     return 6;
 }
 
-// A JSON string's content decoded, each byte with its raw place.
+// `digits` hexadecimal digits at text[at], before `end`, or -1.
+long hex_digits(std::string_view text, std::size_t at, std::size_t digits, std::size_t end) {
+    if (at + digits > end) return -1;
+    long v = 0;
+    for (std::size_t k = at; k < at + digits; ++k) {
+        const int d = hex_value(text[k]);
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// The escape of a Python string's text (as validators quote the input they
+// refuse) at text[i], before `end`: its length and the character it stands
+// for, or 0 when there is none.
+std::size_t python_escape_at(std::string_view text, std::size_t i, std::size_t end, char32_t& c) {
+    if (text[i] != '\\' || i + 1 >= end) return 0;
+    std::size_t digits = 0;
+    switch (text[i + 1]) {
+        case '\\': case '\'': case '"': c = static_cast<unsigned char>(text[i + 1]); return 2;
+        case 'n': c = '\n'; return 2;
+        case 'r': c = '\r'; return 2;
+        case 't': c = '\t'; return 2;
+        case 'a': c = '\a'; return 2;
+        case 'b': c = '\b'; return 2;
+        case 'f': c = '\f'; return 2;
+        case 'v': c = '\v'; return 2;
+        case 'x': digits = 2; break;
+        case 'u': digits = 4; break;
+        case 'U': digits = 8; break;
+        default: return 0;
+    }
+    const long v = hex_digits(text, i + 2, digits, end);
+    if (v < 0) return 0;
+    c = v > 0x10FFFF || (v >= 0xD800 && v < 0xE000) ? 0xFFFD : static_cast<char32_t>(v);
+    return 2 + digits;
+}
+
+// A percent escape (%XX) at text[i], before `end`, as addresses and forms
+// write bytes: its length and the byte, or 0. A character of several bytes
+// is several escapes.
+std::size_t percent_at(std::string_view text, std::size_t i, std::size_t end, char& byte) {
+    if (text[i] != '%') return 0;
+    const long v = hex_digits(text, i + 1, 2, end);
+    if (v < 0) return 0;
+    byte = static_cast<char>(v);
+    return 3;
+}
+
+bool has_percent_escape(std::string_view text) {
+    char byte = 0;
+    for (std::size_t i = text.find('%'); i != npos; i = text.find('%', i + 1)) {
+        if (percent_at(text, i, text.size(), byte) != 0) return true;
+    }
+    return false;
+}
+
+// A text's content decoded, each byte with its raw place.
 struct Decoded {
     std::string text;
     std::vector<std::uint32_t> map;
@@ -126,25 +183,95 @@ struct Decoded {
     Level level() const { return {text, map.data()}; }
 };
 
-Decoded decode(const Level& at, std::size_t begin, std::size_t end) {
+// text[begin, end) of a level with its escapes read by `escape`, which
+// appends what the escape at a place stands for and gives its length, or 0.
+template <class Escape>
+Decoded decode_with(const Level& at, std::size_t begin, std::size_t end, Escape&& escape) {
     Decoded d;
     d.text.reserve(end - begin);
     d.map.reserve(end - begin + 1);
     for (std::size_t i = begin; i < end;) {
         const auto from = static_cast<std::uint32_t>(at.raw(i));
-        char32_t c = 0;
-        const std::size_t length = escape_at(at.text, i, end, c);
-        if (length == 0) {
-            d.text += at.text[i++];
-        } else {
-            json::append_utf8(d.text, c);
-            i += length;
-        }
+        const std::size_t length = escape(at.text, i, end, d.text);
+        if (length == 0) d.text += at.text[i++];
+        else i += length;
         d.map.resize(d.text.size(), from);
     }
     d.map.push_back(static_cast<std::uint32_t>(at.raw(end)));
     return d;
 }
+
+// Escapes that stand for a character, as JSON or Python write them.
+template <std::size_t (*Read)(std::string_view, std::size_t, std::size_t, char32_t&)>
+std::size_t character_escape(std::string_view text, std::size_t i, std::size_t end, std::string& out) {
+    char32_t c = 0;
+    const std::size_t length = Read(text, i, end, c);
+    if (length != 0) json::append_utf8(out, c);
+    return length;
+}
+
+Decoded decode(const Level& at, std::size_t begin, std::size_t end) {
+    return decode_with(at, begin, end, character_escape<escape_at>);
+}
+
+Decoded decode_python(const Level& at, std::size_t begin, std::size_t end) {
+    return decode_with(at, begin, end, character_escape<python_escape_at>);
+}
+
+Decoded decode_percent(const Level& at, std::size_t begin, std::size_t end) {
+    return decode_with(at, begin, end, [](std::string_view text, std::size_t i, std::size_t e, std::string& out) {
+        char byte = 0;
+        const std::size_t length = percent_at(text, i, e, byte);
+        if (length != 0) out += byte;
+        return length;
+    });
+}
+
+// Form values with their escapes read. The values after the '=' signs of
+// one run of bytes are the ends of that run, so each run is read once,
+// however many ask: runs are asked in order, like RunEnd's.
+class FormValues {
+public:
+    explicit FormValues(std::string_view text) : text_(text) {}
+
+    // text[v, end), where `end` ends v's run, read with plus signs as blanks
+    // and as themselves; false when it holds no escape.
+    bool read(std::size_t v, std::size_t end, std::string_view& blanks, std::string_view& plain) {
+        if (end != end_ || v < begin_) fill(v, end);
+        if (!escaped_) return false;
+        blanks = std::string_view(blanks_).substr(at_[v - begin_]);
+        plain = std::string_view(plain_).substr(at_[v - begin_]);
+        return true;
+    }
+
+private:
+    void fill(std::size_t b, std::size_t e) {
+        begin_ = b;
+        end_ = e;
+        escaped_ = false;
+        blanks_.clear();
+        plain_.clear();
+        // A place inside an escape gets no entry; no '=' stands there.
+        at_.assign(e - b + 1, 0);
+        for (std::size_t i = b; i < e;) {
+            at_[i - b] = plain_.size();
+            char byte = 0;
+            const std::size_t length = percent_at(text_, i, e, byte);
+            if (length != 0 || text_[i] == '+') escaped_ = true;
+            if (length == 0) byte = text_[i];
+            plain_ += byte;
+            blanks_ += byte == '+' && length == 0 ? ' ' : byte;
+            i += length == 0 ? 1 : length;
+        }
+        at_[e - b] = plain_.size();
+    }
+
+    std::string_view text_;
+    std::size_t begin_ = 1, end_ = 0;
+    bool escaped_ = false;
+    std::string blanks_, plain_;
+    std::vector<std::size_t> at_;
+};
 
 // Where the run of bytes outside `stops` that holds a place ends. Places
 // are asked in order, so each run is walked once however many ask.
@@ -215,20 +342,30 @@ public:
 
 private:
     // One level: the whole of it as a value, the patterns (unless its parent
-    // already looked at the same bytes), the keyed values and the JSON
-    // strings it holds.
+    // already looked at the same bytes), the keyed values and the strings it
+    // holds, in JSON's quotes and in Python's.
     void read(const Level& at, int depth, bool whole_is_value, bool search) {
         if (whole_is_value && whole_value(at)) return;
-        if (search) find_patterns(at);
+        if (search) {
+            find_patterns(at);
+            // A value in an address or a form keeps its bytes behind escapes.
+            if ((!anywhere_.empty() || !tokens_.empty()) && has_percent_escape(at.text)) {
+                find_patterns(decode_percent(at, 0, at.text.size()).level());
+            }
+        }
         if (keyed_) find_keyed(at);
         read_strings(at, depth);
+        read_single_quoted(at, depth);
     }
 
+    // The whole as it is (a value may begin or end with blanks), else
+    // without the blanks around it.
     bool whole_value(const Level& at) {
+        if (candidate(at, 0, at.text.size())) return true;
         std::size_t b = 0, e = at.text.size();
         while (b < e && is_space(at.text[b])) ++b;
         while (e > b && is_space(at.text[e - 1])) --e;
-        return candidate(at, b, e);
+        return (b > 0 || e < at.text.size()) && candidate(at, b, e);
     }
 
     void find_patterns(const Level& at) {
@@ -250,6 +387,7 @@ private:
         const std::string_view t = at.text;
         RunEnd json_value(t, " \t\r\n,}]\"\\"), form_value(t, " \t\r\n,}]\"\\;&)'<>#");
         LineEnd line(t);
+        FormValues forms(t);
         for (std::size_t i = 0; i < t.size(); ++i) {
             const char c = t[i];
             if (c != ':' && c != '=') continue;
@@ -257,10 +395,23 @@ private:
             while (k > 0 && is_blank(t[k - 1])) --k;
             std::size_t v = i + 1;
             while (v < t.size() && is_blank(t[v])) ++v;
-            if (k == 0 || v >= t.size() || t[v] == '"') continue;
+            if (k == 0 || v >= t.size()) continue;
             const char key_end = t[k - 1];
+            if (t[v] == '"') {
+                // A JSON string after a key is a value of its own; after a
+                // word, a quote may be where a value written as it is begins.
+                if (is_word_byte(key_end)) candidate(at, v, line.from(v));
+                continue;
+            }
             if (c == '=') {
-                if (is_word_byte(key_end)) candidate(at, v, form_value.from(v));
+                // A form's value ends at its separators; one written as it is
+                // may hold blanks and quotes up to the end of its line.
+                if (!is_word_byte(key_end)) continue;
+                const std::size_t end = form_value.from(v);
+                if (candidate(at, v, end)) continue;
+                std::string_view blanks, plain;
+                if (forms.read(v, end, blanks, plain) && (is_value(blanks) || is_value(plain))) mark(at, v, end);
+                else candidate(at, v, line.from(v));
             } else if (key_end == '"' || key_end == '\'') {
                 candidate(at, v, json_value.from(v));
             } else if (is_word_byte(key_end)) {
@@ -299,10 +450,55 @@ private:
         }
     }
 
+    // Each string in single quotes, as Python writes the input a validator
+    // refuses (input_value='abc', {'input': 'abc'}): a value of its own, read
+    // decoded when it holds escapes. An apostrophe after a letter or digit
+    // opens none. JSON strings are passed over whole: read_strings reads
+    // them. A string that never closes leaves every later mark of its kind
+    // escaped, so none of them is walked again.
+    void read_single_quoted(const Level& at, int depth) {
+        const std::string_view t = at.text;
+        // The next mark of each kind at or after i, found with memchr.
+        std::size_t next_double = t.find('"'), next_single = t.find('\'');
+        for (std::size_t i = 0;; ++i) {
+            if (next_double < i) next_double = t.find('"', i);
+            if (next_single < i) next_single = t.find('\'', i);
+            i = std::min(next_double, next_single);
+            if (i >= t.size()) break;
+            const char mark = t[i];
+            if (mark == '\'' && i > 0 && is_word_byte(t[i - 1])) continue;
+            bool escaped = false;
+            std::size_t k = i + 1;
+            for (; k < t.size() && t[k] != mark; ++k) {
+                if (t[k] == '\\') {
+                    escaped = true;
+                    ++k;
+                }
+            }
+            if (k >= t.size()) {
+                (mark == '"' ? next_double : next_single) = npos;
+                continue;
+            }
+            if (mark == '\'') {
+                if (depth >= kDepth) candidate(at, i + 1, k);
+                else if (!escaped) read(at.part(i + 1, k), depth + 1, true, false);
+                else read(decode_python(at, i + 1, k).level(), depth + 1, true, true);
+            } else if (escaped && depth < kDepth) {
+                // Python writes a value with an apostrophe in double quotes,
+                // with escapes that JSON lacks (\x, \U).
+                whole_value(decode_python(at, i + 1, k).level());
+            }
+            i = k;
+        }
+    }
+
+    bool is_value(std::string_view text) const {
+        return text.size() < lengths_.size() && lengths_[text.size()] && values_.contains(text);
+    }
+
     // Masks text[b, e) when it is one of the values.
     bool candidate(const Level& at, std::size_t b, std::size_t e) {
-        if (e <= b || e - b >= lengths_.size() || !lengths_[e - b]) return false;
-        if (!values_.contains(at.text.substr(b, e - b))) return false;
+        if (e <= b || !is_value(at.text.substr(b, e - b))) return false;
         mark(at, b, e);
         return true;
     }

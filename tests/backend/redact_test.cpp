@@ -120,6 +120,10 @@ TEST(RedactSecrets, SecretStringsOfABody) {
               (std::vector<SecretString>{{"p\"w\u00f1", true}, {"at-1", false}}));
     EXPECT_TRUE(secret_strings("[1,2,3]").empty());
     EXPECT_TRUE(secret_strings(R"({"message":"password"})").empty());
+    // Only the exact names tell a secret; names that hold the words do not.
+    EXPECT_EQ(secret_strings(R"({"secretaria":"Marisol","token_type":"bearer","tokenExpiresAt":"2025-12-31",)"
+                             R"("passwordHint":"mascota","Token":"t-1","refreshToken":"rt-2","newPassword":"n-3"})"),
+              (std::vector<SecretString>{{"rt-2", false}, {"n-3", true}}));
 }
 
 class KnownSecrets : public ::testing::Test {

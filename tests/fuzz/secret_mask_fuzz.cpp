@@ -1,0 +1,100 @@
+// The masking of known secrets over any text and any secret: it never
+// crashes, and a secret echoed as a whole JSON string, in Python's single
+// quotes or form-encoded after a key never shows.
+//   input: one byte of flags, one byte of the secret's length, the secret,
+//   then the text to mask.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "backend/json/utf8.hpp"
+#include "backend/known_secrets.hpp"
+#include "backend/text.hpp"
+
+using namespace quelvar;
+using namespace quelvar::backend;
+
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+std::string escaped(std::string_view s, std::string_view marks) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20) {
+            out += "\\u00";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+            continue;
+        }
+        if (c == '\\' || marks.find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string percent(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        }
+    }
+    return out;
+}
+
+// A secret that can show: not blank alone, no mask's star, no control
+// character (Python would write those as \x escapes), valid UTF-8.
+bool plain(std::string_view s) {
+    if (s.find_first_not_of(" \t") == std::string_view::npos || s.find('*') != std::string_view::npos) return false;
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    }
+    return json::is_valid_utf8(s);
+}
+
+// Whether `needle` and its trimmed form occur once in `hay`: else the text
+// around the echo spells the secret too, and masking there is right.
+bool once(std::string_view hay, std::string_view needle) {
+    for (std::string_view n : {needle, trim_unicode(needle)}) {
+        std::size_t count = 0;
+        for (std::size_t at = hay.find(n); at != std::string_view::npos; at = hay.find(n, at + 1)) ++count;
+        if (count != 1) return false;
+    }
+    return true;
+}
+
+void check(std::string_view secret, const std::string& before, const std::string& spelled, const std::string& after) {
+    if (!once(before + std::string(secret) + after, secret)) return;
+    if (mask_known_secrets(before + spelled + after) != before + "***" + after) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const std::uint8_t flags = data[0];
+    const std::size_t length = data[1] < size - 2 ? data[1] : size - 2;
+    const std::string_view secret(reinterpret_cast<const char*>(data) + 2, length);
+    const std::string_view text(reinterpret_cast<const char*>(data) + 2 + length, size - 2 - length);
+
+    forget_secrets_for_tests();
+    remember_secret(secret, flags & 1 ? SecretKind::Machine : SecretKind::Chosen);
+    (void)mask_known_secrets(text);
+    (void)redact_composed(text);
+
+    if (plain(secret)) {
+        check(secret, "{\"input\":\"", escaped(secret, "\""), "\"}");
+        check(secret, "input_value='", escaped(secret, "'"), "', x");
+        check(secret, "a=1&clave=", percent(secret), "&b=2");
+    }
+    return 0;
+}
