@@ -29,6 +29,9 @@ void open_with_system(const std::string& uri);
 // Asks the page's confirmations in the program's own dialog, over `window`.
 void install_script_dialogs(WebKitWebView* view, GtkWindow* window);
 
+// Shows the engine's edit actions in Spanish, and nothing else, on a right click.
+void install_context_menu(WebKitWebView* view);
+
 // Asks where to save each download the page starts.
 void install_download_handler(WebKitWebContext* context, GtkWindow* parent);
 

@@ -62,6 +62,7 @@ void open_main_window(const ui::AppContext& app, const ui::InvokeKey& key, bool 
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     install_download_handler(context, GTK_WINDOW(window));
     install_script_dialogs(main_view, GTK_WINDOW(window));
+    install_context_menu(main_view);
     if (automation) {
         enable_automation(context, main_view, app);
         // The driver closes its session by closing the page.

@@ -2,7 +2,7 @@
 // at 1280×900, with real clicks, keys and wheel: what the user picks shows
 // where the user is, the wheel scrolls what is under it, the month tabs go by
 // keyboard, the IVA manual decrease form keeps its fields apart and whole,
-// and an empty date looks empty.
+// the IVA balance's amounts read whole, and an empty date looks empty.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
@@ -233,6 +233,34 @@ describe("a large office in the program's window", () => {
         return { overlaps, missed, dateWhole: room[0] >= room[1] ? true : room, chipLines: chip.getClientRects().length };
       `);
       assert.deepEqual(layout, { overlaps: [], missed: [], dateWhole: true, chipLines: 1 });
+    });
+  }
+
+  for (const [width, height] of SIZES) {
+    it(`at ${width}×${height} every amount of an IVA balance's detail reads whole, without a sideways scroll`, async () => {
+      await resize(width, height);
+      await openView("iva-favor", "#iva-period-detail .iva-history-row");
+      const found = await session.execute(`
+        const detail = document.getElementById("iva-period-detail");
+        const amounts = [...detail.querySelectorAll(".iva-amount, .iva-declared strong")];
+        const clipped = amounts
+          .filter((amount) => {
+            const box = amount.getBoundingClientRect();
+            if (amount.scrollWidth > amount.clientWidth || box.right > innerWidth) return true;
+            for (let parent = amount.parentElement; parent; parent = parent.parentElement) {
+              if (getComputedStyle(parent).overflowX === "visible") continue;
+              const frame = parent.getBoundingClientRect();
+              if (box.left < frame.left - 0.5 || box.right > frame.left + parent.clientWidth + 0.5) return true;
+            }
+            return false;
+          })
+          .map((amount) => amount.textContent);
+        const scrollers = [...detail.querySelectorAll("*")]
+          .filter((el) => el.scrollWidth > el.clientWidth + 0.5 && getComputedStyle(el).overflowX !== "visible")
+          .map((el) => el.className || el.tagName);
+        return { some: amounts.length > 2, clipped, scrollers };
+      `);
+      assert.deepEqual(found, { some: true, clipped: [], scrollers: [] });
     });
   }
 
