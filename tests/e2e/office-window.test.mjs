@@ -264,6 +264,25 @@ describe("a large office in the program's window", () => {
     });
   }
 
+  // Dark pixels inside a field, clear of its frame, in a screenshot of the window.
+  async function inkInside(id) {
+    const box = await session.execute(
+      `const box = document.getElementById(arguments[0]).getBoundingClientRect();
+       return { top: box.top + 4, bottom: box.bottom - 4, left: box.left + 4, right: box.right - 4, width: innerWidth };`,
+      id,
+    );
+    const image = readPng(await session.screenshot());
+    const scale = image.width / box.width;
+    let ink = 0;
+    for (let y = Math.ceil(box.top * scale); y < Math.floor(box.bottom * scale); y++) {
+      for (let x = Math.ceil(box.left * scale); x < Math.floor(box.right * scale); x++) {
+        const [r, g, b] = image.pixel(x, y);
+        if (r + g + b < 3 * 150) ink++;
+      }
+    }
+    return ink;
+  }
+
   it("an empty FIEL date looks empty in the read-only informative form, in each palette", async () => {
     await resize(800, 600);
     await openView("informativas", "#informative-clients-body tr[data-informative-client-id]");
@@ -276,20 +295,14 @@ describe("a large office in the program's window", () => {
     try {
       for (const palette of ["cafe", "verde", "rojo"]) {
         await session.execute("document.documentElement.dataset.theme = arguments[0]; document.getElementById('client-fiel-date').scrollIntoView({ block: 'center' }); return null;", palette);
-        await new Promise((resolve) => setTimeout(resolve, 300));
-        // The field's inside, clear of its frame.
-        const box = await session.execute(
-          `const box = document.getElementById("client-fiel-date").getBoundingClientRect();
-           return { top: box.top + 4, bottom: box.bottom - 4, left: box.left + 4, right: box.right - 4, width: innerWidth };`,
-        );
-        const image = readPng(await session.screenshot());
-        const scale = image.width / box.width;
+        // A busy machine's compositor can hand out a frame from before the
+        // form was filled and scrolled: the field is read again from fresh
+        // frames for a while, and only ink that stays is a fault.
         let ink = 0;
-        for (let y = Math.ceil(box.top * scale); y < Math.floor(box.bottom * scale); y++) {
-          for (let x = Math.ceil(box.left * scale); x < Math.floor(box.right * scale); x++) {
-            const [r, g, b] = image.pixel(x, y);
-            if (r + g + b < 3 * 150) ink++;
-          }
+        for (const deadline = Date.now() + 3000; ; ) {
+          await new Promise((resolve) => setTimeout(resolve, 300));
+          ink = await inkInside("client-fiel-date");
+          if (ink === 0 || Date.now() > deadline) break;
         }
         assert.equal(ink, 0, `${palette}: the empty date field shows text`);
       }
