@@ -436,7 +436,7 @@ test("from a row of a table of thousands the detail's controls are a few Tab pre
   }
 });
 
-test("Tab from the filters enters the table at its first row, or at the row of the client shown, wherever the table was scrolled", async (t) => {
+test("Tab from the filters enters the table at its first row, or at the row of the client shown (chosen there or elsewhere), wherever the table was scrolled", async (t) => {
   const active = clients(3000);
   const { page, bridge, assertClean } = await openClients(t, {
     list: clientsReply({ active }),
@@ -459,5 +459,9 @@ test("Tab from the filters enters the table at its first row, or at the row of t
   await page.locator('tr[data-client-id="40"].is-selected').waitFor();
   await page.focus("#client-search");
   assert.deepEqual(await fromFilters(), ["40", true], "the row of the client shown");
+  // Another client shown from elsewhere (the agenda): the list enters at its row.
+  await callOperation(page, "loadClientDetail", 2000);
+  await page.locator("#client-detail h2", { hasText: "Cliente 2000" }).waitFor();
+  assert.deepEqual(await fromFilters(), ["2000", true], "the row of the client shown since");
   assertClean();
 });

@@ -6,8 +6,9 @@
 // filters and what the rows open. The row reached comes into sight, drawn
 // if it was not: the user moved the focus there.
 //
-// The active row is the one the focus was in last; before that, the row
-// marked selected, else the first. When it is not in the document (a long
+// The active row is the one the focus was in last, unless another row was
+// chosen since (a detail loaded from elsewhere); before that, the chosen
+// row, else the first. When it is not in the document (a long
 // list draws only what shows), the list's container takes its place in the
 // Tab order and hands the focus on to it.
 import { viewOf } from "./list-geometry.js";
@@ -20,8 +21,9 @@ const OWN_KEYS = 'input:not([type="checkbox"]):not([type="button"]):not([type="s
 // Rows looked at on the way to the next row that takes the focus.
 const SEARCH = 50;
 
-// container → { list: () => its rows by index, active: { key, index } | null,
-// shown: the active row as last arranged }
+// container → { list: () => its rows by index, parts: the fill's parts,
+// active: { key, index, chosen } | null (chosen: the key of the chosen row
+// then), shown: the active row as last arranged }
 const lists = new WeakMap();
 // element → its own tabindex attribute (null: none), before the list set it.
 const ownTabIndex = new WeakMap();
@@ -45,7 +47,19 @@ function setActive(row, active) {
   }
 }
 
-function selectedIndex(container, list) {
+// The chosen row's index and key, as the fill's parts tell (else as the
+// drawn rows are marked); undefined when none.
+function chosenRow(container, entry, list) {
+  const parts = entry.parts;
+  if (parts?.selected) {
+    const index = parts.selected();
+    return index < 0 ? undefined : { index, key: parts.key ? parts.key(index) : null };
+  }
+  const index = markedIndex(container, list);
+  return index === undefined ? undefined : { index, key: rowKeys.get(list.row(index)) ?? null };
+}
+
+function markedIndex(container, list) {
   for (const row of container.querySelectorAll(':scope > .is-selected, :scope > [aria-selected="true"]')) {
     const index = list.indexOf(row);
     if (index !== undefined) return index;
@@ -67,12 +81,20 @@ function activeIndex(container, entry) {
   const list = entry.list();
   if (!list.count) return undefined;
   const active = entry.active;
-  if (active) {
+  const chosen = chosenRow(container, entry, list);
+  if (active && (!chosen || chosen.key === null || chosen.key === active.chosen)) {
     const byKey = active.key === null ? undefined : list.indexOfKey(active.key);
     if (byKey !== undefined) return byKey;
     if (active.key === null && active.index < list.count) return active.index;
   }
-  return selectedIndex(container, list) ?? rowWithStops(list, 0, 1);
+  return chosen?.index ?? rowWithStops(list, 0, 1);
+}
+
+// The row `row` (index `index`) becomes the active one.
+function activate(container, entry, row, index) {
+  const chosen = chosenRow(container, entry, entry.list());
+  entry.active = { key: rowKeys.get(row) ?? null, index, chosen: chosen?.key ?? null };
+  arrange(container, entry, []);
 }
 
 // Puts the list's rows in the Tab order as the active row says: the rows
@@ -98,8 +120,7 @@ function arrange(container, entry, rows) {
 function focusRow(container, entry, index, at) {
   const row = entry.list().bringIn(index);
   if (!row) return;
-  entry.active = { key: rowKeys.get(row) ?? null, index };
-  arrange(container, entry, []);
+  activate(container, entry, row, index);
   const stops = stopsOf(row);
   for (const stop of [...stops.slice(Math.min(at, stops.length - 1)), row]) {
     stop.focus({ preventScroll: true });
@@ -180,24 +201,25 @@ function onFocus(container, entry, event) {
   const row = rowHolding(container, event.target);
   const index = row ? entry.list().indexOf(row) : undefined;
   if (index === undefined) return;
-  entry.active = { key: rowKeys.get(row) ?? null, index };
-  arrange(container, entry, []);
+  activate(container, entry, row, index);
 }
 
 // `added` for fillRows: the rows going into the document take their place
-// in the Tab order, then `added` runs. windowed(): the rows of a long list
-// by index, null when the container holds its whole list.
-export function rovingRows(container, windowed, added) {
+// in the Tab order, then `added` runs. parts: the fill's parts; windowed():
+// the rows of a long list by index, null when the container holds its
+// whole list.
+export function rovingRows(container, parts, windowed, added) {
   let whole = null;
   const list = () => windowed() ?? (whole ??= wholeRows(container));
   let entry = lists.get(container);
   if (!entry) {
-    entry = { list, active: null, shown: null };
+    entry = { list, parts, active: null, shown: null };
     lists.set(container, entry);
     container.addEventListener("keydown", (event) => onKey(container, entry, event));
     container.addEventListener("focusin", (event) => onFocus(container, entry, event));
   }
   entry.list = list;
+  entry.parts = parts;
   return (rows) => {
     arrange(container, entry, rows);
     added?.(rows);

@@ -546,7 +546,7 @@ export function listReading(container) {
 // that one was in another container (listReading); the rows read there
 // stay put.
 export function fillRows(container, parts, added = null, reading = null) {
-  added = rovingRows(container, () => windowedRows(container), added);
+  added = rovingRows(container, parts, () => windowedRows(container), added);
   for (const other of [...lists.keys()]) if (!other.isConnected) forget(other);
   let previous = lists.get(container) ?? null;
   // A list already emptied behind its back is over.
@@ -591,11 +591,14 @@ function windowedRows(container) {
 // The parts of a list whose row markup(item, index) is made only when the row
 // is drawn: a long list draws but a few of its rows. key(item, index): what
 // tells a row apart from the others across fills (an id), when it has one.
-export function lazyRows(items, markup, key = null) {
+// selected(item): whether the item is the one chosen (asked again as the
+// choice changes), where the list has one; the keys enter the list there.
+export function lazyRows(items, markup, key = null, selected = null) {
   return {
     length: items.length,
     slice: (from, to) => items.slice(from, to).map((item, offset) => markup(item, from + offset)),
     key: key ? (index) => String(key(items[index], index)) : null,
+    selected: selected ? () => items.findIndex((item) => selected(item)) : null,
   };
 }
 

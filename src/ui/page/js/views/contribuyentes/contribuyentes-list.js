@@ -41,7 +41,12 @@ function drawTable(body, chip, rows, query, hidePresented, group) {
   if (chip) chip.textContent = String(passing.length);
   if (body) {
     if (passing.length) {
-      const parts = lazyRows(passing, (client) => rowMarkup(client, clientsView.shownClientId), (client) => client.id);
+      const parts = lazyRows(
+        passing,
+        (client) => rowMarkup(client, clientsView.shownClientId),
+        (client) => client.id,
+        (client) => Number(client.id) === clientsView.shownClientId,
+      );
       fillRows(body, parts, (drawn) => markRows(drawn, isShownClient));
     } else {
       fillRows(body, [`<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`]);
