@@ -385,6 +385,38 @@ test("after a row was clicked and the table wheeled far away, the arrows go to t
   assertClean();
 });
 
+test("End, Home and the page keys on a row of a table of 5,000 with another table below: the row reached shows, and stays in sight once the scrolls have ended", async (t) => {
+  const active = clients(5000);
+  const inactive = clients(300, 10_001).map((client) => ({ ...client, active: false }));
+  const { page, assertClean } = await openClients(t, { list: clientsReply({ active, inactive }), viewport: SMALL });
+  await page.locator(`${LIST} tr[data-client-id]`).first().waitFor();
+  await page.focus(`${LIST} tr[data-client-id="1"]`);
+  const where = () =>
+    page.evaluate(() => {
+      const edges = document.activeElement.getBoundingClientRect();
+      return [Number(document.activeElement.dataset.clientId), edges.top >= 0 && edges.bottom <= innerHeight];
+    });
+  let last = 1;
+  for (const [key, reached] of [
+    ["End", (id) => id === 5000],
+    ["PageUp", (id) => id < 5000],
+    ["Home", (id) => id === 1],
+    ["PageDown", (id) => id > 1],
+    ["End", (id) => id === 5000],
+  ]) {
+    await page.keyboard.press(key);
+    await frames(page, 2);
+    const [id, shows] = await where();
+    assert.ok(reached(id), `${key} from ${last} went to ${id}`);
+    assert.equal(shows, true, `${key}: row ${id} shows`);
+    // Past the time after which an End key's scroll is taken on to the end.
+    await page.waitForTimeout(700);
+    assert.deepEqual(await where(), [id, true], `${key}: row ${id} still shows once the scrolls ended`);
+    last = id;
+  }
+  assertClean();
+});
+
 // Where the focus is: a client row's id, or an element's id.
 function focusedElement(page) {
   return page.evaluate(() => {

@@ -20,10 +20,13 @@ const STOPS = "a[href], button, input, select, textarea, summary, [tabindex]";
 const OWN_KEYS = 'input:not([type="checkbox"]):not([type="button"]):not([type="submit"]), textarea, select, [contenteditable]:not([contenteditable="false"])';
 // Rows looked at on the way to the next row that takes the focus.
 const SEARCH = 50;
+// A focus this soon (ms) after a pointer went down on the list came from it.
+const CLICK = 500;
 
 // container → { list: () => its rows by index, parts: the fill's parts,
 // active: { key, index, chosen } | null (chosen: the key of the chosen row
-// then), shown: the active row as last arranged }
+// then), shown: the active row as last arranged, pressedAt: when a pointer
+// last went down on the list }
 const lists = new WeakMap();
 // element → its own tabindex attribute (null: none), before the list set it.
 const ownTabIndex = new WeakMap();
@@ -161,9 +164,27 @@ function wholeRows(container) {
   };
 }
 
+const KEYS = new Set(["ArrowDown", "ArrowUp", "ArrowLeft", "ArrowRight", "PageDown", "PageUp", "Home", "End"]);
+
+// Whether the key goes to a list's keys rather than to its target.
+function forList(event) {
+  if (!KEYS.has(event.key) || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return false;
+  return !event.target.closest?.(OWN_KEYS) && !event.target.matches?.('input[type="radio"]');
+}
+
+// Whether a list's keys take this key down: it moves the focus in the list,
+// and the engine scrolls nothing by itself.
+export function takenByList(event) {
+  if (!forList(event)) return false;
+  for (let box = event.target.parentElement; box; box = box.parentElement) {
+    const entry = lists.get(box);
+    if (entry) return entry.list().indexOf(rowHolding(box, event.target)) !== undefined;
+  }
+  return false;
+}
+
 function onKey(container, entry, event) {
-  if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
-  if (event.target.closest?.(OWN_KEYS) || event.target.matches?.('input[type="radio"]')) return;
+  if (event.defaultPrevented || !forList(event)) return;
   const row = rowHolding(container, event.target);
   const list = entry.list();
   const index = row ? list.indexOf(row) : undefined;
@@ -190,7 +211,7 @@ function onKey(container, entry, event) {
 function onFocus(container, entry, event) {
   if (event.target === container) {
     // Only the keyboard: a click on a stand-in leaves the view where it is.
-    if (!container.matches(":focus-visible")) return;
+    if (performance.now() - entry.pressedAt < CLICK) return;
     const index = activeIndex(container, entry);
     // Come back from what follows the list (Shift+Tab): its last control.
     const from = event.relatedTarget;
@@ -213,10 +234,11 @@ export function rovingRows(container, parts, windowed, added) {
   const list = () => windowed() ?? (whole ??= wholeRows(container));
   let entry = lists.get(container);
   if (!entry) {
-    entry = { list, parts, active: null, shown: null };
+    entry = { list, parts, active: null, shown: null, pressedAt: -Infinity };
     lists.set(container, entry);
     container.addEventListener("keydown", (event) => onKey(container, entry, event));
     container.addEventListener("focusin", (event) => onFocus(container, entry, event));
+    container.addEventListener("pointerdown", () => (entry.pressedAt = performance.now()));
   }
   entry.list = list;
   entry.parts = parts;
