@@ -20,13 +20,10 @@ const STOPS = "a[href], button, input, select, textarea, summary, [tabindex]";
 const OWN_KEYS = 'input:not([type="checkbox"]):not([type="button"]):not([type="submit"]), textarea, select, [contenteditable]:not([contenteditable="false"])';
 // Rows looked at on the way to the next row that takes the focus.
 const SEARCH = 50;
-// A focus this soon (ms) after a pointer went down on the list came from it.
-const CLICK = 500;
 
 // container → { list: () => its rows by index, parts: the fill's parts,
 // active: { key, index, chosen } | null (chosen: the key of the chosen row
-// then), shown: the active row as last arranged, pressedAt: when a pointer
-// last went down on the list }
+// then), shown: the active row as last arranged }
 const lists = new WeakMap();
 // element → its own tabindex attribute (null: none), before the list set it.
 const ownTabIndex = new WeakMap();
@@ -210,8 +207,6 @@ function onKey(container, entry, event) {
 
 function onFocus(container, entry, event) {
   if (event.target === container) {
-    // Only the keyboard: a click on a stand-in leaves the view where it is.
-    if (performance.now() - entry.pressedAt < CLICK) return;
     const index = activeIndex(container, entry);
     // Come back from what follows the list (Shift+Tab): its last control.
     const from = event.relatedTarget;
@@ -234,11 +229,10 @@ export function rovingRows(container, parts, windowed, added) {
   const list = () => windowed() ?? (whole ??= wholeRows(container));
   let entry = lists.get(container);
   if (!entry) {
-    entry = { list, parts, active: null, shown: null, pressedAt: -Infinity };
+    entry = { list, parts, active: null, shown: null };
     lists.set(container, entry);
     container.addEventListener("keydown", (event) => onKey(container, entry, event));
     container.addEventListener("focusin", (event) => onFocus(container, entry, event));
-    container.addEventListener("pointerdown", () => (entry.pressedAt = performance.now()));
   }
   entry.list = list;
   entry.parts = parts;
