@@ -225,6 +225,8 @@ describe("a large office in the program's window", () => {
       assert.equal(await focused(), second, "the arrow down");
       await session.pressKeys(KEY.enter);
       await headingShows("#client-detail h2", nameOf(Number(second)));
+      // The detail drawn whole, its long obligation list included.
+      await quiet();
       const path = [];
       while (path.at(-1) !== "edit-client-button" && path.length < 8) {
         await session.pressKeys(KEY.tab);
