@@ -1,8 +1,8 @@
 // Long lists of a large office in the real window, by keyboard and wheel as
 // a person uses them (keys, clicks and wheel turns through the X server), at
-// the program's own 800×600 and at 1280×900: Tab and Shift+Tab from a row go
-// to its neighbours wherever the list was wheeled, Shift+Tab up a list goes
-// on to what comes before it, End reaches the list's last row, and Home and
+// the program's own 800×600 and at 1280×900: the arrows from a row go to its
+// neighbours wherever the list was wheeled, the list is one Tab stop between
+// the filters and what follows, End reaches the list's last row, and Home and
 // PageDown still do what they did.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -134,7 +134,7 @@ function onScreen(session, selector) {
 
 describe("long lists by keyboard and wheel in the real window", () => {
   for (const size of SIZES) {
-    it(`${size.width}×${size.height}: after a client row was clicked and the table wheeled far away, Tab and Shift+Tab go to its neighbours, and Shift+Tab up the table reaches the filters above it`, async () => {
+    it(`${size.width}×${size.height}: after a client row was clicked and the table wheeled far away, the arrows go to its neighbours, Shift+Tab goes on to the filters above the table and Tab comes back to the row`, async () => {
       const session = await openOffice(size);
       try {
         await enterView(session, "contribuyentes", "#active-clients-body tr[data-client-id]", 14);
@@ -144,19 +144,13 @@ describe("long lists by keyboard and wheel in the real window", () => {
         await wheel(150);
         assert.equal(await session.execute(`return document.querySelector('#active-clients-body tr[data-client-id="${ids[5]}"]') === null`), true, "the rows near the one clicked were set aside");
 
-        await key("Tab");
-        assert.equal(await focused(session), ids[13], "Tab");
-        await key("shift+Tab");
-        assert.equal(await focused(session), ids[12], "Shift+Tab back");
-
-        // Up, one Shift+Tab at a time, past the table's first row.
         const seen = [];
-        for (let i = 0; i < 16; i++) {
-          await key("shift+Tab");
+        for (const name of ["Down", "Up", "Up", "shift+Tab", "Tab"]) {
+          await key(name);
           seen.push(await focused(session));
-          if (seen.at(-1) === "client-search") break;
         }
-        assert.deepEqual(seen, [...ids.slice(0, 12).reverse(), "hide-presented-clients", "client-search"]);
+        assert.deepEqual(seen, [ids[13], ids[12], ids[11], "hide-presented-clients", ids[11]]);
+        assert.equal(await onScreen(session, `#active-clients-body tr[data-client-id="${ids[11]}"]`), true, "the row come back to shows");
       } finally {
         await closeOffice(session);
       }

@@ -1,8 +1,9 @@
 // A large office (5,000 clients) in the program's own window, at 800×600 and
 // at 1280×900, with real clicks, keys and wheel: what the user picks shows
 // where the user is, the wheel scrolls what is under it, the month tabs go by
-// keyboard, the IVA manual decrease form keeps its fields apart and whole,
-// the IVA balance's amounts read whole, and an empty date looks empty.
+// keyboard, the client table is one Tab stop on the way to the detail, the
+// IVA manual decrease form keeps its fields apart and whole, the IVA
+// balance's amounts read whole, and an empty date looks empty.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
@@ -20,7 +21,7 @@ const SIZES = [
   [800, 600],
   [1280, 900],
 ];
-const KEY = { left: "\uE012", right: "\uE014", home: "\uE011", end: "\uE010" };
+const KEY = { left: "\uE012", right: "\uE014", down: "\uE015", home: "\uE011", end: "\uE010", tab: "\uE004", enter: "\uE007" };
 
 // The clients whose detail answers: the first active ones, and the first
 // client of the agenda's day.
@@ -186,6 +187,57 @@ describe("a large office in the program's window", () => {
       await session.click(`[${attribute}="${MONTH}"]`);
     }
   });
+
+  for (const [width, height] of SIZES) {
+    it(`at ${width}×${height} by keyboard alone: Tab from the filters enters the client table at the row of the client shown, or its first, wherever the table was scrolled; from a row opened with Enter a few Tab presses reach "Editar"`, async () => {
+      await resize(width, height);
+      await openView("contribuyentes", "#active-clients-body tr[data-client-id]");
+      const focused = () =>
+        session.execute("const a = document.activeElement; return a?.dataset?.clientId ?? a?.dataset?.credential ?? (a?.id || a?.tagName || null);");
+      // The table from its top: its first two rows.
+      const scrollTable = (by) =>
+        session.execute(
+          `let box = document.getElementById("active-clients-body");
+           while (box && box !== document.body && !(getComputedStyle(box).overflowY !== "visible" && box.scrollHeight > box.clientHeight + 1)) box = box.parentElement;
+           const scroller = box && box !== document.body ? box : document.scrollingElement;
+           scroller.scrollTop = arguments[0] === null ? 0 : scroller.scrollTop + document.getElementById("active-clients-body").getBoundingClientRect().top + arguments[0];
+           return null;`,
+          by,
+        );
+      await scrollTable(null);
+      await quiet();
+      const [first, second] = await session.execute("return [...document.querySelectorAll('#active-clients-body tr[data-client-id]')].slice(0, 2).map((row) => row.dataset.clientId)");
+      // The client shown since the tests before, one of the first two rows.
+      const heading = await session.execute("return document.querySelector('#client-detail h2')?.textContent ?? null");
+      const shown = [first, second].find((id) => nameOf(Number(id)) === heading) ?? first;
+      // Far down the table, about row 1,500, then the focus on the last filter.
+      await scrollTable(70000);
+      await quiet();
+      assert.equal(await session.execute("return document.querySelector(arguments[0]) === null", `#active-clients-body tr[data-client-id="${first}"]`), true, "the first rows are set aside");
+      await session.execute("document.getElementById('hide-presented-clients').focus(); return null;");
+      await session.pressKeys(KEY.tab);
+      await quiet();
+      assert.equal(await focused(), shown, "Tab from the filters");
+      assert.equal(await placeOf(`#active-clients-body tr[data-client-id="${shown}"]`), "on screen");
+
+      await session.pressKeys(KEY.home);
+      assert.equal(await focused(), first, "Home");
+      await session.pressKeys(KEY.down);
+      assert.equal(await focused(), second, "the arrow down");
+      await session.pressKeys(KEY.enter);
+      await headingShows("#client-detail h2", nameOf(Number(second)));
+      // The detail drawn whole, its long obligation list included.
+      await quiet();
+      const path = [];
+      while (path.at(-1) !== "edit-client-button" && path.length < 8) {
+        await session.pressKeys(KEY.tab);
+        path.push(await focused());
+      }
+      assert.equal(path.at(-1), "edit-client-button", `Tab from the row went through ${path.join(", ")}`);
+      assert.ok(path.length <= 4, `"Editar" after ${path.length} Tab presses: ${path.join(", ")}`);
+      assert.equal(await placeOf("#edit-client-button"), "on screen", '"Editar" shows once it has the focus');
+    });
+  }
 
   for (const [width, height] of SIZES) {
     it(`at ${width}×${height} the IVA manual decrease form keeps its fields apart and whole, and the count stays on one line`, async () => {

@@ -271,6 +271,38 @@ test("a selected row set aside by scrolling and a redraw comes back marked; the 
   assertClean();
 });
 
+test("a detail that fails moves no mark: scrolled away and back, only the row of the client shown is marked; Tab from the filters enters at the row the user went to last", async (t) => {
+  const many = Array.from({ length: 3000 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}`));
+  const { page, assertClean } = await openClients(t, {
+    list: clientsReply({ active: many }),
+    setup: (b) =>
+      b.on("get_client_detail", (args) => {
+        if (args.clientId === 2500) throw "No fue posible consultar el contribuyente.";
+        return detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }) });
+      }),
+  });
+  const list = "#active-clients-body";
+  const marked = () => page.locator("tr.is-selected").evaluateAll((rows) => rows.map((r) => r.dataset.clientId));
+  await page.locator(`${list} tr[data-client-id]`).first().waitFor();
+  await page.click('tr[data-client-id="5"]');
+  await page.locator("#client-detail h2", { hasText: "Cliente 5" }).waitFor();
+  await revealRow(page, list, 'tr[data-client-id="2500"]');
+  await page.click('tr[data-client-id="2500"]');
+  await page.locator("#clients-data-message", { hasText: "No fue posible consultar el contribuyente." }).waitFor();
+  // The focus elsewhere: no row is kept in the document for it.
+  await page.focus("#client-search");
+  // Row 5 drawn anew, row 2500 drawn anew: each marked as the detail shown says.
+  for (const [where, row, fromEnd, expected] of [["back at the top", "5", false, ["5"]], ["back at row 2500", "2500", true, []], ["at the top again", "5", false, ["5"]]]) {
+    await revealRow(page, list, `tr[data-client-id="${row}"]`, { fromEnd });
+    assert.deepEqual(await marked(), expected, where);
+  }
+  assert.equal(await page.locator("#client-detail h2").textContent(), "Cliente 5");
+  await page.focus("#hide-presented-clients");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.clientId), "2500", "the row the user went to last");
+  assertClean();
+});
+
 test("a list reply whose month is not 1 to 12 does not become the shown month", async (t) => {
   const { page, bridge, assertClean } = await openClients(t, { list: LIST });
   await page.locator("#active-clients-body tr[data-client-id]").first().waitFor();

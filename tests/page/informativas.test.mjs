@@ -500,6 +500,40 @@ test("the month buttons go by keyboard: the arrows to the month beside, Home and
   assertClean();
 });
 
+test("a long list at 800×600 is one Tab stop: Tab from the filters enters at its first row, the arrows go down it, and from a row opened with Enter a few Tab presses reach the detail's controls", async (t) => {
+  const many = Array.from({ length: 3000 }, (_, i) => infoClient(i + 1, `Cliente ${i + 1}`));
+  const { page, assertClean } = await openClients(t, {
+    view: "informativas",
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_informative_clients", (args) => infoReply({ month: args.month, active: many.slice(0, 2500), inactive: many.slice(2500) }));
+      b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }), informative: [DIOT] }));
+    },
+  });
+  await page.locator("tr[data-informative-client-id]").first().waitFor();
+  const focused = () =>
+    page.evaluate(() => {
+      const element = document.activeElement;
+      return element?.dataset.informativeClientId ?? element?.dataset.credential ?? (element?.getAttribute("aria-label") || element?.id || element?.tagName);
+    });
+  await page.evaluate(() => scrollTo(0, 60_000));
+  await page.focus("#hide-presented-informative");
+  const path = [];
+  for (const key of ["Tab", "ArrowDown", "ArrowDown", "Enter"]) {
+    await page.keyboard.press(key);
+    path.push(await focused());
+  }
+  assert.deepEqual(path, ["1", "2", "3", "3"]);
+  await page.locator("#informative-detail h2", { hasText: "Cliente 3" }).waitFor();
+  const detail = [];
+  for (let i = 0; i < 6 && detail.at(-1) !== "Editar informativas"; i++) {
+    await page.keyboard.press("Tab");
+    detail.push(await focused());
+  }
+  assert.deepEqual(detail, ["ciec", "fiel", "Editar informativas"]);
+  assertClean();
+});
+
 test("a long list at 800×600: the row clicked shows its informative detail on screen", async (t) => {
   const many = Array.from({ length: 3000 }, (_, i) => infoClient(i + 1, `Cliente ${i + 1}`));
   const { page, assertClean } = await openClients(t, {

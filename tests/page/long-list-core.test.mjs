@@ -183,37 +183,113 @@ test("laid out in another number of columns (a narrower window), the list keeps 
   }
 });
 
-test("Tab and Shift+Tab from a row scrolled far away go to its neighbours, and Shift+Tab up the list goes on to what comes before it", async (t) => {
-  const { page, assertClean } = await listPage(t);
-  await fill(page, keys(3000));
-  await bringTo(page, "r25", 200);
-  await page.click('[data-key="r25"]');
-  const focused = () => page.evaluate(() => document.activeElement?.dataset.key ?? document.activeElement?.id ?? document.activeElement?.tagName);
-  assert.equal(await focused(), "r25");
-  // The wheel, far down and back a little.
-  await page.mouse.move(300, 300);
-  for (const delta of [40_000, 40_000, -3000]) {
-    await page.mouse.wheel(0, delta);
-    await frames(page, 3);
-  }
-  assert.equal(await page.locator('[data-key="r200"]').count(), 0, "rows between are set aside");
-  await page.keyboard.press("Tab");
-  assert.equal(await focused(), "r26");
-  await page.keyboard.press("Shift+Tab");
-  assert.equal(await focused(), "r25");
-  await page.keyboard.press("Shift+Tab");
-  assert.equal(await focused(), "r24");
+// Where the focus is: a row's key (with the place of a control in it), or an element's id.
+function focusedOn(page) {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    const row = element?.closest?.("[data-key]");
+    if (!row) return element?.id || element?.tagName;
+    return row === element ? row.dataset.key : `${row.dataset.key}/${element.dataset.control}`;
+  });
+}
 
-  // Up, one Shift+Tab at a time, past the list's first row: the focus never
-  // drops to the page, and goes on to the button and the field before it.
-  const seen = [];
-  for (let i = 0; i < 30; i++) {
-    await page.keyboard.press("Shift+Tab");
-    await frames(page, 1);
-    seen.push(await focused());
-    if (seen.at(-1) === "before") break;
+// Whether the focused element lies wholly in sight (in its box when the list has one).
+function focusInSight(page) {
+  return page.evaluate(() => {
+    const frame = document.getElementById("frame");
+    const own = getComputedStyle(frame).overflowY === "auto";
+    const [top, bottom] = own ? [frame.getBoundingClientRect().top, frame.getBoundingClientRect().bottom] : [0, innerHeight];
+    const edges = document.activeElement.getBoundingClientRect();
+    return edges.top >= top - 0.5 && edges.bottom <= bottom + 0.5;
+  });
+}
+
+async function press(page, key) {
+  await page.keyboard.press(key);
+  await frames(page, 2);
+}
+
+test("a long list is one Tab stop: the arrows, the page keys, Home and End go from row to row and bring the row reached into sight, drawn if it was not; Tab goes on past the list and comes back to the row left there", async (t) => {
+  for (const box of [false, true]) {
+    const where = box ? "own box" : "page";
+    const { page, assertClean } = await listPage(t, { box });
+    await fill(page, keys(3000));
+    const tabStops = () => page.evaluate(() => [...document.querySelectorAll("#list [tabindex]")].filter((row) => row.tabIndex >= 0).map((row) => row.dataset.key));
+
+    // Never focused: Tab from what comes before enters at the first row.
+    await page.focus("#above");
+    await press(page, "Tab");
+    assert.equal(await focusedOn(page), "r0", `${where}: Tab enters at the first row`);
+    await press(page, "Tab");
+    assert.equal(await focusedOn(page), "after", `${where}: Tab from the list goes on past it`);
+
+    await bringTo(page, "r25", 200);
+    await page.click('[data-key="r25"]');
+    assert.deepEqual(await tabStops(), ["r25"], `${where}: the row clicked is the list's one Tab stop`);
+    // The wheel, far down and back a little: the rows between are set aside.
+    await page.mouse.move(300, 300);
+    for (const delta of [40_000, 40_000, -3000]) {
+      await page.mouse.wheel(0, delta);
+      await frames(page, 3);
+    }
+    assert.equal(await page.locator('[data-key="r200"]').count(), 0, `${where}: rows between are set aside`);
+    const steps = [
+      ["ArrowDown", "r26"],
+      ["ArrowUp", "r25"],
+      ["ArrowUp", "r24"],
+      ["End", "r2999"],
+      ["ArrowDown", "r2999"],
+      ["PageUp", null],
+      ["Home", "r0"],
+      ["ArrowUp", "r0"],
+      ["PageDown", null],
+      ["ArrowDown", null],
+    ];
+    let last = "r24";
+    for (const [key, expected] of steps) {
+      await press(page, key);
+      const now = await focusedOn(page);
+      if (expected) assert.equal(now, expected, `${where}: ${key} from ${last}`);
+      else if (key === "PageUp") assert.ok(Number(now.slice(1)) < 2999 - 3 && Number(now.slice(1)) > 2900, `${where}: PageUp from r2999 went to ${now}`);
+      else if (key === "PageDown") assert.ok(Number(now.slice(1)) > 3 && Number(now.slice(1)) < 100, `${where}: PageDown from r0 went to ${now}`);
+      else assert.equal(Number(now.slice(1)), Number(last.slice(1)) + 1, `${where}: ArrowDown from ${last}`);
+      assert.equal(await focusInSight(page), true, `${where}: ${key}: the row reached is in sight`);
+      assert.deepEqual(await tabStops(), [now], `${where}: ${key}: the row reached alone is in the Tab order`);
+      last = now;
+    }
+
+    // Out by Tab, the list scrolled away so that the row left is set aside:
+    // Shift+Tab comes back to it, in sight.
+    await press(page, "Tab");
+    assert.equal(await focusedOn(page), "after");
+    await scrollTo(page, 100_000);
+    assert.equal(await page.locator(`[data-key="${last}"]`).count(), 0, `${where}: the row left is set aside`);
+    await press(page, "Shift+Tab");
+    assert.equal(await focusedOn(page), last, `${where}: Shift+Tab comes back to the row left`);
+    assert.equal(await focusInSight(page), true, `${where}: the row come back to is in sight`);
+    await press(page, "Shift+Tab");
+    assert.equal(await focusedOn(page), "above", `${where}: Shift+Tab from the list goes on to what comes before it`);
+    assertClean();
   }
-  assert.deepEqual(seen, [...keys(24).reverse(), "above", "before"]);
+});
+
+test("rows that hold controls: the arrows keep to the same control of the next row, and Tab goes through the active row's controls and then past the list", async (t) => {
+  const { page, assertClean } = await listPage(t);
+  await page.evaluate(() => {
+    const row = (key) =>
+      `<div class="row" data-key="${key}" style="min-height: 40px">` +
+      `<button type="button" data-control="a">A ${key}</button> <input type="checkbox" data-control="b"> <button type="button" data-control="c" disabled>C</button></div>`;
+    window.core.fillRows(document.getElementById("list"), window.core.lazyRows(Array.from({ length: 2000 }, (_, i) => `r${i}`), row, (key) => key));
+  });
+  await frames(page, 3);
+  await page.focus("#above");
+  const seen = [];
+  for (const key of ["Tab", "Tab", "ArrowDown", "ArrowDown", "Space", "Shift+Tab", "ArrowDown", "Tab", "Tab", "Shift+Tab", "Shift+Tab", "End", "Tab"]) {
+    await press(page, key);
+    seen.push(await focusedOn(page));
+  }
+  assert.deepEqual(seen, ["r0/a", "r0/b", "r1/b", "r2/b", "r2/b", "r2/a", "r3/a", "r3/b", "after", "r3/b", "r3/a", "r1999/a", "r1999/b"]);
+  assert.equal(await page.locator('[data-key="r2"] input').isChecked(), true, "Space ticks the box it is on");
   assertClean();
 });
 

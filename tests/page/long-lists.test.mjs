@@ -64,7 +64,7 @@ test("a client table of 5,000 holds only the rows near the screen; wherever it i
   assertClean();
 });
 
-test("the focused row stays in the document however far the list scrolls: Enter still opens it, and Tab walks on through rows drawn as it goes", async (t) => {
+test("the focused row stays in the document however far the list scrolls: Enter still opens it, and the arrows walk on through rows drawn as they go", async (t) => {
   const active = clients(2000);
   const { page, bridge, assertClean } = await openClients(t, {
     list: clientsReply({ active }),
@@ -89,10 +89,10 @@ test("the focused row stays in the document however far the list scrolls: Enter 
   assert.equal(await revealRow(page, LIST, 'tr[data-client-id="40"]'), true);
   assertRun((await shownRows(page, LIST, "data-client-id")).keys, active.map((c) => String(c.id)), "back at row 40");
 
-  // Tab after Tab, as a person presses it: each lands on the next row, on screen.
+  // Arrow after arrow, as a person presses it: each lands on the next row, on screen.
   await page.focus('tr[data-client-id="40"]');
   for (let i = 0; i < 40; i++) {
-    await page.keyboard.press("Tab");
+    await page.keyboard.press("ArrowDown");
     await frames(page, 1);
   }
   assert.deepEqual(await focused(), ["80", true]);
@@ -355,7 +355,7 @@ test("across a breakpoint of the window's width the boxes laid out in another nu
   });
 });
 
-test("after a row was clicked and the table wheeled far away, Tab and Shift+Tab go to the row's neighbours, and Shift+Tab up the table goes on to the filters above it", async (t) => {
+test("after a row was clicked and the table wheeled far away, the arrows go to the row's neighbours; the table is one Tab stop: Shift+Tab goes on to the filters, and Tab from them comes back to the row", async (t) => {
   const active = clients(3000);
   const { page, bridge, assertClean } = await openClients(t, {
     list: clientsReply({ active }),
@@ -375,17 +375,125 @@ test("after a row was clicked and the table wheeled far away, Tab and Shift+Tab 
   await frames(page, 3);
   assert.equal(await page.locator('tr[data-client-id="100"]').count(), 0, "the rows between are set aside");
   assert.equal(await focused(), "12");
-  await page.keyboard.press("Tab");
-  assert.equal(await focused(), "13");
-  await page.keyboard.press("Shift+Tab");
-  assert.equal(await focused(), "12");
   const seen = [];
-  for (let i = 0; i < 16; i++) {
-    await page.keyboard.press("Shift+Tab");
-    await frames(page, 1);
+  for (const key of ["ArrowDown", "ArrowUp", "ArrowUp", "Shift+Tab", "Tab", "Shift+Tab", "Shift+Tab"]) {
+    await page.keyboard.press(key);
+    await frames(page, 2);
     seen.push(await focused());
-    if (seen.at(-1) === "client-search") break;
   }
-  assert.deepEqual(seen, ["11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "hide-presented-clients", "client-search"]);
+  assert.deepEqual(seen, ["13", "12", "11", "hide-presented-clients", "11", "hide-presented-clients", "client-search"]);
+  assertClean();
+});
+
+test("End, Home and the page keys on a row of a table of 5,000 with another table below: the row reached shows, and stays in sight once the scrolls have ended", async (t) => {
+  const active = clients(5000);
+  const inactive = clients(300, 10_001).map((client) => ({ ...client, active: false }));
+  const { page, assertClean } = await openClients(t, { list: clientsReply({ active, inactive }), viewport: SMALL });
+  await page.locator(`${LIST} tr[data-client-id]`).first().waitFor();
+  await page.focus(`${LIST} tr[data-client-id="1"]`);
+  const where = () =>
+    page.evaluate(() => {
+      const edges = document.activeElement.getBoundingClientRect();
+      return [Number(document.activeElement.dataset.clientId), edges.top >= 0 && edges.bottom <= innerHeight];
+    });
+  let last = 1;
+  for (const [key, reached] of [
+    ["End", (id) => id === 5000],
+    ["PageUp", (id) => id < 5000],
+    ["Home", (id) => id === 1],
+    ["PageDown", (id) => id > 1],
+    ["End", (id) => id === 5000],
+  ]) {
+    await page.keyboard.press(key);
+    await frames(page, 2);
+    const [id, shows] = await where();
+    assert.ok(reached(id), `${key} from ${last} went to ${id}`);
+    assert.equal(shows, true, `${key}: row ${id} shows`);
+    // Past the time after which an End key's scroll is taken on to the end.
+    await page.waitForTimeout(700);
+    assert.deepEqual(await where(), [id, true], `${key}: row ${id} still shows once the scrolls ended`);
+    last = id;
+  }
+  assertClean();
+});
+
+// Where the focus is: a client row's id, or an element's id.
+function focusedElement(page) {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    return element?.dataset.clientId ?? element?.dataset.credential ?? (element?.id || element?.tagName);
+  });
+}
+
+// Whether the focused element lies wholly in the window.
+function focusShows(page) {
+  return page.evaluate(() => {
+    const edges = document.activeElement.getBoundingClientRect();
+    return edges.height > 0 && edges.top >= 0 && edges.bottom <= innerHeight;
+  });
+}
+
+test("from a row of a table of thousands the detail's controls are a few Tab presses away, at 800×600 and at 1280×900", async (t) => {
+  for (const viewport of [SMALL, { width: 1280, height: 900 }]) {
+    const where = `${viewport.width}×${viewport.height}`;
+    const active = clients(5000);
+    const inactive = clients(300, 10_001).map((client) => ({ ...client, active: false }));
+    const { page, bridge, assertClean } = await openClients(t, {
+      list: clientsReply({ active, inactive }),
+      viewport,
+      setup: (b) => b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }) })),
+    });
+    await page.locator(`${LIST} tr[data-client-id]`).first().waitFor();
+    await revealRow(page, LIST, 'tr[data-client-id="5"]');
+    await page.focus('tr[data-client-id="5"]');
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await focusedElement(page), "7", where);
+    await page.keyboard.press("Enter");
+    await page.locator("#client-detail .client-detail-title, #client-detail h2", { hasText: "Cliente 7" }).first().waitFor();
+    assert.equal((await bridge.waitForCall("get_client_detail")).args.clientId, 7);
+    const path = [];
+    for (let i = 0; i < 6 && (await focusedElement(page)) !== "edit-client-button"; i++) {
+      await page.keyboard.press("Tab");
+      await frames(page, 2);
+      path.push(await focusedElement(page));
+    }
+    // Through the inactive table (one stop: its first row), then the detail's
+    // heading: the credentials to copy and "Editar".
+    assert.deepEqual(path, ["10001", "ciec", "fiel", "edit-client-button"], `${where}: Tab from the row`);
+    assert.equal(await focusShows(page), true, `${where}: "Editar" shows once it has the focus`);
+    for (let i = 0; i < 4; i++) await page.keyboard.press("Shift+Tab");
+    assert.equal(await focusedElement(page), "7", `${where}: Shift+Tab goes back to the row`);
+    assertClean();
+  }
+});
+
+test("Tab from the filters enters the table at its first row, or at the row of the client shown (chosen there or elsewhere), wherever the table was scrolled", async (t) => {
+  const active = clients(3000);
+  const { page, bridge, assertClean } = await openClients(t, {
+    list: clientsReply({ active }),
+    viewport: SMALL,
+    setup: (b) => b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }) })),
+  });
+  await page.locator(`${LIST} tr[data-client-id]`).first().waitFor();
+  const fromFilters = async () => {
+    await scrollListTo(page, LIST, 70_000);
+    assert.ok(Number((await shownRows(page, LIST, "data-client-id")).keys[0]) > 1000, "rows past 1,000 show");
+    await page.focus("#hide-presented-clients");
+    await page.keyboard.press("Tab");
+    await frames(page, 2);
+    return [await focusedElement(page), await focusShows(page)];
+  };
+  assert.deepEqual(await fromFilters(), ["1", true], "none chosen yet: the first row");
+  await revealRow(page, LIST, 'tr[data-client-id="40"]');
+  await page.click('tr[data-client-id="40"]');
+  await bridge.waitForCall("get_client_detail");
+  await page.locator('tr[data-client-id="40"].is-selected').waitFor();
+  await page.focus("#client-search");
+  assert.deepEqual(await fromFilters(), ["40", true], "the row of the client shown");
+  // Another client shown from elsewhere (the agenda): the list enters at its row.
+  await callOperation(page, "loadClientDetail", 2000);
+  await page.locator("#client-detail h2", { hasText: "Cliente 2000" }).waitFor();
+  assert.deepEqual(await fromFilters(), ["2000", true], "the row of the client shown since");
   assertClean();
 });

@@ -2,6 +2,7 @@
 // anew, at the next frame; and when scrolls end, what makes them settle.
 // Scrolls the engine makes by key (an animation) are told apart: nothing may
 // stop them.
+import { takenByList } from "./list-keys.js";
 
 // A scroll has ended when no scroll came for this long (ms).
 const SCROLL_ENDED = 300;
@@ -91,7 +92,8 @@ addEventListener("scroll", scrolled, { capture: true, passive: true });
 addEventListener(
   "keydown",
   (event) => {
-    if (!SCROLL_KEYS.has(event.key) || event.altKey || event.metaKey) return;
+    // A list's own keys move the focus from row to row: the engine scrolls nothing.
+    if (!SCROLL_KEYS.has(event.key) || event.altKey || event.metaKey || takenByList(event)) return;
     keyScrollUntil = performance.now() + KEY_SCROLL;
     forgetEndKey();
     if (event.key === "End" && !event.shiftKey && !typesText(event.target)) {

@@ -5,8 +5,8 @@
 // filled in. Scrolling draws the rows coming into sight and sets aside those
 // leaving it (kept as the same nodes, with whatever changed in them since,
 // and marked anew when they come back); the row holding the focus stays in
-// the document wherever it is, with the rows next to it, so that Tab and
-// Shift+Tab go on from it to its neighbours.
+// the document wherever it is, with the rows next to it, so that the keys
+// go on from it to its neighbours (list-keys.js).
 //
 // What the user changes in a row belongs in the list's data: a row drawn
 // later, or drawn anew by the next fill, shows what the data says.
@@ -26,6 +26,7 @@
 // draws there again.
 import { atEnd, roomOf, viewOf } from "./list-geometry.js";
 import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys } from "./list-reading.js";
+import { rovingRows } from "./list-keys.js";
 import { driveLists, keyScrolling, settleWhenScrollsEnd, updateSoon } from "./list-scrolls.js";
 import { LinePositions } from "./row-window.js";
 
@@ -493,6 +494,21 @@ class WindowedList {
     return shift;
   }
 
+  // The row of this index in the document, the view scrolled to it first
+  // when it was not drawn (the keys moved the focus there); null when it
+  // could not be drawn.
+  bringIn(index) {
+    for (let tries = 0; tries < 3 && !this.rows.get(index)?.isConnected; tries++) {
+      const view = viewOf(this.container);
+      const box = this.container.getBoundingClientRect();
+      const at = this.contentTop(box) + this.drift + this.lines.top(this.lineOf(index));
+      view.scroller.scrollTop += at - (view.top + view.bottom) / 2;
+      this.update();
+    }
+    const row = this.rows.get(index);
+    return row?.isConnected ? row : null;
+  }
+
   // Rows side by side at the start of the drawn lines.
   countColumns([from, to]) {
     const start = from * this.columns;
@@ -530,6 +546,7 @@ export function listReading(container) {
 // that one was in another container (listReading); the rows read there
 // stay put.
 export function fillRows(container, parts, added = null, reading = null) {
+  added = rovingRows(container, parts, () => windowedRows(container), added);
   for (const other of [...lists.keys()]) if (!other.isConnected) forget(other);
   let previous = lists.get(container) ?? null;
   // A list already emptied behind its back is over.
@@ -553,14 +570,35 @@ export function fillRows(container, parts, added = null, reading = null) {
   list.start(previous, before);
 }
 
+// The rows of the long list in `container` by index, for its keys
+// (list-keys.js); null when the container holds its whole list.
+function windowedRows(container) {
+  const list = lists.get(container);
+  if (!list) return null;
+  return {
+    count: list.count,
+    columns: () => list.columns,
+    indexOf: (row) => list.indexes.get(row),
+    indexOfKey: (key) => list.indexOfKey(key),
+    row: (index) => {
+      list.make([index]);
+      return list.rows.get(index) ?? null;
+    },
+    bringIn: (index) => list.bringIn(index),
+  };
+}
+
 // The parts of a list whose row markup(item, index) is made only when the row
 // is drawn: a long list draws but a few of its rows. key(item, index): what
 // tells a row apart from the others across fills (an id), when it has one.
-export function lazyRows(items, markup, key = null) {
+// selected(item): whether the item is the one chosen (asked again as the
+// choice changes), where the list has one; the keys enter the list there.
+export function lazyRows(items, markup, key = null, selected = null) {
   return {
     length: items.length,
     slice: (from, to) => items.slice(from, to).map((item, offset) => markup(item, from + offset)),
     key: key ? (index) => String(key(items[index], index)) : null,
+    selected: selected ? () => items.findIndex((item) => selected(item)) : null,
   };
 }
 

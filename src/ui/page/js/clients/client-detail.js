@@ -8,7 +8,7 @@ import { newest, unchanged } from "../replies.js";
 import { state } from "../state.js";
 import { markTaskRows, wireTaskRows } from "../tasks.js";
 import { openClientEditForm } from "./client-form.js";
-import { selectClient, selectionClaim, setClientsMessage } from "./client-state.js";
+import { selectClient, selectionClaim, setClientsMessage, showClient } from "./client-state.js";
 import { runObligationAction } from "./client-detail-actions.js";
 import { wireCredentialButtons } from "./client-detail-credentials.js";
 import { openEmailCompose } from "./client-detail-email-dialog.js";
@@ -31,6 +31,7 @@ export function resetClientDetail() {
   detailLoad.drop();
   sight.drop();
   selectClient(null);
+  markSelected(null);
   if (els.clientDetail) els.clientDetail.innerHTML = EMPTY_DETAIL_MARKUP;
 }
 
@@ -38,11 +39,13 @@ export function resetClientDetail() {
 const DETAIL_OWNER = { messageLineId: CLIENT_DETAIL_MESSAGE_ID, claim: selectionClaim, reloads: [] };
 
 // Touches only the rows marked before and the client's own: the tables may
-// hold thousands of rows.
+// hold thousands of rows. Rows drawn later are marked from the same id.
 function markSelected(clientId) {
+  showClient(clientId);
   for (const element of document.querySelectorAll("[data-client-id].is-selected")) {
     if (Number(element.dataset.clientId) !== clientId) element.classList.remove("is-selected");
   }
+  if (clientId === null) return;
   for (const element of document.querySelectorAll(`[data-client-id="${clientId}"]`)) element.classList.add("is-selected");
 }
 

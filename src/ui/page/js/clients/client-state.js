@@ -8,16 +8,20 @@ import { choice, unchanged } from "../replies.js";
 export const clientsView = {
   // The last ClientsResponse, or null.
   list: null,
-  // Id (number) of the client whose detail is shown, or null.
+  // Id (number) of the client chosen last: its detail is shown, or asked for.
   selectedClientId: null,
+  // Id (number) of the client whose detail is shown, or null: the rows carry
+  // its mark. A detail asked for that fails leaves the one shown, and its mark.
+  shownClientId: null,
 };
 
 export function resetClientsView() {
   clientsView.list = null;
   clientsView.selectedClientId = null;
+  clientsView.shownClientId = null;
 }
 
-// The id of the client whose detail is shown, or null.
+// The id of the client chosen last, or null.
 export function selectedClientId() {
   return clientsView.selectedClientId;
 }
@@ -29,6 +33,16 @@ const clientChoice = choice();
 export function selectClient(clientId) {
   clientsView.selectedClientId = clientId;
   clientChoice.set(clientId);
+}
+
+// The client whose detail is now drawn (null: none).
+export function showClient(clientId) {
+  clientsView.shownClientId = clientId;
+}
+
+// Whether a row or item of the page stands for the client whose detail shows.
+export function isShownClient(element) {
+  return clientsView.shownClientId !== null && Number(element.dataset.clientId) === clientsView.shownClientId;
 }
 
 // Holds until another client is selected; a reload that leaves the client

@@ -118,7 +118,8 @@ export function selectUser(user, fields = null) {
 export function drawUserList() {
   const list = els.usersList;
   if (!list) return;
-  fillRows(list, lazyRows(usersTab.users, userButton, (user) => user.id), (rows) => markRows(rows, isSelectedUser));
+  const chosen = (user) => String(user.id) === String(usersTab.selectedUserId);
+  fillRows(list, lazyRows(usersTab.users, userButton, (user) => user.id, chosen), (rows) => markRows(rows, isSelectedUser));
 }
 
 // fields: the fill begun when the load left.

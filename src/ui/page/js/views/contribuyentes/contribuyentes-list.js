@@ -10,7 +10,7 @@ import { newest, unchanged } from "../../replies.js";
 import { onRowActivation } from "../../row-activation.js";
 import { statusBadge } from "../../clients/status-badge.js";
 import { clientPasses, clientQuery } from "../../clients/client-filter.js";
-import { clientsView, setClientsMessage } from "../../clients/client-state.js";
+import { clientsView, isShownClient, setClientsMessage } from "../../clients/client-state.js";
 import { loadClientDetail, resetClientDetail } from "../../clients/client-detail.js";
 
 export function markClientMonth(month) {
@@ -21,9 +21,9 @@ export function markClientMonth(month) {
   }
 }
 
-function rowMarkup(client, selectedId) {
+function rowMarkup(client, shownId) {
   const id = escapeHtml(client.id);
-  const selected = selectedId !== null && Number(client.id) === selectedId;
+  const selected = shownId !== null && Number(client.id) === shownId;
   return (
     `<tr role="row" data-client-id="${id}" tabindex="0"${selected ? ' class="is-selected"' : ""}>` +
     `<td role="cell" class="client-name">${escapeHtml(client.client_name)}</td>` +
@@ -41,17 +41,18 @@ function drawTable(body, chip, rows, query, hidePresented, group) {
   if (chip) chip.textContent = String(passing.length);
   if (body) {
     if (passing.length) {
-      const parts = lazyRows(passing, (client) => rowMarkup(client, clientsView.selectedClientId), (client) => client.id);
-      fillRows(body, parts, (drawn) => markRows(drawn, isSelectedClient));
+      const parts = lazyRows(
+        passing,
+        (client) => rowMarkup(client, clientsView.shownClientId),
+        (client) => client.id,
+        (client) => Number(client.id) === clientsView.shownClientId,
+      );
+      fillRows(body, parts, (drawn) => markRows(drawn, isShownClient));
     } else {
       fillRows(body, [`<tr role="row" class="empty-row"><td role="cell" colspan="4">No hay contribuyentes ${group} integrados.</td></tr>`]);
     }
   }
   return found;
-}
-
-function isSelectedClient(row) {
-  return Number(row.dataset.clientId) === clientsView.selectedClientId;
 }
 
 function listRows(list, key) {

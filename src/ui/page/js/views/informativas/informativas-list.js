@@ -70,7 +70,8 @@ function drawGroups(response, query, hidePresented) {
   const body = els.informativeClientsBody;
   const markup = (part) => (typeof part === "string" ? part : clientRow(part, informativesView.selectedClientId));
   const key = (part) => (typeof part === "string" ? part : `client ${part.id}`);
-  if (body) fillRows(body, lazyRows(parts, markup, key), (rows) => markRows(rows, isSelectedInformative));
+  const chosen = (part) => typeof part !== "string" && Number(part.id) === informativesView.selectedClientId;
+  if (body) fillRows(body, lazyRows(parts, markup, key, chosen), (rows) => markRows(rows, isSelectedInformative));
   return found;
 }
 

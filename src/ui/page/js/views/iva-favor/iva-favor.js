@@ -176,7 +176,8 @@ export function renderIvaView() {
   if (els.ivaShowAllLabel) els.ivaShowAllLabel.textContent = ivaView.showAllContributors ? "Con saldos a favor" : "Mostrar todos";
   const list = els.ivaContributorList;
   if (list && shown.length) {
-    fillRows(list, lazyRows(shown, contributorOption, (contributor) => contributor.id), (rows) => markRows(rows, isSelectedContributor));
+    const chosen = (contributor) => sameId(contributor.id, ivaView.selectedContributorId);
+    fillRows(list, lazyRows(shown, contributorOption, (contributor) => contributor.id, chosen), (rows) => markRows(rows, isSelectedContributor));
   } else if (list) {
     fillRows(list, [
       emptyBlock(

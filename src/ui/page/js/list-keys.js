@@ -1,0 +1,243 @@
+// The keys of a list: one Tab stop, whatever its length. Only the list's
+// active row is in the Tab order (its own focus, or the controls it holds);
+// the arrow keys go from row to row, Page Up and Page Down by what shows,
+// Home and End to the first and the last row. Tab from the list goes on to
+// what follows it, so a list of thousands no longer stands between its
+// filters and what the rows open. The row reached comes into sight, drawn
+// if it was not: the user moved the focus there.
+//
+// The active row is the one the focus was in last, unless another row was
+// chosen since (a detail loaded from elsewhere); before that, the chosen
+// row, else the first. When it is not in the document (a long
+// list draws only what shows), the list's container takes its place in the
+// Tab order and hands the focus on to it.
+import { viewOf } from "./list-geometry.js";
+import { rowHolding, rowKeys } from "./list-reading.js";
+
+// What takes the focus in a row, the row itself first.
+const STOPS = "a[href], button, input, select, textarea, summary, [tabindex]";
+// Keys a control keeps for itself.
+const OWN_KEYS = 'input:not([type="checkbox"]):not([type="button"]):not([type="submit"]), textarea, select, [contenteditable]:not([contenteditable="false"])';
+// Rows looked at on the way to the next row that takes the focus.
+const SEARCH = 50;
+
+// container → { list: () => its rows by index, parts: the fill's parts,
+// active: { key, index, chosen } | null (chosen: the key of the chosen row
+// then), shown: the active row as last arranged }
+const lists = new WeakMap();
+// element → its own tabindex attribute (null: none), before the list set it.
+const ownTabIndex = new WeakMap();
+
+// The elements of a row that take the focus, as the row's markup has them.
+function stopsOf(row) {
+  const all = row.matches(STOPS) ? [row] : [...row.querySelectorAll(STOPS)];
+  return all.filter((element) => {
+    const own = ownTabIndex.has(element) ? ownTabIndex.get(element) : element.getAttribute("tabindex");
+    return own !== "-1" && !element.disabled;
+  });
+}
+
+function setActive(row, active) {
+  for (const element of stopsOf(row)) {
+    if (!ownTabIndex.has(element)) ownTabIndex.set(element, element.getAttribute("tabindex"));
+    const own = ownTabIndex.get(element);
+    if (!active) element.tabIndex = -1;
+    else if (own === null) element.removeAttribute("tabindex");
+    else element.setAttribute("tabindex", own);
+  }
+}
+
+// The chosen row's index and key, as the fill's parts tell (else as the
+// drawn rows are marked); undefined when none.
+function chosenRow(container, entry, list) {
+  const parts = entry.parts;
+  if (parts?.selected) {
+    const index = parts.selected();
+    return index < 0 ? undefined : { index, key: parts.key ? parts.key(index) : null };
+  }
+  const index = markedIndex(container, list);
+  return index === undefined ? undefined : { index, key: rowKeys.get(list.row(index)) ?? null };
+}
+
+function markedIndex(container, list) {
+  for (const row of container.querySelectorAll(':scope > .is-selected, :scope > [aria-selected="true"]')) {
+    const index = list.indexOf(row);
+    if (index !== undefined) return index;
+  }
+  return undefined;
+}
+
+// The index of the first row from `from` on, going by `step`, that takes
+// the focus; undefined when none near.
+function rowWithStops(list, from, step) {
+  for (let index = from, seen = 0; index >= 0 && index < list.count && seen < SEARCH; index += step, seen++) {
+    const row = list.row(index);
+    if (row && stopsOf(row).length) return index;
+  }
+  return undefined;
+}
+
+function activeIndex(container, entry) {
+  const list = entry.list();
+  if (!list.count) return undefined;
+  const active = entry.active;
+  const chosen = chosenRow(container, entry, list);
+  if (active && (!chosen || chosen.key === null || chosen.key === active.chosen)) {
+    const byKey = active.key === null ? undefined : list.indexOfKey(active.key);
+    if (byKey !== undefined) return byKey;
+    if (active.key === null && active.index < list.count) return active.index;
+  }
+  return chosen?.index ?? rowWithStops(list, 0, 1);
+}
+
+// The row `row` (index `index`) becomes the active one.
+function activate(container, entry, row, index) {
+  const chosen = chosenRow(container, entry, entry.list());
+  entry.active = { key: rowKeys.get(row) ?? null, index, chosen: chosen?.key ?? null };
+  arrange(container, entry, []);
+}
+
+// Puts the list's rows in the Tab order as the active row says: the rows
+// just drawn, the row that was active before, and the container when the
+// active row is not in the document.
+function arrange(container, entry, rows) {
+  const list = entry.list();
+  const index = activeIndex(container, entry);
+  for (const row of rows) {
+    const own = list.indexOf(row);
+    if (own !== undefined) setActive(row, own === index);
+  }
+  if (entry.shown && list.indexOf(entry.shown) !== index) setActive(entry.shown, false);
+  const row = index === undefined ? null : list.row(index);
+  entry.shown = row;
+  if (row) setActive(row, true);
+  if (row && !row.isConnected && stopsOf(row).length) container.tabIndex = 0;
+  else container.removeAttribute("tabindex");
+}
+
+// The focus goes to row `index`, at the place `at` among its stops (the
+// same control as in the row it comes from), brought into sight.
+function focusRow(container, entry, index, at) {
+  const row = entry.list().bringIn(index);
+  if (!row) return;
+  activate(container, entry, row, index);
+  const stops = stopsOf(row);
+  for (const stop of [...stops.slice(Math.min(at, stops.length - 1)), row]) {
+    stop.focus({ preventScroll: true });
+    if (document.activeElement === stop) break;
+  }
+  row.scrollIntoView({ block: "nearest" });
+}
+
+// Rows that make about one screen of the list: what shows, over the mean
+// height of the rows in the document.
+function pageRows(container, list, columns) {
+  const view = viewOf(container);
+  const rows = [...container.children].filter((row) => list.indexOf(row) !== undefined);
+  if (!rows.length) return columns;
+  const height = rows.reduce((sum, row) => sum + row.getBoundingClientRect().height, 0) / rows.length || 1;
+  return Math.max(1, Math.floor((view.bottom - view.top) / height) - 1) * columns;
+}
+
+// The rows of a list drawn whole, by index, as a long list gives them.
+function wholeRows(container) {
+  const rows = [...container.children];
+  const at = (index) => rows[index] ?? null;
+  return {
+    count: rows.length,
+    columns: () => {
+      const top = rows[0]?.getBoundingClientRect().top;
+      let columns = 1;
+      while (columns < rows.length && Math.abs(rows[columns].getBoundingClientRect().top - top) < 1) columns++;
+      return columns;
+    },
+    indexOf: (row) => (rows.includes(row) ? rows.indexOf(row) : undefined),
+    indexOfKey: (key) => {
+      const index = rows.findIndex((row) => rowKeys.get(row) === key);
+      return index < 0 ? undefined : index;
+    },
+    row: at,
+    bringIn: (index) => (at(index)?.isConnected ? at(index) : null),
+  };
+}
+
+const KEYS = new Set(["ArrowDown", "ArrowUp", "ArrowLeft", "ArrowRight", "PageDown", "PageUp", "Home", "End"]);
+
+// Whether the key goes to a list's keys rather than to its target.
+function forList(event) {
+  if (!KEYS.has(event.key) || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return false;
+  return !event.target.closest?.(OWN_KEYS) && !event.target.matches?.('input[type="radio"]');
+}
+
+// Whether a list's keys take this key down: it moves the focus in the list,
+// and the engine scrolls nothing by itself.
+export function takenByList(event) {
+  if (!forList(event)) return false;
+  for (let box = event.target.parentElement; box; box = box.parentElement) {
+    const entry = lists.get(box);
+    if (entry) return entry.list().indexOf(rowHolding(box, event.target)) !== undefined;
+  }
+  return false;
+}
+
+function onKey(container, entry, event) {
+  if (event.defaultPrevented || !forList(event)) return;
+  const row = rowHolding(container, event.target);
+  const list = entry.list();
+  const index = row ? list.indexOf(row) : undefined;
+  if (index === undefined) return;
+  const columns = list.columns();
+  const moves = {
+    ArrowDown: [index + columns, 1],
+    ArrowUp: [index - columns, -1],
+    PageDown: [index + pageRows(container, list, columns), 1],
+    PageUp: [index - pageRows(container, list, columns), -1],
+    Home: [0, 1],
+    End: [list.count - 1, -1],
+  };
+  if (columns > 1) Object.assign(moves, { ArrowRight: [index + 1, 1], ArrowLeft: [index - 1, -1] });
+  const move = moves[event.key];
+  if (!move) return;
+  event.preventDefault();
+  const [wanted, step] = move;
+  const to = rowWithStops(list, Math.min(list.count - 1, Math.max(0, wanted)), step);
+  if (to === undefined || to === index) return;
+  focusRow(container, entry, to, Math.max(0, stopsOf(row).indexOf(event.target.closest(STOPS))));
+}
+
+function onFocus(container, entry, event) {
+  if (event.target === container) {
+    const index = activeIndex(container, entry);
+    // Come back from what follows the list (Shift+Tab): its last control.
+    const from = event.relatedTarget;
+    const back = from instanceof Node && Boolean(container.compareDocumentPosition(from) & Node.DOCUMENT_POSITION_FOLLOWING);
+    if (index !== undefined) focusRow(container, entry, index, back ? Infinity : 0);
+    return;
+  }
+  const row = rowHolding(container, event.target);
+  const index = row ? entry.list().indexOf(row) : undefined;
+  if (index === undefined) return;
+  activate(container, entry, row, index);
+}
+
+// `added` for fillRows: the rows going into the document take their place
+// in the Tab order, then `added` runs. parts: the fill's parts; windowed():
+// the rows of a long list by index, null when the container holds its
+// whole list.
+export function rovingRows(container, parts, windowed, added) {
+  let whole = null;
+  const list = () => windowed() ?? (whole ??= wholeRows(container));
+  let entry = lists.get(container);
+  if (!entry) {
+    entry = { list, parts, active: null, shown: null };
+    lists.set(container, entry);
+    container.addEventListener("keydown", (event) => onKey(container, entry, event));
+    container.addEventListener("focusin", (event) => onFocus(container, entry, event));
+  }
+  entry.list = list;
+  entry.parts = parts;
+  return (rows) => {
+    arrange(container, entry, rows);
+    added?.(rows);
+  };
+}
