@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, clientRow, clientsReply, detailReply, identity, openClients, task } from "./support/clients-fixture.mjs";
 import { frames } from "./support/long-list.mjs";
-import { NO_ANCHORING, scrollsEnded } from "./support/user-moves.mjs";
+import { movesProbe, NO_ANCHORING, scrollsEnded } from "./support/user-moves.mjs";
 
 // Seeds run by every suite run: fresh ones and those that once failed.
 const SEEDS = process.env.QUELVAR_SEED ? [Number(process.env.QUELVAR_SEED)] : [20261216, 7, 4242];
@@ -57,74 +57,7 @@ const VIEWS = {
 
 // Installs the probes the steps read through, in the page.
 function installProbes(page, view) {
-  return page.evaluate(({ rows, key, scroller }) => {
-    const box = () => {
-      const own = scroller && document.querySelector(scroller);
-      return own && own.scrollHeight > own.clientHeight + 1 && getComputedStyle(own).overflowY !== "visible" ? own : document.scrollingElement;
-    };
-    const viewTop = () => {
-      const b = box();
-      return b === document.scrollingElement ? 0 : Math.max(0, b.getBoundingClientRect().top + b.clientTop);
-    };
-    const viewBottom = () => {
-      const b = box();
-      return b === document.scrollingElement ? innerHeight : Math.min(innerHeight, b.getBoundingClientRect().top + b.clientTop + b.clientHeight);
-    };
-    const all = () => [...document.querySelectorAll(rows)];
-    const describe = (element) => {
-      if (!element || element === document.body) return "body";
-      const row = element.closest(rows);
-      return row ? `row ${row.getAttribute(key)}` : element.id ? `#${element.id}` : element.tagName;
-    };
-    window.__moves = {
-      // Tops from the top of what shows of the lists.
-      read() {
-        const top = viewTop();
-        const bottom = viewBottom();
-        const row = all().find((r) => {
-          const edges = r.getBoundingClientRect();
-          return edges.height > 0 && edges.bottom > top + 1 && edges.top < bottom;
-        });
-        return row ? { key: row.getAttribute(key), top: row.getBoundingClientRect().top - top } : null;
-      },
-      top(wanted) {
-        const row = all().find((r) => r.getAttribute(key) === wanted);
-        return row && row.getBoundingClientRect().height > 0 ? row.getBoundingClientRect().top - viewTop() : null;
-      },
-      state() {
-        const b = box();
-        return {
-          scrollTop: b.scrollTop,
-          room: b.scrollHeight - b.clientHeight,
-          height: b.clientHeight,
-          focus: describe(document.activeElement),
-          marked: all().filter((r) => r.classList.contains("is-selected")).map((r) => r.getAttribute(key)),
-        };
-      },
-      middle() {
-        const b = box();
-        if (b === document.scrollingElement) return [Math.round(innerWidth / 2), Math.round(innerHeight / 2)];
-        const edges = b.getBoundingClientRect();
-        return [Math.round(edges.left + edges.width / 2), Math.round((viewTop() + viewBottom()) / 2)];
-      },
-      // A box of its own that the page has scrolled partly away is brought
-      // whole into the window first, as a user who reads it does.
-      show() {
-        const b = box();
-        if (b !== document.scrollingElement) b.scrollIntoView({ block: "nearest" });
-      },
-      drag(fraction) {
-        const b = box();
-        b.scrollTo({ top: fraction * (b.scrollHeight - b.clientHeight), behavior: "instant" });
-      },
-      lastShows(selector) {
-        const last = [...document.querySelectorAll(selector)].at(-1);
-        if (!last) return false;
-        const edges = last.getBoundingClientRect();
-        return edges.height > 0 && edges.top < viewBottom() && edges.bottom > viewTop();
-      },
-    };
-  }, view);
+  return page.evaluate(movesProbe, view);
 }
 
 const probe = (page, what, ...args) => page.evaluate(([name, list]) => window.__moves[name](...list), [what, args]);

@@ -19,7 +19,13 @@
 // wrong is taken up by the stand-in above what shows rather than by moving
 // the scroll position: a scroll the engine is making (End, Home, a page key,
 // the wheel) would stop where the list moved it. Once scrolls end, the list
-// lies where it is counted again.
+// lies where it is counted again, unless another list in the same box shows
+// rows that the scroll would move.
+//
+// The view moves by itself only to keep what the user reads in place: no
+// end the list once had, and no wait after a scroll, takes it anywhere
+// else. A jump to the end (the scroll bar, End) finds the end there: the
+// rows drawn there are new to the user and lie where they end.
 //
 // A list is emptied or replaced only by filling its container anew; a
 // container emptied some other way ends its long list, which then never
