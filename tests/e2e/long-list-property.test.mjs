@@ -8,7 +8,7 @@
 // engine scrolled for the user (the page's own scroll writes only keep it in
 // place), or stayed within a pixel where the content changed; nothing moves
 // it afterwards; the focus stays where the user left it.
-// A failure names its seed: QUELVAR_SEED=<seed> runs that seed.
+// A failure names its seed: QUELVAR_SEED=<seed> runs that seed alone.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
@@ -23,7 +23,9 @@ import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 const run = promisify(execFile);
 const today = new Date();
 const PERIOD = { year: today.getFullYear(), month: today.getMonth() + 1 };
-const SEED = Number(process.env.QUELVAR_SEED ?? 20261216);
+// Seeds of every suite run: a fresh one, and one that found faults (End and
+// then Up, a reload far down the inactive clients) and is kept as a case.
+const SEEDS = process.env.QUELVAR_SEED ? [Number(process.env.QUELVAR_SEED)] : [20261216, 99];
 const STEPS = 18;
 // Replies of each list, one per load: the first as the office has it, each
 // next with rows more or fewer somewhere.
@@ -82,8 +84,12 @@ let backend;
 
 before(async () => {
   driver = await Driver.start();
+});
+
+// The fake backend of a seed's run: each list's loads drawn from the seed.
+async function startOffice(seed) {
   const port = await freePort();
-  const rng = random(SEED);
+  const rng = random(seed);
   const routes = officeRoutes(port, PERIOD);
   const clients = Array.from({ length: 5000 }, (_, i) => clientRecord(i));
   const envelope = routes.find((r) => r.path === "/api/clientes").replies[0].json;
@@ -97,11 +103,10 @@ before(async () => {
     if (route.path === "/api/clientes") route.replies = clientLoads.map((json) => ({ status: 200, json }));
     if (route.path === "/api/pendientes?archived=false") route.replies = taskLoads.map((json) => ({ status: 200, json }));
   }
-  backend = await startBackend(routes, { port, discovery: true });
-});
+  return startBackend(routes, { port, discovery: true });
+}
 
 after(async () => {
-  await backend?.stop();
   await driver?.stop();
 });
 
@@ -162,7 +167,7 @@ async function settled(session) {
   });
 }
 
-async function step(session, name, rng, log, loads) {
+async function step(session, name, rng, log, seed) {
   const view = VIEWS[name];
   await probe(session, "show");
   await settled(session);
@@ -199,7 +204,6 @@ async function step(session, name, rng, log, loads) {
     expected = null;
   } else if (kind === "reload") {
     what = "reload";
-    loads.count++;
     const requests = backend.requests().length;
     await session.click(`[data-dashboard-view="${name}"]`);
     await waitFor("the reload", () => backend.requests().length > requests);
@@ -218,7 +222,7 @@ async function step(session, name, rng, log, loads) {
   log.push(what);
   await pause(150);
   await settled(session);
-  const where = `seed ${SEED}, ${name}: ${what}; the steps: ${log.join(" → ")}`;
+  const where = `seed ${seed}, ${name}: ${what}; the steps: ${log.join(" → ")}`;
   const after = await probe(session, "state");
   const written = await probe(session, "written");
   if (read && expected !== null) {
@@ -240,21 +244,26 @@ async function step(session, name, rng, log, loads) {
 }
 
 describe("long lists in the real window move only by the user's own amounts", () => {
-  for (const name of Object.keys(VIEWS)) {
-    it(`${name}: a seeded run of wheel, keys, jumps, reloads, widths and lists shown and hidden`, async () => {
-      const session = await openOffice({ width: 800, height: 600 });
-      const rng = random(SEED + name.length);
-      const log = [];
-      try {
-        await enterView(session, name, VIEWS[name].first);
-        await session.execute(`(${movesProbe})(arguments[0]); return null;`, VIEWS[name]);
-        for (let i = 0; i < STEPS; i++) await step(session, name, rng, log, { count: 0 });
-      } catch (error) {
-        console.error(`long-list property run failed in the real window: view ${name}, QUELVAR_SEED=${SEED}`);
-        throw error;
-      } finally {
-        await closeOffice(session);
-      }
-    });
+  for (const seed of SEEDS) {
+    for (const name of Object.keys(VIEWS)) {
+      it(`seed ${seed}, ${name}: a seeded run of wheel, keys, jumps, reloads, widths and lists shown and hidden`, async () => {
+        removed.clear();
+        backend = await startOffice(seed);
+        const session = await openOffice({ width: 800, height: 600 });
+        const rng = random(seed + name.length);
+        const log = [];
+        try {
+          await enterView(session, name, VIEWS[name].first);
+          await session.execute(`(${movesProbe})(arguments[0]); return null;`, VIEWS[name]);
+          for (let i = 0; i < STEPS; i++) await step(session, name, rng, log, seed);
+        } catch (error) {
+          console.error(`long-list property run failed in the real window: view ${name}, QUELVAR_SEED=${seed}`);
+          throw error;
+        } finally {
+          await closeOffice(session);
+          await backend.stop();
+        }
+      });
+    }
   }
 });

@@ -56,7 +56,12 @@ const estimates = new WeakMap();
 
 driveLists(
   () => {
-    for (const list of [...lists.values()]) list.update();
+    const all = [...lists.values()];
+    // What each list showed before any of them drew in this frame: a list
+    // laid out anew above another may bring rows into sight that no one read.
+    for (const list of all) list.shown = list.reading;
+    for (const list of all) list.update();
+    for (const list of all) list.shown = undefined;
   },
   () => {
     for (const list of [...lists.values()]) list.settle();
@@ -105,6 +110,9 @@ class WindowedList {
     // The row the user reads: its index and its distance from the top of
     // what shows, as at the last frame; null when no drawn row shows.
     this.reading = null;
+    // `reading` as it was when the lists began to draw in this frame;
+    // undefined between frames.
+    this.shown = undefined;
     // A row to give the focus to once it is drawn: { index, path }.
     this.focusTo = null;
     // Index of each key, made when first asked.
@@ -300,7 +308,7 @@ class WindowedList {
       if (other === this || !other.container.isConnected) continue;
       const view = viewOf(other.container);
       if (view.scroller !== scroller) continue;
-      const read = other.anchor(view);
+      const read = other.shown !== undefined ? other.shown : other.anchor(view);
       if (read && read.offset < below) return true;
     }
     return false;
