@@ -293,7 +293,7 @@ test("rows that hold controls: the arrows keep to the same control of the next r
   assertClean();
 });
 
-test("while a scroll goes on (a jump of the scroll bar or End, turns of the wheel upwards into rows not drawn) the list never moves the scroll position; once it ends, what shows stays put; a scroll that stops where the list ended before its last rows were measured goes on to the end", async (t) => {
+test("while a scroll goes on (a jump of the scroll bar or End, turns of the wheel upwards into rows not drawn) the list never moves the scroll position; once it ends, what shows stays put; the scroll bar taken to the end into rows taller than counted shows the last row at once", async (t) => {
   for (const box of [false, true]) {
     const where = box ? "own box" : "page";
     const { page, assertClean } = await listPage(t, { box });
@@ -336,16 +336,23 @@ test("while a scroll goes on (a jump of the scroll bar or End, turns of the whee
     await frames(page, 2);
     assert.deepEqual(await inSight(page), before, `${where}: once the scroll ended`);
 
-    // A scroll headed for the end as it was counted when it began.
-    const end = await page.evaluate((own) => {
-      const scroller = own ? document.getElementById("frame") : document.scrollingElement;
-      return scroller.scrollHeight - scroller.clientHeight;
-    }, box);
-    await engineTo(end - 3000);
+    // The scroll bar taken to its end, into rows never drawn and taller
+    // than counted: the list's end shows there at once, and nothing moves
+    // it afterwards.
+    const end = () =>
+      page.evaluate((own) => {
+        const scroller = own ? document.getElementById("frame") : document.scrollingElement;
+        return scroller.scrollHeight - scroller.clientHeight;
+      }, box);
+    await engineTo((await end()) - 3000);
     await frames(page, 3);
-    await engineTo(end);
+    await engineTo(await end());
     await frames(page, 3);
     assert.equal((await inSight(page)).at(-1)[0], "r2999", `${where}: the last row shows`);
+    assert.equal(await scrollTop(page), await end(), `${where}: at the end`);
+    const atEnd = await inSight(page);
+    await page.waitForTimeout(800);
+    assert.deepEqual(await inSight(page), atEnd, `${where}: the end stays put`);
     assertClean();
   }
 });

@@ -92,10 +92,12 @@ addEventListener("scroll", scrolled, { capture: true, passive: true });
 addEventListener(
   "keydown",
   (event) => {
+    // Any key is the user going on from where the End key took them: its
+    // scroll is over, and none of the page's own follows it.
+    forgetEndKey();
     // A list's own keys move the focus from row to row: the engine scrolls nothing.
     if (!SCROLL_KEYS.has(event.key) || event.altKey || event.metaKey || takenByList(event)) return;
     keyScrollUntil = performance.now() + KEY_SCROLL;
-    forgetEndKey();
     if (event.key === "End" && !event.shiftKey && !typesText(event.target)) {
       endKey = { scroller: null, timer: 0 };
       followEndKeySoon(null);
@@ -103,7 +105,8 @@ addEventListener(
   },
   true,
 );
-// The wheel or a pointer going elsewhere: the End key's scroll is over.
-for (const type of ["wheel", "pointerdown"]) addEventListener(type, forgetEndKey, { capture: true, passive: true });
+// The wheel, a touch or a pointer going elsewhere (the scroll bar too): the
+// End key's scroll is over.
+for (const type of ["wheel", "pointerdown", "mousedown", "touchstart"]) addEventListener(type, forgetEndKey, { capture: true, passive: true });
 addEventListener("resize", updateSoon);
 addEventListener("focusin", updateSoon);

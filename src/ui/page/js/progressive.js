@@ -19,7 +19,13 @@
 // wrong is taken up by the stand-in above what shows rather than by moving
 // the scroll position: a scroll the engine is making (End, Home, a page key,
 // the wheel) would stop where the list moved it. Once scrolls end, the list
-// lies where it is counted again.
+// lies where it is counted again, unless another list in the same box shows
+// rows that the scroll would move.
+//
+// The view moves by itself only to keep what the user reads in place: no
+// end the list once had, and no wait after a scroll, takes it anywhere
+// else. A jump to the end (the scroll bar, End) finds the end there: the
+// rows drawn there are new to the user and lie where they end.
 //
 // A list is emptied or replaced only by filling its container anew; a
 // container emptied some other way ends its long list, which then never
@@ -44,12 +50,19 @@ const PASSES = 3;
 
 // container → its WindowedList.
 const lists = new Map();
+// Every container filled with rows, long lists or not.
+const filled = new Set();
 // container → the mean line height it had, for the next list drawn into it.
 const estimates = new WeakMap();
 
 driveLists(
   () => {
-    for (const list of [...lists.values()]) list.update();
+    const all = [...lists.values()];
+    // What each list showed before any of them drew in this frame: a list
+    // laid out anew above another may bring rows into sight that no one read.
+    for (const list of all) list.shown = list.reading;
+    for (const list of all) list.update();
+    for (const list of all) list.shown = undefined;
   },
   () => {
     for (const list of [...lists.values()]) list.settle();
@@ -98,15 +111,13 @@ class WindowedList {
     // The row the user reads: its index and its distance from the top of
     // what shows, as at the last frame; null when no drawn row shows.
     this.reading = null;
+    // `reading` as it was when the lists began to draw in this frame;
+    // undefined between frames.
+    this.shown = undefined;
     // A row to give the focus to once it is drawn: { index, path }.
     this.focusTo = null;
     // Index of each key, made when first asked.
     this.keyIndexes = null;
-    // Where the scroller ended before rows drawn since made the list longer
-    // ({ scroller, top }), the latest few: a scroll already on its way to the
-    // end (End, the scroll bar) stops at one of them, and is taken on to the
-    // end.
-    this.formerEnds = [];
     // Changes of the container's rows that the list did not make.
     this.changes = new MutationObserver(() => {
       if (lists.get(container) === this) forget(container);
@@ -191,7 +202,6 @@ class WindowedList {
       forget(container);
       return false;
     }
-    this.followToEnd();
     // The row read at the last frame, before the layout changed since.
     const read = this.reading;
     let redraw = fresh;
@@ -216,7 +226,16 @@ class WindowedList {
       }
       // What the user looks at: a drawn row in sight, else (after a jump:
       // the scroll bar, End) the line counted to be at the top of what shows.
-      if (!keep && !fresh) keep = this.anchor(view) ?? this.counted(view, box);
+      // A jump that ended at the scroller's end shows the list's end: the
+      // rows it comes to are new to the user, and may lie where they end.
+      let jumpedToEnd = false;
+      if (!keep && !fresh) {
+        keep = this.anchor(view);
+        if (!keep) {
+          keep = this.counted(view, box);
+          jumpedToEnd = Boolean(keep) && atEnd(view.scroller);
+        }
+      }
       // Where the list begins on screen: where that row says, else as laid out.
       const origin = keep ? view.top + keep.offset - this.lines.top(this.lineOf(keep.index)) : this.contentTop(box) + this.drift;
       const total = this.lines.total();
@@ -226,11 +245,9 @@ class WindowedList {
       const high = clamp(view.bottom - origin, low, total);
       const pinned = this.focusTo ? this.lineOf(this.focusTo.index) : this.focusedLine();
       if (!redraw && this.covers(low - margin / 2, high + margin / 2, pinned)) break;
-      const stayAtEnd = !fresh && !hold && atEnd(view.scroller);
       const first = this.lines.lineAt(low - margin);
       const last = Math.min(this.lineCount, this.lines.lineAt(high + margin) + 1);
       const target = keep && { line: this.lineOf(keep.index), top: view.top + keep.offset };
-      const room = roomOf(view.scroller);
       const shift = this.draw(first, last, pinned, target);
       fresh = false;
       // Laid out in another number of columns: drawn again, around the row
@@ -240,31 +257,62 @@ class WindowedList {
         redraw = true;
         continue;
       }
-      if (stayAtEnd) view.scroller.scrollTop = view.scroller.scrollHeight;
       // Its first line drawn, the list can take up nothing above it: the
       // rows in sight move, unless a scroll by key is on its way (to the
       // top, likely), which they would stop.
-      else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling()) view.scroller.scrollTop += shift;
-      if (!stayAtEnd && roomOf(view.scroller) > room + 1) this.formerEnds = [...this.formerEnds.slice(-7), { scroller: view.scroller, top: room }];
+      // A jump to the end shows the end: the rows drawn go up or down by
+      // what their heights were counted wrong, for the last to end there.
+      if (jumpedToEnd && last === this.lineCount) {
+        if (Math.abs(shift) >= 0.5) this.takeUp(shift);
+        const left = roomOf(view.scroller) - view.scroller.scrollTop;
+        if (left >= 0.5) this.takeUp(left);
+      } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !this.besideOthers(view.scroller, target ? target.top - view.top : -Infinity)) {
+        view.scroller.scrollTop += shift;
+      }
       redraw = false;
       keep = null;
       hold = null;
     }
     // The scroll written above moves the rows within what shows, not what shows.
     this.reading = this.anchor(view);
-    if (this.drift !== 0) settleWhenScrollsEnd();
+    if (Math.abs(this.drift) >= 0.5) settleWhenScrollsEnd();
     return true;
   }
 
   settle() {
     const lead = this.spacers.lead;
-    if (this.drift === 0 || lists.get(this.container) !== this || !lead?.isConnected) return;
+    if (Math.abs(this.drift) < 0.5 || lists.get(this.container) !== this || !lead?.isConnected) return;
     const height = parseFloat(lead.style.height) || 0;
     if (height < this.drift) return;
     const { scroller } = viewOf(this.container);
-    lead.style.height = `${height - this.drift}px`;
-    scroller.scrollTop -= this.drift;
-    this.drift = 0;
+    // Rows of another list in sight would move with the scroll.
+    if (this.besideOthers(scroller)) return;
+    // In whole pixels, as the engine keeps a scroll position; read before the
+    // stand-in changes, as a page made shorter under a view at its end would
+    // first pull the view up by itself. Shorter, the view goes up first;
+    // taller, the page grows first.
+    const drift = Math.round(this.drift);
+    const top = scroller.scrollTop;
+    if (drift > 0) scroller.scrollTop = top - drift;
+    lead.style.height = `${height - drift}px`;
+    if (drift < 0) scroller.scrollTop = top - drift;
+    this.drift -= drift;
+  }
+
+  // Whether another list that `scroller` scrolls shows rows (beside this
+  // one, or where one ends and the other begins), higher on screen than
+  // `below` (an offset from the top of what shows) when given: a scroll
+  // that keeps this list's rows in place would move those, which the user
+  // reads as much or rather.
+  besideOthers(scroller, below = Infinity) {
+    for (const other of lists.values()) {
+      if (other === this || !other.container.isConnected) continue;
+      const view = viewOf(other.container);
+      if (view.scroller !== scroller) continue;
+      const read = other.shown !== undefined ? other.shown : other.anchor(view);
+      if (read && read.offset < below) return true;
+    }
+    return false;
   }
 
   // The line counted to lie at the top of what shows, as `anchor` answers.
@@ -287,17 +335,6 @@ class WindowedList {
     lead.style.height = `${height - shift}px`;
     this.drift -= shift;
     return true;
-  }
-
-  // A scroll that came to rest where the end was before the list grew goes
-  // on to the end.
-  followToEnd() {
-    if (!this.formerEnds.length) return;
-    const { scroller } = this.formerEnds.at(-1);
-    const top = scroller.scrollTop;
-    if (!this.formerEnds.some((end) => end.scroller === scroller && Math.abs(top - end.top) < 1)) return;
-    this.formerEnds = [];
-    if (!atEnd(scroller)) scroller.scrollTop = scroller.scrollHeight;
   }
 
   // Whether the drawn lines hold lines `top` to `bottom` (offsets in the
@@ -548,6 +585,8 @@ export function listReading(container) {
 export function fillRows(container, parts, added = null, reading = null) {
   added = rovingRows(container, parts, () => windowedRows(container), added);
   for (const other of [...lists.keys()]) if (!other.isConnected) forget(other);
+  for (const other of [...filled]) if (!other.isConnected) filled.delete(other);
+  filled.add(container);
   let previous = lists.get(container) ?? null;
   // A list already emptied behind its back is over.
   if (previous?.changes.takeRecords().length) {
@@ -555,6 +594,7 @@ export function fillRows(container, parts, added = null, reading = null) {
     previous = null;
   }
   const before = reading ?? readingOf(container, lists.has(container));
+  const elsewhere = before?.rows.length ? null : readInNeighbours(container);
   forget(container);
   if (parts.length <= WHOLE_LIST) {
     container.innerHTML = parts.slice(0, parts.length).join("");
@@ -562,12 +602,40 @@ export function fillRows(container, parts, added = null, reading = null) {
     if (parts.key) rows.forEach((row, index) => rowKeys.set(row, parts.key(index)));
     added?.(rows);
     if (before) keepPlace(container, rows, before);
-    return;
+  } else {
+    const list = new WindowedList(container, parts, added);
+    lists.set(container, list);
+    resizes.observe(container);
+    list.start(previous, before);
   }
-  const list = new WindowedList(container, parts, added);
-  lists.set(container, list);
-  resizes.observe(container);
-  list.start(previous, before);
+  if (elsewhere?.row.isConnected) {
+    const shift = elsewhere.row.getBoundingClientRect().top - elsewhere.top;
+    if (Math.abs(shift) >= 0.5) elsewhere.scroller.scrollTop += shift;
+  }
+}
+
+// The row the user reads in another list that scrolls with `container`
+// ({ row, top on screen, scroller }), or null. Filled anew with rows more
+// or fewer, a list moves the lists below it in the same box; the engine
+// may keep none of them in place by itself, and each of those lists, filled
+// later, would find its row read already moved.
+function readInNeighbours(container) {
+  if (!container.isConnected) return null;
+  const { scroller } = viewOf(container);
+  let found = null;
+  for (const other of filled) {
+    if (other === container || !other.isConnected || other.contains(container) || container.contains(other)) continue;
+    const view = viewOf(other);
+    if (view.scroller !== scroller || view.bottom <= view.top) continue;
+    for (const row of other.children) {
+      if (row.classList.contains("list-spacer")) continue;
+      const edges = row.getBoundingClientRect();
+      if (edges.height === 0 || edges.bottom <= view.top) continue;
+      if (edges.top < view.bottom && (!found || edges.top < found.top)) found = { row, top: edges.top, scroller };
+      break;
+    }
+  }
+  return found;
 }
 
 // The rows of the long list in `container` by index, for its keys

@@ -1,0 +1,269 @@
+// A seeded random run of what a user does to the long lists of a large
+// office, in the real window (WebKitGTK, which keeps no row in place by
+// itself): wheel turns both ways and keys through the X server, the scroll
+// position jumped to as by the scroll bar, reloads with rows more or fewer
+// (the view entered again, the backend answering the next of its replies),
+// a window width that lays the rows out anew, and the archived tasks shown
+// and hidden. After each step the row read has moved by just what the
+// engine scrolled for the user (the page's own scroll writes only keep it in
+// place), or stayed within a pixel where the content changed; nothing moves
+// it afterwards; the focus stays where the user left it.
+// A failure names its seed: QUELVAR_SEED=<seed> runs that seed alone.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { after, before, describe, it } from "node:test";
+
+import { clientRecord, pendingTasks } from "../../bench/support/office.mjs";
+import { officeRoutes } from "../../bench/support/office-routes.mjs";
+import { movesProbe } from "../page/support/user-moves.mjs";
+import { QUELVAR, startBackend } from "./lib/processes.mjs";
+import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+
+const run = promisify(execFile);
+const today = new Date();
+const PERIOD = { year: today.getFullYear(), month: today.getMonth() + 1 };
+// Seeds of every suite run: a fresh one, and one that found faults (End and
+// then Up, a reload far down the inactive clients) and is kept as a case.
+const SEEDS = process.env.QUELVAR_SEED ? [Number(process.env.QUELVAR_SEED)] : [20261216, 99];
+const STEPS = 18;
+// Replies of each list, one per load: the first as the office has it, each
+// next with rows more or fewer somewhere.
+const RELOADS = 12;
+
+function random(seed) {
+  let a = seed >>> 0;
+  const next = () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  return { next, int: (low, high) => low + Math.floor(next() * (high - low + 1)), pick: (items) => items[Math.floor(next() * items.length)] };
+}
+
+// The list as loaded one after another: rows taken out or put in (after a
+// row of the same name, so that they sort beside it) at random places.
+// Ids taken out by some reply: a row read may be one of them.
+const removed = new Set();
+
+function variants(rng, first, insert) {
+  const all = [first];
+  let rows = first;
+  for (let i = 0; i < RELOADS; i++) {
+    rows = [...rows];
+    const at = rng.int(0, rows.length - 4);
+    const count = rng.int(1, 3);
+    if (rng.next() < 0.5) for (const row of rows.splice(at, count)) removed.add(String(row.id));
+    else rows.splice(at + 1, 0, ...Array.from({ length: count }, (_, k) => insert(rows[at], 8_000_000 + i * 10 + k)));
+    all.push(rows);
+  }
+  return all;
+}
+
+const VIEWS = {
+  pendientes: {
+    rows: "#pending-active-list .pending-task-row, #pending-archived-list .pending-task-row",
+    key: "data-pending-task-row",
+    scroller: null,
+    first: "#pending-active-list .pending-task-row",
+    kinds: ["wheel", "wheel", "keys", "keys", "jump", "reload", "width", "toggle"],
+  },
+  contribuyentes: {
+    rows: "#active-clients-body tr[data-client-id], #inactive-clients-body tr[data-client-id]",
+    key: "data-client-id",
+    scroller: ".client-tables",
+    first: "#active-clients-body tr[data-client-id]",
+    kinds: ["wheel", "wheel", "wheel", "jump", "reload", "reload", "width"],
+  },
+};
+
+let driver;
+let backend;
+
+before(async () => {
+  driver = await Driver.start();
+});
+
+// The fake backend of a seed's run: each list's loads drawn from the seed.
+async function startOffice(seed) {
+  const port = await freePort();
+  const rng = random(seed);
+  const routes = officeRoutes(port, PERIOD);
+  const clients = Array.from({ length: 5000 }, (_, i) => clientRecord(i));
+  const envelope = routes.find((r) => r.path === "/api/clientes").replies[0].json;
+  const clientLoads = variants(rng, clients, (model, id) => ({ ...model, id, client_name: `${model.client_name} B` })).map((rows) => ({
+    ...envelope,
+    active: rows.filter((r) => r.active),
+    inactive: rows.filter((r) => !r.active),
+  }));
+  const taskLoads = variants(rng, pendingTasks({ count: 5000, year: PERIOD.year }), (model, id) => ({ ...model, id }));
+  for (const route of routes) {
+    if (route.path === "/api/clientes") route.replies = clientLoads.map((json) => ({ status: 200, json }));
+    if (route.path === "/api/pendientes?archived=false") route.replies = taskLoads.map((json) => ({ status: 200, json }));
+  }
+  return startBackend(routes, { port, discovery: true });
+}
+
+after(async () => {
+  await driver?.stop();
+});
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function openOffice(size) {
+  const session = await driver.newSession(QUELVAR, ["--automation"]);
+  await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
+  await session.type("#authentication-username", "admin");
+  await session.type("#authentication-password", "secreto1");
+  await session.click("#authentication-submit");
+  await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60_000 });
+  await setWidth(session, size.width, size.height);
+  return session;
+}
+
+async function setWidth(session, width, height = 600) {
+  await session.cmd("POST", "/window/rect", { width, height });
+  await waitFor(`the window ${width} wide`, async () => (await session.execute("return innerWidth")) === width);
+}
+
+async function closeOffice(session) {
+  await session.execute("localStorage.clear(); return null;").catch(() => {});
+  await session.closeWindow().catch(() => {});
+  await session.end();
+}
+
+async function windowId() {
+  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "^Quelvar$"]);
+  return stdout.split("\n").filter(Boolean)[0];
+}
+
+async function enterView(session, view, rows) {
+  const deadline = Date.now() + 90_000;
+  for (;;) {
+    await session.click(`[data-dashboard-view="${view}"]`);
+    try {
+      await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length > 0", rows), { timeout: 20_000 });
+      return;
+    } catch (err) {
+      if (Date.now() > deadline) throw err;
+    }
+  }
+}
+
+const probe = (session, what, ...args) => session.execute(`return window.__moves[arguments[0]](...arguments[1]) ?? null;`, what, args);
+
+// Waits until the box has not scrolled for half a second: longer than any
+// wait of the page's own, so that whatever it does after a scroll is done.
+async function settled(session) {
+  let last = null;
+  let still = 0;
+  await waitFor("the scroll to settle", async () => {
+    const now = JSON.stringify(await probe(session, "state"));
+    still = now === last ? still + 1 : 0;
+    last = now;
+    return still >= 5;
+  });
+}
+
+async function step(session, name, rng, log, seed) {
+  const view = VIEWS[name];
+  await probe(session, "show");
+  await settled(session);
+  const before = await probe(session, "state");
+  const read = await probe(session, "read");
+  await probe(session, "written");
+  const kind = rng.pick(view.kinds);
+  let what = kind;
+  // "user": the row moves by what the engine scrolled for the user; "kept":
+  // it stays; null: anywhere (a jump).
+  let expected = "user";
+  if (kind === "wheel") {
+    const notches = (rng.next() < 0.5 ? -1 : 1) * rng.int(1, 4);
+    what = `wheel ${notches}`;
+    const [x, y] = await probe(session, "middle");
+    await run("xdotool", ["mousemove", "--window", await windowId(), String(x), String(y)]);
+    await run("xdotool", ["click", "--repeat", String(Math.abs(notches)), "--delay", "40", notches > 0 ? "5" : "4"]);
+  } else if (kind === "keys") {
+    // A few keys one after the other, as a person goes on from where the
+    // first took them (End, then Up twice).
+    const keys = Array.from({ length: rng.int(1, 3) }, () => rng.pick(["Up", "Up", "Down", "Prior", "Next", "Home", "End", "End"]));
+    what = keys.join(", ");
+    // On the page itself, where the keys scroll it.
+    await session.execute("document.activeElement?.blur(); return null;");
+    for (const key of keys) {
+      await run("xdotool", ["key", "--clearmodifiers", key]);
+      await pause(rng.int(50, 250));
+    }
+  } else if (kind === "jump") {
+    // The top, the end, the inactive clients or the archived tasks, anywhere.
+    const fraction = rng.pick([0, 1, 0.9, rng.next(), rng.next()]);
+    what = `jump to ${fraction.toFixed(3)}`;
+    await probe(session, "drag", fraction);
+    expected = null;
+  } else if (kind === "reload") {
+    what = "reload";
+    const requests = backend.requests().length;
+    await session.click(`[data-dashboard-view="${name}"]`);
+    await waitFor("the reload", () => backend.requests().length > requests);
+    expected = "kept";
+  } else if (kind === "width") {
+    const width = (await session.execute("return innerWidth")) === 800 ? 1040 : 800;
+    what = `window ${width} wide`;
+    await setWidth(session, width);
+    expected = "kept";
+  } else if (kind === "toggle") {
+    const shown = await session.execute("return !document.getElementById('pending-archived-list').hidden");
+    what = shown ? "archived hidden" : "archived shown";
+    await session.execute("const b = document.getElementById('toggle-pending-archived'); b.focus({ preventScroll: true }); b.click(); return null;");
+    expected = shown && read && Number(read.key) >= 100_000 ? null : "kept";
+  }
+  log.push(what);
+  await pause(150);
+  await settled(session);
+  const where = `seed ${seed}, ${name}: ${what}; the steps: ${log.join(" → ")}`;
+  const after = await probe(session, "state");
+  const written = await probe(session, "written");
+  if (read && expected !== null) {
+    const now = await probe(session, "top", read.key);
+    if (now !== null) {
+      const moved = read.top - now;
+      const wanted = expected === "kept" ? 0 : after.scrollTop - before.scrollTop - written;
+      const pinned = expected === "kept" && ((after.scrollTop <= 1 && moved > 0) || (after.room - after.scrollTop <= 1 && moved < 0));
+      assert.ok(pinned || Math.abs(moved - wanted) < 1, `${where}: row ${read.key} moved up ${moved}, the user's own scroll ${wanted}`);
+    } else if (!removed.has(read.key)) {
+      assert.notEqual(expected, "kept", `${where}: row ${read.key} read before is gone`);
+    }
+  }
+  if (kind === "keys" && what.endsWith("Home")) assert.ok(after.scrollTop <= 1, `${where}: at the top`);
+  if ((kind === "keys" && what.endsWith("End")) || what === "jump to 1.000") assert.ok(after.room - after.scrollTop <= 1, `${where}: at the end (${after.scrollTop} of ${after.room})`);
+  // Where the user's own click or key put it, else where it was.
+  const focus = { keys: "body", toggle: "#toggle-pending-archived", reload: "BUTTON" }[kind] ?? before.focus;
+  assert.equal(after.focus, focus, `${where}: the focus`);
+}
+
+describe("long lists in the real window move only by the user's own amounts", () => {
+  for (const seed of SEEDS) {
+    for (const name of Object.keys(VIEWS)) {
+      it(`seed ${seed}, ${name}: a seeded run of wheel, keys, jumps, reloads, widths and lists shown and hidden`, async () => {
+        removed.clear();
+        backend = await startOffice(seed);
+        const session = await openOffice({ width: 800, height: 600 });
+        const rng = random(seed + name.length);
+        const log = [];
+        try {
+          await enterView(session, name, VIEWS[name].first);
+          await session.execute(`(${movesProbe})(arguments[0]); return null;`, VIEWS[name]);
+          for (let i = 0; i < STEPS; i++) await step(session, name, rng, log, seed);
+        } catch (error) {
+          console.error(`long-list property run failed in the real window: view ${name}, QUELVAR_SEED=${seed}`);
+          throw error;
+        } finally {
+          await closeOffice(session);
+          await backend.stop();
+        }
+      });
+    }
+  }
+});

@@ -1,0 +1,117 @@
+// A long list moves only where the user moves it: the page shifts the view
+// by itself only to keep the row read in place when what lies above it
+// changes. The desktop engine keeps no row in place by itself (it has no
+// scroll anchoring), so neither does the page here.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { callOperation, clientRow, clientsReply, openClients, task } from "./support/clients-fixture.mjs";
+import { frames, scrollListTo } from "./support/long-list.mjs";
+import { NO_ANCHORING, rowRead, scrollsEnded } from "./support/user-moves.mjs";
+
+const SMALL = { width: 800, height: 600 };
+
+// Every fifth task's text takes two lines: rows differ in height.
+const tasks = (count, first, fields = {}) =>
+  Array.from({ length: count }, (_, i) =>
+    task(first + i, { description: `Tarea ${first + i}${i % 5 === 0 ? " con una descripción larga que ocupa dos renglones en la lista" : ""}`, ...fields }),
+  );
+
+test("Pendientes: open tasks read to their end, the archived ones shown below: scrolled back up a pixel or a few at a time, the page moves by just that much and never down to an end it had before", async (t) => {
+  const open = tasks(4000, 1);
+  const archived = tasks(3000, 10_001, { status: "completada", archived: true });
+  const { page, assertClean } = await openClients(t, {
+    view: "pendientes",
+    viewport: SMALL,
+    setup: (b) => b.on("get_pending_tasks", (args) => (args.archived ? archived : open)),
+  });
+  await page.addStyleTag({ content: NO_ANCHORING });
+  const list = "#pending-active-list";
+  await page.locator(`${list} .pending-task-row`).first().waitFor();
+  // Read to the end by wheel turns from some screens above it: the end
+  // moves on as the last rows turn out taller than counted.
+  await scrollListTo(page, list, "end");
+  await page.mouse.move(400, 300);
+  await page.mouse.wheel(0, -6000);
+  await frames(page, 3);
+  const left = () => page.evaluate(() => document.scrollingElement.scrollHeight - innerHeight - scrollY);
+  for (let turn = 0; turn < 100 && (await left()) > 1; turn++) {
+    await page.mouse.wheel(0, 300);
+    await frames(page, 3);
+  }
+  await page.click("#toggle-pending-archived");
+  await page.locator("#pending-archived-list .pending-task-row").first().waitFor();
+  await frames(page, 3);
+  await page.mouse.move(400, 300);
+  const rows = ".pending-task-row";
+  for (const [steps, delta] of [[150, -1], [100, -3], [60, -12]]) {
+    let before = await rowRead(page, rows, "data-pending-task-row");
+    for (let step = 0; step < steps; step++) {
+      await page.mouse.wheel(0, delta);
+      await frames(page, 2);
+      const after = await rowRead(page, rows, "data-pending-task-row", before.key);
+      assert.ok(Math.abs(after.top - before.top + delta) < 1, `a wheel step of ${delta}: task ${before.key} moved from ${before.top} to ${after.top}`);
+      before = after.top > 0 ? after : await rowRead(page, rows, "data-pending-task-row");
+    }
+  }
+  assertClean();
+});
+
+test("End, then ArrowUp: the view goes up by the arrows and stays there, in the page (Pendientes) and in the tables' own box (Contribuyentes)", async (t) => {
+  const cases = [
+    { view: "pendientes", focus: "#view-pendientes .page-header h1", rows: ".pending-task-row", key: "data-pending-task-row" },
+    { view: "contribuyentes", focus: "#active-clients-body tr[data-client-id]", rows: "tr[data-client-id]", key: "data-client-id" },
+  ];
+  for (const { view, focus, rows, key } of cases) {
+    const clients = Array.from({ length: 3000 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}${i % 7 ? "" : " con una razón social larga que ocupa dos renglones"}`));
+    const { page, assertClean } = await openClients(t, {
+      view,
+      viewport: SMALL,
+      list: clientsReply({ active: clients, inactive: clients.slice(0, 200).map((c) => ({ ...c, id: c.id + 20_000, active: false })) }),
+      setup: (b) => b.on("get_pending_tasks", (args) => (args.archived ? [] : tasks(4000, 1))),
+    });
+    await page.addStyleTag({ content: NO_ANCHORING });
+    await page.locator(focus).first().waitFor();
+    // The focus where the keys scroll what holds it, without a click on a row.
+    await page.locator(focus).first().evaluate((element) => {
+      if (!element.hasAttribute("tabindex")) element.tabIndex = -1;
+      element.focus();
+    });
+    // The arrows as soon as the End key's scroll has ended.
+    await page.keyboard.press("End");
+    await scrollsEnded(page);
+    for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowUp");
+    await scrollsEnded(page);
+    const read = await rowRead(page, rows, key);
+    await page.waitForTimeout(800);
+    await frames(page, 2);
+    const later = await rowRead(page, rows, key, read.key);
+    assert.ok(Math.abs(later.top - read.top) < 1, `${view}: row ${read.key} moved from ${read.top} to ${later.top} after the arrows`);
+    assertClean();
+  }
+});
+
+test("Contribuyentes: far down the inactive clients, a reload with an active client more above keeps the inactive row read where it is, though both tables scroll in one box", async (t) => {
+  const active = Array.from({ length: 3000 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(5, "0")}`));
+  const inactive = Array.from({ length: 3000 }, (_, i) => clientRow(20_001 + i, `Inactivo ${String(i + 1).padStart(5, "0")}`, { active: false }));
+  let reply = clientsReply({ active, inactive });
+  const { page, assertClean } = await openClients(t, { list: reply, viewport: SMALL, setup: (b) => b.on("get_clients", () => reply) });
+  await page.addStyleTag({ content: NO_ANCHORING });
+  const list = "#inactive-clients-body";
+  await page.locator(`${list} tr[data-client-id]`).first().waitFor();
+  await scrollListTo(page, list, "end");
+  await page.mouse.move(400, 400);
+  await page.mouse.wheel(0, -2500);
+  await frames(page, 3);
+  for (const [what, more] of [
+    ["an active client more", [clientRow(9999, "Aaa Nuevo"), ...active]],
+    ["an active client fewer", active.slice(1)],
+  ]) {
+    const before = await rowRead(page, `${list} tr[data-client-id]`, "data-client-id");
+    reply = clientsReply({ active: more, inactive });
+    await callOperation(page, "loadClients");
+    await frames(page, 3);
+    const after = await rowRead(page, `${list} tr[data-client-id]`, "data-client-id", before.key);
+    assert.ok(Math.abs(after.top - before.top) < 1, `${what}: inactive client ${before.key} moved from ${before.top} to ${after.top}`);
+  }
+  assertClean();
+});

@@ -1,0 +1,258 @@
+// A seeded random run of what a user does to long lists (wheel and touchpad
+// steps both ways, arrow and Page keys, Home and End, the scroll bar dragged,
+// reloads with rows more or fewer above and below, a window width that lays
+// the rows out anew, the second list shown and hidden). After each step the
+// view has moved by the user's own amount (a correction keeps the row read
+// within a pixel of where it was), stays there once the page's own waits
+// are over, and the focus and the marked row are where the user left them.
+// A failure names its seed: QUELVAR_SEED=<seed> runs that seed alone; a seed
+// that once failed is kept below as a case.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { callOperation, clientRow, clientsReply, detailReply, identity, openClients, task } from "./support/clients-fixture.mjs";
+import { frames } from "./support/long-list.mjs";
+import { movesProbe, NO_ANCHORING, scrollsEnded } from "./support/user-moves.mjs";
+
+// Seeds run by every suite run: fresh ones and those that once failed.
+const SEEDS = process.env.QUELVAR_SEED ? [Number(process.env.QUELVAR_SEED)] : [20261216, 7, 4242];
+const STEPS = 16;
+// Longer than any wait of the page's own after a scroll (300 ms).
+const QUIET = 450;
+
+function random(seed) {
+  let a = seed >>> 0;
+  const next = () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  return {
+    next,
+    int: (low, high) => low + Math.floor(next() * (high - low + 1)),
+    pick: (items) => items[Math.floor(next() * items.length)],
+  };
+}
+
+// Views under test: where their rows are, what scrolls them, how they reload.
+const VIEWS = {
+  contribuyentes: {
+    rows: "#active-clients-body tr[data-client-id], #inactive-clients-body tr[data-client-id]",
+    key: "data-client-id",
+    scroller: ".client-tables",
+    lists: ["active", "inactive"],
+    last: "#inactive-clients-body tr[data-client-id]",
+    keyTarget: "#inactive-client-count",
+  },
+  pendientes: {
+    rows: "#pending-active-list .pending-task-row, #pending-archived-list .pending-task-row",
+    key: "data-pending-task-row",
+    scroller: null,
+    lists: ["open", "archived"],
+    last: null,
+    keyTarget: "#view-pendientes .page-header h1",
+  },
+};
+
+// Installs the probes the steps read through, in the page.
+function installProbes(page, view) {
+  return page.evaluate(movesProbe, view);
+}
+
+const probe = (page, what, ...args) => page.evaluate(([name, list]) => window.__moves[name](...list), [what, args]);
+
+// Rows of one list, named so that a row inserted after row i sorts there.
+function clientsOf(count, first, active) {
+  return Array.from({ length: count }, (_, i) =>
+    clientRow(first + i, `${active ? "Cliente" : "Inactivo"} ${String(first + i).padStart(5, "0")}${i % 7 ? "" : " con una razón social larga que ocupa dos renglones"}`, { active }),
+  );
+}
+function tasksOf(count, first, archived) {
+  return Array.from({ length: count }, (_, i) =>
+    task(first + i, {
+      description: `Tarea ${first + i}${i % 5 ? "" : " con una descripción larga que ocupa dos renglones en la lista"}`,
+      ...(archived ? { status: "completada", archived: true } : {}),
+    }),
+  );
+}
+
+async function openView(t, name) {
+  const data =
+    name === "contribuyentes"
+      ? { active: clientsOf(2500, 1, true), inactive: clientsOf(2500, 50_001, false) }
+      : { open: tasksOf(2500, 1, false), archived: tasksOf(2500, 50_001, true) };
+  const { page, assertClean } = await openClients(t, {
+    view: name,
+    viewport: { width: 800, height: 600 },
+    list: clientsReply({ active: data.active ?? [], inactive: data.inactive ?? [] }),
+    setup(b) {
+      b.on("get_clients", () => clientsReply({ active: data.active ?? [], inactive: data.inactive ?? [] }));
+      b.on("get_pending_tasks", (args) => (args.archived ? data.archived : data.open) ?? []);
+      b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId, client_name: `Cliente ${args.clientId}` }) }));
+    },
+  });
+  await page.addStyleTag({ content: NO_ANCHORING });
+  await page.locator(VIEWS[name].rows).first().waitFor();
+  await installProbes(page, VIEWS[name]);
+  return { page, assertClean, data };
+}
+
+// A control pressed where it is, wherever the page is scrolled (a click
+// would first scroll it into sight).
+function press(page, selector) {
+  return page.evaluate((s) => {
+    const control = document.querySelector(s);
+    control.focus({ preventScroll: true });
+    control.click();
+  }, selector);
+}
+
+// A row from the middle of `list`, not `spare` (the row read), with its index.
+function otherIndex(rng, list, spare, above) {
+  const at = list.findIndex((item) => String(item.id) === spare);
+  const [low, high] = at < 0 ? [0, list.length - 1] : above ? [0, at - 3] : [at + 3, list.length - 1];
+  return high < low ? -1 : rng.int(low, high);
+}
+
+// One step: what it does, and how the row read may move.
+async function step(page, name, data, rng, log) {
+  const view = VIEWS[name];
+  await probe(page, "show");
+  await frames(page, 2);
+  const before = await probe(page, "state");
+  const read = await probe(page, "read");
+  const kind = rng.pick(["wheel", "wheel", "touchpad", "touchpad", "keys", "keys", "drag", "reload", "reload", "width", "toggle"]);
+  // expected: how far the row read moves up (null: any amount, the user's
+  // own jump), or "kept" (within a pixel).
+  let expected = null;
+  let what = kind;
+  if (kind === "wheel" || kind === "touchpad") {
+    const delta = (rng.next() < 0.5 ? -1 : 1) * (kind === "wheel" ? rng.int(1, 6) * 100 : rng.int(1, 12));
+    what = `${kind} ${delta}`;
+    const [x, y] = await probe(page, "middle");
+    await page.mouse.move(x, y);
+    await page.mouse.wheel(0, delta);
+    await frames(page, 2);
+    const target = before.scrollTop + delta;
+    expected = target >= 0 && target <= before.room ? delta : null;
+  } else if (kind === "keys") {
+    const key = rng.pick(["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End"]);
+    const times = key.startsWith("Arrow") ? rng.int(1, 3) : 1;
+    what = `${key} ×${times}`;
+    // Keys scroll what was clicked last: a heading among the lists.
+    await page.locator(view.keyTarget).first().click();
+    for (let i = 0; i < times; i++) await page.keyboard.press(key);
+    await scrollsEnded(page);
+  } else if (kind === "drag") {
+    const fraction = rng.pick([0, 1, rng.next(), rng.next()]);
+    what = `scroll bar to ${fraction.toFixed(3)}`;
+    await probe(page, "drag", fraction);
+    await frames(page, 3);
+  } else if (kind === "reload") {
+    const list = rng.pick(view.lists);
+    const above = rng.next() < 0.5;
+    const count = rng.int(1, 3) * (rng.next() < 0.5 ? -1 : 1);
+    const rows = data[list];
+    const at = otherIndex(rng, rows, read?.key, above);
+    what = `reload, ${count} in ${list} ${above ? "above" : "below"} the row read (at ${at})`;
+    if (at >= 0) {
+      if (count < 0) rows.splice(at, -count);
+      else {
+        const model = rows[at];
+        const added = Array.from({ length: count }, (_, i) =>
+          name === "contribuyentes"
+            ? { ...model, id: 90_000 + Math.floor(rng.next() * 9_000_000), client_name: `${model.client_name} ${i}` }
+            : { ...model, id: 9_000_000 + Math.floor(rng.next() * 9_000_000) },
+        );
+        rows.splice(at + 1, 0, ...added);
+      }
+    }
+    await callOperation(page, name === "contribuyentes" ? "loadClients" : "loadPendingTasks");
+    await frames(page, 3);
+    expected = "kept";
+  } else if (kind === "width") {
+    const width = (await page.viewportSize()).width === 800 ? 1040 : 800;
+    what = `window ${width} wide`;
+    await page.setViewportSize({ width, height: 600 });
+    await frames(page, 1);
+    await frames(page, 3);
+    expected = "kept";
+  } else if (kind === "toggle") {
+    if (name === "pendientes") {
+      const shown = await page.evaluate(() => !document.getElementById("pending-archived-list").hidden);
+      what = shown ? "archived hidden" : "archived shown";
+      await press(page, "#toggle-pending-archived");
+      if (!shown) await page.locator("#pending-archived-list .pending-task-row").first().waitFor();
+      await frames(page, 3);
+      // The row read goes with its list.
+      expected = shown && Number(read?.key) > 50_000 ? null : "kept";
+    } else {
+      what = "presented clients hidden and shown again";
+      await press(page, "#hide-presented-clients");
+      await frames(page, 2);
+      await press(page, "#hide-presented-clients");
+      await frames(page, 3);
+      expected = "kept";
+    }
+  }
+  log.push(what);
+  const where = () => `${what}; the steps: ${log.join(" → ")}`;
+  if (read && expected !== null) {
+    const now = await probe(page, "top", read.key);
+    assert.notEqual(now, null, `${where()}: row ${read.key} read before is gone`);
+    const moved = read.top - now;
+    const wanted = expected === "kept" ? 0 : expected;
+    // What lies above shrank with the view at the top, or what lies below
+    // with it at the end: no scroll position keeps the row there.
+    const state = await probe(page, "state");
+    const pinned = (state.scrollTop <= 1 && moved > wanted) || (state.room - state.scrollTop <= 1 && moved < wanted);
+    assert.ok(pinned || Math.abs(moved - wanted) < 1, `${where()}: row ${read.key} moved up ${moved}, not ${wanted}`);
+  }
+  // Nothing of the page's own moves the view afterwards.
+  const settled = await probe(page, "read");
+  await page.waitForTimeout(QUIET);
+  await frames(page, 2);
+  if (settled) {
+    const later = await probe(page, "top", settled.key);
+    assert.ok(later !== null && Math.abs(later - settled.top) < 1, `${where()}: row ${settled.key} moved from ${settled.top} to ${later} by itself afterwards`);
+  }
+  const after = await probe(page, "state");
+  if (what.startsWith("Home")) assert.ok(after.scrollTop <= 1, `${where()}: at the top`);
+  if (what.startsWith("End") || what === "scroll bar to 1.000") {
+    assert.ok(after.room - after.scrollTop <= 1, `${where()}: at the end (${after.scrollTop} of ${after.room})`);
+    if (view.last) assert.equal(await probe(page, "lastShows", view.last), true, `${where()}: the last row shows`);
+  }
+  // Where the user's own click put it, else where it was.
+  const focusBefore = kind === "keys" ? "body" : kind === "toggle" ? (name === "pendientes" ? "#toggle-pending-archived" : "#hide-presented-clients") : before.focus;
+  assert.equal(after.focus, focusBefore, `${where()}: the focus`);
+  for (const key of after.marked) assert.ok(key === data.marked, `${where()}: row ${key} marked`);
+}
+
+for (const name of Object.keys(VIEWS)) {
+  test(`${name}: a seeded run of wheel, touchpad, keys, the scroll bar, reloads, widths and lists shown and hidden moves the view only by the user's own amounts`, async (t) => {
+    for (const seed of SEEDS) {
+      const { page, assertClean, data } = await openView(t, name);
+      const rng = random(seed);
+        const log = [];
+      if (name === "contribuyentes") {
+        // A client picked far down: its row stays marked, and only it.
+        await probe(page, "drag", 0.3);
+        await frames(page, 3);
+        const read = await probe(page, "read");
+        await page.click(`tr[data-client-id="${read.key}"]`);
+        data.marked = read.key;
+        await frames(page, 3);
+      }
+      try {
+        for (let i = 0; i < STEPS; i++) await step(page, name, data, rng, log);
+      } catch (error) {
+        console.error(`long-list property run failed: view ${name}, QUELVAR_SEED=${seed}`);
+        error.message = `seed ${seed}: ${error.message}`;
+        throw error;
+      }
+      assertClean();
+      await page.close();
+    }
+  });
+}

@@ -1,0 +1,156 @@
+// Where the user's eyes are in a long list, to check that the view moves by
+// the user's own amount and no more.
+
+// The desktop engine has no scroll anchoring: without this, Chromium would
+// keep rows in place by itself and hide what the page fails to.
+export const NO_ANCHORING = "*, html, body { overflow-anchor: none !important; }";
+
+// The row read: the first row matching `rows` whose bottom lies below the
+// top of what shows of it (inside every box that clips it), as { key (its
+// attribute `attribute`), top on screen }. With `key`, that row's top
+// instead, or NaN when it is not in the document.
+export function rowRead(page, rows, attribute, key = null) {
+  return page.evaluate(
+    ([selector, name, wanted]) => {
+      const all = [...document.querySelectorAll(selector)];
+      if (wanted !== null) {
+        const row = all.find((r) => r.getAttribute(name) === wanted);
+        return { key: wanted, top: row ? row.getBoundingClientRect().top : NaN };
+      }
+      const viewTop = (element) => {
+        let top = 0;
+        for (let box = element.parentElement; box && box !== document.body; box = box.parentElement) {
+          if (getComputedStyle(box).overflowY === "visible" || box.scrollHeight <= box.clientHeight + 1) continue;
+          top = Math.max(top, box.getBoundingClientRect().top + box.clientTop);
+        }
+        return top;
+      };
+      const row = all.find((r) => {
+        const edges = r.getBoundingClientRect();
+        return edges.height > 0 && edges.bottom > viewTop(r) + 1 && edges.top < innerHeight;
+      });
+      return row ? { key: row.getAttribute(name), top: row.getBoundingClientRect().top } : { key: null, top: NaN };
+    },
+    [rows, attribute, key],
+  );
+}
+
+// Waits until no box has scrolled for `still` frames in a row: a scroll
+// the engine animates (keys) has ended. Shorter than the page's own wait
+// for scrolls to end, so that what the page does after one still shows.
+export function scrollsEnded(page, still = 6) {
+  return page.evaluate(
+    (needed) =>
+      new Promise((resolve) => {
+        let quiet = 0;
+        const moved = () => (quiet = 0);
+        addEventListener("scroll", moved, { capture: true, passive: true });
+        const frame = () => {
+          if (++quiet >= needed) {
+            removeEventListener("scroll", moved, { capture: true });
+            resolve();
+          } else requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+      }),
+    still,
+  );
+}
+
+// Installed in the page (by page.evaluate or a WebDriver script) as
+// window.__moves: the row read and tops measured from the top of what
+// shows of the lists, the state of the box that scrolls them, and a stand-in
+// for dragging its scroll bar. rows: a selector of the rows of every list
+// involved; key: the attribute that names a row; scroller: a selector of
+// the lists' own box, if they have one. Installed again, it keeps counting
+// the page's own scroll writes once.
+export function movesProbe({ rows, key, scroller }) {
+  const box = () => {
+    const own = scroller && document.querySelector(scroller);
+    return own && own.scrollHeight > own.clientHeight + 1 && getComputedStyle(own).overflowY !== "visible" ? own : document.scrollingElement;
+  };
+  const viewTop = () => {
+    const b = box();
+    return b === document.scrollingElement ? 0 : Math.max(0, b.getBoundingClientRect().top + b.clientTop);
+  };
+  const viewBottom = () => {
+    const b = box();
+    return b === document.scrollingElement ? innerHeight : Math.min(innerHeight, b.getBoundingClientRect().top + b.clientTop + b.clientHeight);
+  };
+  const all = () => [...document.querySelectorAll(rows)];
+  const describe = (element) => {
+    if (!element || element === document.body) return "body";
+    const row = element.closest(rows);
+    return row ? `row ${row.getAttribute(key)}` : element.id ? `#${element.id}` : element.tagName;
+  };
+  // What the page's own code writes to the box's scroll position, summed.
+  if (!window.__movesWritten) {
+    window.__movesWritten = { by: 0 };
+    const own = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop");
+    Object.defineProperty(Element.prototype, "scrollTop", {
+      configurable: true,
+      get() {
+        return own.get.call(this);
+      },
+      set(value) {
+        const before = own.get.call(this);
+        own.set.call(this, value);
+        if (this === box()) window.__movesWritten.by += own.get.call(this) - before;
+      },
+    });
+  }
+  window.__moves = {
+    // How far the page's own code has scrolled the box since last asked.
+    written() {
+      const by = window.__movesWritten.by;
+      window.__movesWritten.by = 0;
+      return by;
+    },
+    // Tops from the top of what shows of the lists.
+    read() {
+      const top = viewTop();
+      const bottom = viewBottom();
+      const row = all().find((r) => {
+        const edges = r.getBoundingClientRect();
+        return edges.height > 0 && edges.bottom > top + 1 && edges.top < bottom;
+      });
+      return row ? { key: row.getAttribute(key), top: row.getBoundingClientRect().top - top } : null;
+    },
+    top(wanted) {
+      const row = all().find((r) => r.getAttribute(key) === wanted);
+      return row && row.getBoundingClientRect().height > 0 ? row.getBoundingClientRect().top - viewTop() : null;
+    },
+    state() {
+      const b = box();
+      return {
+        scrollTop: b.scrollTop,
+        room: b.scrollHeight - b.clientHeight,
+        height: b.clientHeight,
+        focus: describe(document.activeElement),
+        marked: all().filter((r) => r.classList.contains("is-selected")).map((r) => r.getAttribute(key)),
+      };
+    },
+    middle() {
+      const b = box();
+      if (b === document.scrollingElement) return [Math.round(innerWidth / 2), Math.round(innerHeight / 2)];
+      const edges = b.getBoundingClientRect();
+      return [Math.round(edges.left + edges.width / 2), Math.round((viewTop() + viewBottom()) / 2)];
+    },
+    // A box of its own that the page has scrolled partly away is brought
+    // whole into the window first, as a user who reads it does.
+    show() {
+      const b = box();
+      if (b !== document.scrollingElement) b.scrollIntoView({ block: "nearest" });
+    },
+    drag(fraction) {
+      const b = box();
+      b.scrollTo({ top: fraction * (b.scrollHeight - b.clientHeight), behavior: "instant" });
+    },
+    lastShows(selector) {
+      const last = [...document.querySelectorAll(selector)].at(-1);
+      if (!last) return false;
+      const edges = last.getBoundingClientRect();
+      return edges.height > 0 && edges.top < viewBottom() && edges.bottom > viewTop();
+    },
+  };
+}
