@@ -17,8 +17,9 @@
 //     (or the row, or the month arrow) to the first frame painted with a row
 //     of this round laid out (at 800×600 some lists begin below the fold):
 //     a row that was not showing at the click, whether the view draws it
-//     anew (a list brought back to its top) or shows it again where the user
-//     left the list (one that keeps its scroll), as the user sees either;
+//     anew (a list brought back to its top) or shows it again, on screen,
+//     where the user left the list (one that keeps its scroll), as the user
+//     sees either;
 //   end → last row: right after the first rows the list's end is scrolled
 //     into view, again each frame while the list still grows, until its last
 //     row is on screen and painted;

@@ -3,8 +3,8 @@
 //   begin({ ready })  before the user's click; notes the rows of `ready`
 //                     already showing, so that only rows that come to show in
 //                     this round count: in a view entered, the rows it shows,
-//                     whether it draws them anew or shows again those it kept
-//                     where the user left its list;
+//                     whether it draws them anew or shows again, on screen,
+//                     those it kept where the user left its list;
 //   the click: the probe notes when its mouse button went down;
 //   rows()            resolves once the first rows of this round are painted;
 //   toEnd({ list, last })  scrolls the list's end into view, frame after frame
@@ -40,10 +40,13 @@ function installWindowProbe() {
 
   // A row of this round laid out (on screen or further down the view: at
   // 800×600 a view's lists often begin below its form), other than those
-  // in `earlier`.
+  // in `earlier`. A row kept in the document from before the click counts
+  // only on screen: a list brought back to its top still holds, for a frame,
+  // the rows of where it was, which show nothing.
   function isDrawn(r, earlier) {
     for (const element of document.querySelectorAll(r.ready)) {
-      if (!earlier.has(element) && element.getBoundingClientRect().height > 0) return true;
+      if (earlier.has(element) || element.getBoundingClientRect().height === 0) continue;
+      if (!r.present.has(element) || onScreen(element)) return true;
     }
     return false;
   }
