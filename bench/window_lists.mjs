@@ -15,7 +15,11 @@
 // Per view and round (medians over the rounds, after one warm-up round):
 //   click → first rows: from the mouse button going down on the menu entry
 //     (or the row, or the month arrow) to the first frame painted with a row
-//     of this round laid out (at 800×600 some lists begin below the fold);
+//     of this round laid out (at 800×600 some lists begin below the fold):
+//     a row that was not showing at the click, whether the view draws it
+//     anew (a list brought back to its top) or shows it again, on screen,
+//     where the user left the list (one that keeps its scroll), as the user
+//     sees either;
 //   end → last row: right after the first rows the list's end is scrolled
 //     into view, again each frame while the list still grows, until its last
 //     row is on screen and painted;
@@ -24,7 +28,9 @@
 //   over 50 ms: the time spent in those frames longer than 50 ms;
 //   and the web process's resident memory after sign-in and after every view
 //   was visited.
-// --trace prints, per round, when the first rows showed, when the end was
+// --trace prints, per round, when the first rows showed (and the first rows
+// not in the document at the click: in a view that shows its kept rows
+// again, those its reload drew), when the end was
 // scrolled to, and each frame over 50 ms after the first rows: its length
 // and when it began, all in ms from the click.
 // Targets: first rows within 300 ms, no frame over 50 ms, the last row within
@@ -253,7 +259,10 @@ async function measureView(session, key, view, opts) {
 function printTrace(key, round, trace) {
   const ms = (value) => (value === null ? "—" : value.toFixed(0));
   const long = trace.long.map((f) => `${ms(f.gap)} at ${ms(f.from)}`).join(", ") || "none";
-  console.error(`${key} round ${round}: first rows ${ms(trace.firstRows)}, end scrolled to at ${ms(trace.endStart)}; frames over 50 ms: ${long}`);
+  console.error(
+    `${key} round ${round}: first rows ${ms(trace.firstRows)} (new rows ${ms(trace.newRows)}), end scrolled to at ${ms(trace.endStart)}; ` +
+      `frames over 50 ms: ${long}`,
+  );
 }
 
 const fmt = (value) => (value === null || !Number.isFinite(value) ? "—" : value.toFixed(0));

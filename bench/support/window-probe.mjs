@@ -1,7 +1,10 @@
 // The clock inside the real window's page, for bench/window_lists.mjs. One
 // round at a time:
 //   begin({ ready })  before the user's click; notes the rows of `ready`
-//                     already there, so that only rows drawn in this round count;
+//                     already showing, so that only rows that come to show in
+//                     this round count: in a view entered, the rows it shows,
+//                     whether it draws them anew or shows again, on screen,
+//                     those it kept where the user left its list;
 //   the click: the probe notes when its mouse button went down;
 //   rows()            resolves once the first rows of this round are painted;
 //   toEnd({ list, last })  scrolls the list's end into view, frame after frame
@@ -24,20 +27,38 @@ function installWindowProbe() {
     if (!round) return;
     round.frames.push(performance.now());
     const r = round;
-    if (r.drawnAt === null && r.clickAt !== null && isDrawn(r)) {
+    if (r.drawnAt === null && r.clickAt !== null && isDrawn(r, r.before)) {
       r.drawnAt = performance.now();
       setTimeout(() => (r.paintedAt = performance.now()), 0);
+    }
+    if (r.newAt === null && r.clickAt !== null && isDrawn(r, r.present)) {
+      r.newAt = performance.now();
+      setTimeout(() => (r.newPaintedAt = performance.now()), 0);
     }
     requestAnimationFrame(tick);
   }
 
   // A row of this round laid out (on screen or further down the view: at
-  // 800×600 a view's lists often begin below its form).
-  function isDrawn(r) {
+  // 800×600 a view's lists often begin below its form), other than those
+  // in `earlier`. A row kept in the document from before the click counts
+  // only on screen: a list brought back to its top still holds, for a frame,
+  // the rows of where it was, which show nothing.
+  function isDrawn(r, earlier) {
     for (const element of document.querySelectorAll(r.ready)) {
-      if (!r.before.has(element) && element.getBoundingClientRect().height > 0) return true;
+      if (earlier.has(element) || element.getBoundingClientRect().height === 0) continue;
+      if (!r.present.has(element) || onScreen(element)) return true;
     }
     return false;
+  }
+
+  // The rows of `ready` laid out now, and those in the document at all
+  // (a hidden view's rows are in it, laid out at no height).
+  function rowsNow(ready) {
+    const present = [...document.querySelectorAll(ready)];
+    return {
+      before: new WeakSet(present.filter((row) => row.getBoundingClientRect().height > 0)),
+      present: new WeakSet(present),
+    };
   }
 
   function onScreen(element) {
@@ -59,15 +80,17 @@ function installWindowProbe() {
       // The event's own time, when the engine gives one on the page's clock.
       round.clickAt = event.timeStamp > now - 5000 && event.timeStamp <= now ? event.timeStamp : now;
       // Rows a long list drew between begin() and the click are not this round's.
-      round.before = new WeakSet(document.querySelectorAll(round.ready));
+      Object.assign(round, rowsNow(round.ready));
     },
     true,
   );
 
   window.__windowBench = {
     begin({ ready }) {
-      const before = new WeakSet(document.querySelectorAll(ready));
-      round = { ready, before, clickAt: null, drawnAt: null, paintedAt: null, frames: [], endStart: null, endAt: null };
+      round = {
+        ready, ...rowsNow(ready), clickAt: null, drawnAt: null, paintedAt: null, newAt: null, newPaintedAt: null,
+        frames: [], endStart: null, endAt: null,
+      };
       requestAnimationFrame(tick);
     },
     // Resolves once the first rows were painted: true, or false after timeoutMs.
@@ -114,7 +137,15 @@ function installWindowProbe() {
         overBudget: gaps.filter((gap) => gap > 50).reduce((sum, gap) => sum + gap, 0),
         clicked: r.clickAt !== null,
         // For --trace, on the click's clock.
-        trace: { firstRows: r.paintedAt - r.clickAt, endStart: r.endStart - r.clickAt, long },
+        // newRows: the first rows not in the document at the click painted
+        // (a view that shows its kept rows at once draws new ones only from
+        // its reload's reply).
+        trace: {
+          firstRows: r.paintedAt - r.clickAt,
+          newRows: r.newPaintedAt === null ? null : r.newPaintedAt - r.clickAt,
+          endStart: r.endStart - r.clickAt,
+          long,
+        },
       };
     },
     // Resolves once the page has gone `quietMs` without a frame longer than

@@ -328,6 +328,47 @@ test("a long contributor list: read by scrolling it lists each once; choosing on
   assert.ok(Math.abs(again - before) < 2, `the list keeps its scroll: ${before} → ${again}`);
   assertClean();
 });
+test("entering the view again shows the rows it kept at once, where the list was, while its reload is on its way; the reply then draws over them in place", async (t) => {
+  const many = (bump) =>
+    Array.from({ length: 300 }, (_, i) => contributor(i + 1, `Contribuyente ${i + 1}`, { currentBalanceCents: 100 + i + bump }));
+  let loads;
+  const { page, assertClean } = await openClients(t, {
+    view: "iva-favor",
+    setup: (b) => (loads = b.hold("get_iva_favor")),
+  });
+  (await loads.next()).answer({ contributors: many(0), declarations: [], balances: [] });
+  const list = "#iva-contributor-list";
+  await revealRow(page, list, '[data-iva-client-id="201"]');
+  await frames(page);
+  // Where row 201 lies in the list's box, and the rows the box shows.
+  const place = () =>
+    page.evaluate(() => {
+      const box = document.getElementById("iva-contributor-list");
+      const edges = box.getBoundingClientRect();
+      const inBox = [...box.querySelectorAll(".iva-contributor-option")].filter((row) => {
+        const r = row.getBoundingClientRect();
+        return r.height > 0 && r.bottom > edges.top + 1 && r.top < edges.bottom - 1;
+      });
+      const row = document.querySelector('[data-iva-client-id="201"]');
+      return { top: row ? Math.round(row.getBoundingClientRect().top - edges.top) : null, rows: inBox.map((r) => r.dataset.ivaClientId) };
+    });
+  const before = await place();
+  assert.ok(before.rows.includes("201"), `row 201 shows: ${before.rows}`);
+
+  await page.click('[data-dashboard-view="principal"]');
+  await page.click('[data-dashboard-view="iva-favor"]');
+  const reload = await loads.next();
+  await frames(page);
+  assert.deepEqual(await place(), before, "the kept rows show where they were while the reload is held");
+  const balanceOf201 = () => page.locator('[data-iva-client-id="201"] .iva-balance').textContent();
+  assert.equal(await balanceOf201(), "$3.00");
+
+  reload.answer({ contributors: many(10000), declarations: [], balances: [] });
+  await page.locator('[data-iva-client-id="201"] .iva-balance', { hasText: "$103.00" }).waitFor();
+  await frames(page);
+  assert.deepEqual(await place(), before, "the reply's rows take their place");
+  assertClean();
+});
 test("choosing the valid declaration saves it, reloads, and reports each outcome", async (t) => {
   const { page, bridge, assertClean } = await openIva(t, { setup: (b) => b.defer("select_iva_favor_declaration") });
   await waitForOptions(page);
