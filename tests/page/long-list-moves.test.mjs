@@ -115,3 +115,55 @@ test("Contribuyentes: far down the inactive clients, a reload with an active cli
   }
   assertClean();
 });
+
+test("Principal: a day of thousands of entries picked with the task list in sight below the agenda: the agenda fills where the user looks, and the page stays where it was", async (t) => {
+  const entries = (date, count) =>
+    Array.from({ length: count }, (_, i) => ({
+      date,
+      client_id: String(i + 1),
+      client_name: `Contribuyente ${i + 1}`,
+      kind: "obligacion",
+      description: `Declaración mensual ${i % 9}`,
+      status: "pendiente",
+      client_status: "",
+    }));
+  const { page, assertClean } = await openClients(t, {
+    view: "principal",
+    viewport: { width: 1280, height: 900 },
+    setup(b) {
+      b.answer("get_dashboard", {
+        protocol_version: 1,
+        data_status: "ready",
+        year: 2026,
+        month: 3,
+        month_name: "Marzo",
+        metrics: { presented: 0, pending: 3002, fiel_expiring: null },
+        calendar: [...entries("2026-03-10", 2), ...entries("2026-03-17", 3000)],
+        pending: [],
+      });
+      b.answer("get_pending_tasks", tasks(3000, 1));
+    },
+  });
+  await page.addStyleTag({ content: NO_ANCHORING });
+  await page.locator("#dashboard-task-list .dashboard-task-row").first().waitFor();
+  await page.click('[data-date="2026-03-10"]');
+  await frames(page, 3);
+  const before = await page.evaluate(() => ({
+    scrollY,
+    tasksInSight: document.querySelector("#dashboard-task-list .dashboard-task-row").getBoundingClientRect().top < innerHeight,
+  }));
+  assert.ok(before.tasksInSight, "the fixture shows the task list below the agenda");
+  await page.click('[data-date="2026-03-17"]');
+  await page.locator('#dashboard-day-details .dashboard-due-item[data-client-id="1"]').waitFor();
+  await frames(page, 3);
+  await scrollsEnded(page);
+  const after = await page.evaluate(() => ({
+    scrollY,
+    firstInSight: (() => {
+      const box = document.querySelector('#dashboard-day-details .dashboard-due-item[data-client-id="1"]').getBoundingClientRect();
+      return box.top >= 0 && box.bottom <= innerHeight;
+    })(),
+  }));
+  assert.deepEqual(after, { scrollY: before.scrollY, firstInSight: true });
+  assertClean();
+});

@@ -618,10 +618,14 @@ export function fillRows(container, parts, added = null, reading = null) {
 // ({ row, top on screen, scroller }), or null. Filled anew with rows more
 // or fewer, a list moves the lists below it in the same box; the engine
 // may keep none of them in place by itself, and each of those lists, filled
-// later, would find its row read already moved.
+// later, would find its row read already moved. A list that begins in sight
+// or below is what the user reads, or lies under it: what it pushes down
+// goes down, as on any page.
 function readInNeighbours(container) {
   if (!container.isConnected) return null;
-  const { scroller } = viewOf(container);
+  const own = viewOf(container);
+  if (container.getBoundingClientRect().top >= own.top) return null;
+  const { scroller } = own;
   let found = null;
   for (const other of filled) {
     if (other === container || !other.isConnected || other.contains(container) || container.contains(other)) continue;
