@@ -28,11 +28,17 @@
 
 #include "app/bridge_reply.hpp"
 #include "app/router.hpp"
+#include "support/router_call.hpp"
 #include "app/transfers.hpp"
 #include "backend/json/json.hpp"
 #include "ui/page_scripts.hpp"
 
 namespace {
+
+using bench_support::Call;
+using bench_support::reset_peak;
+using bench_support::send_all;
+using bench_support::status_kb;
 
 using quelvar::app::Answer;
 using quelvar::app::BridgeReply;
@@ -46,27 +52,12 @@ constexpr std::size_t kFileBytes = 50'000'000;
 class Sink {
 public:
     explicit Sink(std::string body) : body_(std::move(body)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 16);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = bench_support::listen_loopback(port_);
         std::thread([this] { serve(); }).detach();
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 private:
-    static void send_all(int c, const std::string& text) {
-        for (std::size_t at = 0; at < text.size();) {
-            const ssize_t n = ::send(c, text.data() + at, text.size() - at, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            at += std::size_t(n);
-        }
-    }
     void serve() {
         for (;;) {
             int c = ::accept(fd_, nullptr, nullptr);
@@ -98,18 +89,6 @@ private:
     uint16_t port_ = 0;
 };
 
-long status_kb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t len = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, len, field) == 0) return std::stol(line.substr(len + 1));
-    return -1;
-}
-
-// Starts a new peak: VmHWM drops to the current resident size.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 std::vector<std::uint8_t> random_file() {
     std::mt19937 random(7);
     std::vector<std::uint8_t> bytes(kFileBytes);
@@ -128,27 +107,6 @@ std::vector<std::string> page_pieces(const std::vector<std::uint8_t>& file) {
     }
     return pieces;
 }
-
-// One call through the router; waits for the answer, which the `finish` step
-// turns into what the page gets on the thread that answered.
-struct Call {
-    std::mutex m;
-    std::condition_variable cv;
-    std::optional<std::shared_ptr<BridgeReply>> reply;
-    quelvar::app::Responder responder() {
-        return [this](Answer a) {
-            auto made = std::make_shared<BridgeReply>(std::move(a));
-            std::lock_guard lock(m);
-            reply = std::move(made);
-            cv.notify_all();
-        };
-    }
-    std::shared_ptr<BridgeReply> wait() {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return reply.has_value(); });
-        return *reply;
-    }
-};
 
 struct Figures {
     double step_ms = 0, over_base_mb = 0, total_mb = 0;

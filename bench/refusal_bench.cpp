@@ -25,8 +25,14 @@
 
 #include "app/bridge_reply.hpp"
 #include "app/router.hpp"
+#include "support/router_call.hpp"
 
 namespace {
+
+using bench_support::Call;
+using bench_support::reset_peak;
+using bench_support::send_all;
+using bench_support::status_kb;
 
 using quelvar::app::Answer;
 using quelvar::app::BridgeReply;
@@ -38,28 +44,13 @@ class Backend {
 public:
     Backend(int status, std::string body, bool announced = true)
         : status_(status), body_(std::move(body)), announced_(announced) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 16);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = bench_support::listen_loopback(port_);
         std::thread([this] { serve(); }).detach();
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     std::size_t size() const { return body_.size(); }
 
 private:
-    static void send_all(int c, std::string_view text) {
-        for (std::size_t at = 0; at < text.size();) {
-            const ssize_t n = ::send(c, text.data() + at, text.size() - at, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            at += std::size_t(n);
-        }
-    }
     void serve() {
         for (;;) {
             int c = ::accept(fd_, nullptr, nullptr);
@@ -85,42 +76,6 @@ private:
     bool announced_;
     int fd_ = -1;
     uint16_t port_ = 0;
-};
-
-long status_kb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t len = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, len, field) == 0) return std::stol(line.substr(len + 1));
-    return -1;
-}
-
-// Starts a new peak: VmHWM drops to the current resident size, once the heap
-// has given back what an earlier case left free (else that case's leftovers
-// would hide this one's peak in the base).
-void reset_peak() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-struct Call {
-    std::mutex m;
-    std::condition_variable cv;
-    std::optional<std::shared_ptr<BridgeReply>> reply;
-    quelvar::app::Responder responder() {
-        return [this](Answer a) {
-            auto made = std::make_shared<BridgeReply>(std::move(a));
-            std::lock_guard lock(m);
-            reply = std::move(made);
-            cv.notify_all();
-        };
-    }
-    std::shared_ptr<BridgeReply> wait() {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return reply.has_value(); });
-        return *reply;
-    }
 };
 
 // Runs `command` against `backend` and reports the peak above the base, in

@@ -16,7 +16,7 @@ import { after, before, describe, it } from "node:test";
 
 import { clientRecord, pendingTasks } from "../../bench/support/office.mjs";
 import { officeRoutes } from "../../bench/support/office-routes.mjs";
-import { movesProbe } from "../page/support/user-moves.mjs";
+import { movesProbe, random } from "../page/support/user-moves.mjs";
 import { QUELVAR, startBackend } from "./lib/processes.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
@@ -30,18 +30,6 @@ const STEPS = 18;
 // Replies of each list, one per load: the first as the office has it, each
 // next with rows more or fewer somewhere.
 const RELOADS = 12;
-
-function random(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  return { next, int: (low, high) => low + Math.floor(next() * (high - low + 1)), pick: (items) => items[Math.floor(next() * items.length)] };
-}
 
 // The list as loaded one after another: rows taken out or put in (after a
 // row of the same name, so that they sort beside it) at random places.

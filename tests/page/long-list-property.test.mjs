@@ -11,29 +11,13 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, clientRow, clientsReply, detailReply, identity, openClients, task } from "./support/clients-fixture.mjs";
 import { frames } from "./support/long-list.mjs";
-import { movesProbe, NO_ANCHORING, scrollsEnded } from "./support/user-moves.mjs";
+import { movesProbe, NO_ANCHORING, random, scrollsEnded } from "./support/user-moves.mjs";
 
 // Seeds run by every suite run: fresh ones and those that once failed.
 const SEEDS = process.env.QUELVAR_SEED ? [Number(process.env.QUELVAR_SEED)] : [20261216, 7, 4242];
 const STEPS = 16;
 // Longer than any wait of the page's own after a scroll (300 ms).
 const QUIET = 450;
-
-function random(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  return {
-    next,
-    int: (low, high) => low + Math.floor(next() * (high - low + 1)),
-    pick: (items) => items[Math.floor(next() * items.length)],
-  };
-}
 
 // Views under test: where their rows are, what scrolls them, how they reload.
 const VIEWS = {

@@ -5,6 +5,24 @@
 // keep rows in place by itself and hide what the page fails to.
 export const NO_ANCHORING = "*, html, body { overflow-anchor: none !important; }";
 
+// A seeded source of choices (mulberry32), so that a run that fails is run
+// again by its seed.
+export function random(seed) {
+  let a = seed >>> 0;
+  const next = () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  return {
+    next,
+    int: (low, high) => low + Math.floor(next() * (high - low + 1)),
+    pick: (items) => items[Math.floor(next() * items.length)],
+  };
+}
+
 // The row read: the first row matching `rows` whose bottom lies below the
 // top of what shows of it (inside every box that clips it), as { key (its
 // attribute `attribute`), top on screen }. With `key`, that row's top
