@@ -112,12 +112,14 @@ function focused(session) {
 // Waits until the page's scroll position has stayed put for half a second.
 async function scrollSettled(session) {
   let last = null;
-  let still = 0;
+  let since = 0;
+  // Still for longer than the page's own wait after a scroll (300 ms), as a
+  // user would see it at rest.
   await waitFor("the scroll to settle", async () => {
     const now = await session.execute("return scrollY");
-    still = now === last ? still + 1 : 0;
+    if (now !== last) since = Date.now();
     last = now;
-    return still >= 5;
+    return Date.now() - since >= 600;
   });
 }
 

@@ -46,7 +46,10 @@ test("Pendientes: open tasks read to their end, the archived ones shown below: s
   for (const [steps, delta] of [[150, -1], [100, -3], [60, -12]]) {
     let before = await rowRead(page, rows, "data-pending-task-row");
     for (let step = 0; step < steps; step++) {
+      const from = await page.evaluate(() => scrollY);
       await page.mouse.wheel(0, delta);
+      // A busy machine may take a few frames to scroll by the wheel's step.
+      for (let wait = 0; wait < 30 && (await page.evaluate(() => scrollY)) === from; wait++) await frames(page, 1);
       await frames(page, 2);
       const after = await rowRead(page, rows, "data-pending-task-row", before.key);
       assert.ok(Math.abs(after.top - before.top + delta) < 1, `a wheel step of ${delta}: task ${before.key} moved from ${before.top} to ${after.top}`);

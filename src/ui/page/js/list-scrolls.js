@@ -56,9 +56,12 @@ export function settleWhenScrollsEnd() {
 // An End key scrolls to where the end was when the key went down; rows
 // drawn on the way that turn out taller than counted move the end further
 // down, and the scroll would stop short of it. Once that scroll has ended,
-// it is taken on to the end, unless the user went elsewhere meanwhile.
-// endKey: { scroller, timer } while an End key's scroll is on its way.
+// it is taken on to the end, unless the user went elsewhere meanwhile; the
+// rows drawn at the end may again be taller than counted, so it is taken on
+// again, a few times at most.
+// endKey: { scroller, timer, follows } while an End key's scroll is on its way.
 let endKey = null;
+const END_FOLLOWS = 4;
 
 function forgetEndKey() {
   if (endKey) clearTimeout(endKey.timer);
@@ -71,8 +74,13 @@ function followEndKeySoon(scroller) {
   clearTimeout(endKey.timer);
   endKey.timer = setTimeout(() => {
     const box = endKey?.scroller;
-    forgetEndKey();
-    if (box?.isConnected && box.scrollHeight - box.clientHeight - box.scrollTop > 1) box.scrollTop = box.scrollHeight;
+    const short = box?.isConnected && box.scrollHeight - box.clientHeight - box.scrollTop > 1;
+    if (!short || ++endKey.follows > END_FOLLOWS) {
+      forgetEndKey();
+      return;
+    }
+    box.scrollTop = box.scrollHeight;
+    followEndKeySoon(box);
   }, SCROLL_ENDED);
 }
 
@@ -99,7 +107,7 @@ addEventListener(
     if (!SCROLL_KEYS.has(event.key) || event.altKey || event.metaKey || takenByList(event)) return;
     keyScrollUntil = performance.now() + KEY_SCROLL;
     if (event.key === "End" && !event.shiftKey && !typesText(event.target)) {
-      endKey = { scroller: null, timer: 0 };
+      endKey = { scroller: null, timer: 0, follows: 0 };
       followEndKeySoon(null);
     }
   },
