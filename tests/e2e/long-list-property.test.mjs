@@ -17,7 +17,8 @@ import { after, before, describe, it } from "node:test";
 import { clientRecord, pendingTasks } from "../../bench/support/office.mjs";
 import { officeRoutes } from "../../bench/support/office-routes.mjs";
 import { movesProbe, random } from "../page/support/user-moves.mjs";
-import { QUELVAR, startBackend } from "./lib/processes.mjs";
+import { closeOffice, openOffice, setWindowSize, windowId } from "./lib/office-session.mjs";
+import { startBackend } from "./lib/processes.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
 const run = promisify(execFile);
@@ -100,33 +101,6 @@ after(async () => {
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function openOffice(size) {
-  const session = await driver.newSession(QUELVAR, ["--automation"]);
-  await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
-  await session.type("#authentication-username", "admin");
-  await session.type("#authentication-password", "secreto1");
-  await session.click("#authentication-submit");
-  await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60_000 });
-  await setWidth(session, size.width, size.height);
-  return session;
-}
-
-async function setWidth(session, width, height = 600) {
-  await session.cmd("POST", "/window/rect", { width, height });
-  await waitFor(`the window ${width} wide`, async () => (await session.execute("return innerWidth")) === width);
-}
-
-async function closeOffice(session) {
-  await session.execute("localStorage.clear(); return null;").catch(() => {});
-  await session.closeWindow().catch(() => {});
-  await session.end();
-}
-
-async function windowId() {
-  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "^Quelvar$"]);
-  return stdout.split("\n").filter(Boolean)[0];
-}
-
 async function enterView(session, view, rows) {
   const deadline = Date.now() + 90_000;
   for (;;) {
@@ -199,7 +173,7 @@ async function step(session, name, rng, log, seed) {
   } else if (kind === "width") {
     const width = (await session.execute("return innerWidth")) === 800 ? 1040 : 800;
     what = `window ${width} wide`;
-    await setWidth(session, width);
+    await setWindowSize(session, { width, height: 600 });
     expected = "kept";
   } else if (kind === "toggle") {
     const shown = await session.execute("return !document.getElementById('pending-archived-list').hidden");
@@ -237,7 +211,7 @@ describe("long lists in the real window move only by the user's own amounts", ()
       it(`seed ${seed}, ${name}: a seeded run of wheel, keys, jumps, reloads, widths and lists shown and hidden`, async () => {
         removed.clear();
         backend = await startOffice(seed);
-        const session = await openOffice({ width: 800, height: 600 });
+        const session = await openOffice(driver, { width: 800, height: 600 });
         const rng = random(seed + name.length);
         const log = [];
         try {

@@ -10,7 +10,8 @@ import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 
 import { lastRows, officeRoutes } from "../../bench/support/office-routes.mjs";
-import { QUELVAR, startBackend } from "./lib/processes.mjs";
+import { startBackend } from "./lib/processes.mjs";
+import { closeOffice, openOffice, windowId } from "./lib/office-session.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
 const run = promisify(execFile);
@@ -36,30 +37,6 @@ after(async () => {
 });
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The program signed in, its window at `size`.
-async function openOffice(size) {
-  const session = await driver.newSession(QUELVAR, ["--automation"]);
-  await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
-  await session.type("#authentication-username", "admin");
-  await session.type("#authentication-password", "secreto1");
-  await session.click("#authentication-submit");
-  await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60_000 });
-  await session.cmd("POST", "/window/rect", size);
-  await waitFor(`the window at ${size.width}×${size.height}`, async () => (await session.execute("return innerWidth")) === size.width);
-  return session;
-}
-
-async function closeOffice(session) {
-  await session.execute("localStorage.clear(); return null;").catch(() => {});
-  await session.closeWindow().catch(() => {});
-  await session.end();
-}
-
-async function windowId() {
-  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "^Quelvar$"]);
-  return stdout.split("\n").filter(Boolean)[0];
-}
 
 // A click with the real pointer at the middle of `selector` (brought into
 // sight first).
@@ -137,7 +114,7 @@ function onScreen(session, selector) {
 describe("long lists by keyboard and wheel in the real window", () => {
   for (const size of SIZES) {
     it(`${size.width}×${size.height}: after a client row was clicked and the table wheeled far away, the arrows go to its neighbours, Shift+Tab goes on to the filters above the table and Tab comes back to the row`, async () => {
-      const session = await openOffice(size);
+      const session = await openOffice(driver, size);
       try {
         await enterView(session, "contribuyentes", "#active-clients-body tr[data-client-id]", 14);
         const ids = await session.execute("return [...document.querySelectorAll('#active-clients-body tr[data-client-id]')].slice(0, 14).map((r) => r.dataset.clientId)");
@@ -159,7 +136,7 @@ describe("long lists by keyboard and wheel in the real window", () => {
     });
 
     it(`${size.width}×${size.height}: End brings the last of 5,000 open tasks on screen, Home the first, and PageDown moves by about a screen with its rows drawn`, async () => {
-      const session = await openOffice(size);
+      const session = await openOffice(driver, size);
       const rows = lastRows(PERIOD);
       const first = "#pending-active-list .pending-task-row";
       try {

@@ -151,7 +151,10 @@ function wholeRows(container) {
       while (columns < rows.length && Math.abs(rows[columns].getBoundingClientRect().top - top) < 1) columns++;
       return columns;
     },
-    indexOf: (row) => (rows.includes(row) ? rows.indexOf(row) : undefined),
+    indexOf: (row) => {
+      const index = rows.indexOf(row);
+      return index < 0 ? undefined : index;
+    },
     indexOfKey: (key) => {
       const index = rows.findIndex((row) => rowKeys.get(row) === key);
       return index < 0 ? undefined : index;

@@ -1,0 +1,36 @@
+// The program signed in against the test backend, in a window of a given
+// size, and closed again with nothing left behind for the next session.
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { QUELVAR } from "./processes.mjs";
+import { waitFor } from "./webdriver.mjs";
+
+const run = promisify(execFile);
+
+export async function setWindowSize(session, { width, height }) {
+  await session.cmd("POST", "/window/rect", { width, height });
+  await waitFor(`the window at ${width}×${height}`, async () => (await session.execute("return innerWidth")) === width);
+}
+
+export async function openOffice(driver, size) {
+  const session = await driver.newSession(QUELVAR, ["--automation"]);
+  await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
+  await session.type("#authentication-username", "admin");
+  await session.type("#authentication-password", "secreto1");
+  await session.click("#authentication-submit");
+  await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60_000 });
+  await setWindowSize(session, size);
+  return session;
+}
+
+export async function closeOffice(session) {
+  await session.execute("localStorage.clear(); return null;").catch(() => {});
+  await session.closeWindow().catch(() => {});
+  await session.end();
+}
+
+// The X window of the program, for keys and wheel turns sent to it.
+export async function windowId() {
+  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "^Quelvar$"]);
+  return stdout.split("\n").filter(Boolean)[0];
+}
