@@ -8,7 +8,9 @@
 // engine scrolled for the user (the page's own scroll writes only keep it in
 // place), or stayed within a pixel where the content changed; nothing moves
 // it afterwards; the focus stays where the user left it.
-// A failure names its seed: QUELVAR_SEED=<seed> runs that seed alone.
+// Each run draws a new seed and replays those that once failed (see
+// seedsOfRun); a failure names its seed: QUELVAR_SEED=<seed> runs that seed
+// alone. bench/list-seeds.mjs --window runs many new seeds.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
@@ -16,7 +18,7 @@ import { after, before, describe, it } from "node:test";
 
 import { clientRecord, pendingTasks } from "../../bench/support/office.mjs";
 import { officeRoutes } from "../../bench/support/office-routes.mjs";
-import { movesProbe, random } from "../page/support/user-moves.mjs";
+import { movesProbe, random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { closeOffice, openOffice, setWindowSize, windowId } from "./lib/office-session.mjs";
 import { startBackend } from "./lib/processes.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
@@ -24,10 +26,20 @@ import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 const run = promisify(execFile);
 const today = new Date();
 const PERIOD = { year: today.getFullYear(), month: today.getMonth() + 1 };
-// Seeds of every suite run: a fresh one, and one that found faults (End and
-// then Up, a reload far down the inactive clients) and is kept as a case.
-const SEEDS = process.env.QUELVAR_SEED ? [Number(process.env.QUELVAR_SEED)] : [20261216, 99];
 const STEPS = 18;
+// Seeds that found faults, with the steps they took ("plain": drawn before
+// keys went to the lists' focused rows too, replayed as they were): End and
+// then Up, a reload far down the inactive clients; jumps to the end short
+// of it after reloads.
+const SEEDS = seedsOfRun("long-list property (real window)", {
+  kept: [
+    [99, STEPS, "plain"],
+    [11, 6, "plain"],
+    [4711, 3, "plain"],
+  ],
+  fresh: 1,
+  steps: STEPS,
+});
 // Replies of each list, one per load: the first as the office has it, each
 // next with rows more or fewer somewhere.
 const RELOADS = 12;
@@ -65,6 +77,9 @@ const VIEWS = {
     scroller: ".client-tables",
     first: "#active-clients-body tr[data-client-id]",
     kinds: ["wheel", "wheel", "wheel", "jump", "reload", "reload", "width"],
+    // Keys go to the list's focused row: on the page they would scroll the
+    // page, not the tables' box.
+    listKeys: true,
   },
 };
 
@@ -129,15 +144,18 @@ async function settled(session) {
   });
 }
 
-async function step(session, name, rng, log, seed) {
+// more: the choices drawn since keys went to the lists too; null for a seed
+// replayed as it was drawn.
+async function step(session, name, rng, more, log, seed) {
   const view = VIEWS[name];
   await probe(session, "show");
   await settled(session);
   const before = await probe(session, "state");
   const read = await probe(session, "read");
   await probe(session, "written");
-  const kind = rng.pick(view.kinds);
+  const kind = rng.pick(more && view.listKeys ? [...view.kinds, "keys"] : view.kinds);
   let what = kind;
+  let focused = null;
   // "user": the row moves by what the engine scrolled for the user; "kept":
   // it stays; null: anywhere (a jump).
   let expected = "user";
@@ -152,8 +170,11 @@ async function step(session, name, rng, log, seed) {
     // first took them (End, then Up twice).
     const keys = Array.from({ length: rng.int(1, 3) }, () => rng.pick(["Up", "Up", "Down", "Prior", "Next", "Home", "End", "End"]));
     what = keys.join(", ");
-    // On the page itself, where the keys scroll it.
-    await session.execute("document.activeElement?.blur(); return null;");
+    // On the page itself, where the keys scroll it; or in the row read,
+    // where the list's own keys move the focus from row to row.
+    focused = more && (view.listKeys || more.next() < 0.5) ? await probe(session, "focusRead") : null;
+    if (focused) what += ` in the list from row ${focused}`;
+    else await session.execute("document.activeElement?.blur(); return null;");
     for (const key of keys) {
       await run("xdotool", ["key", "--clearmodifiers", key]);
       await pause(rng.int(50, 250));
@@ -189,35 +210,49 @@ async function step(session, name, rng, log, seed) {
   const written = await probe(session, "written");
   if (read && expected !== null) {
     const now = await probe(session, "top", read.key);
+    const wanted = expected === "kept" ? 0 : after.scrollTop - before.scrollTop - written;
     if (now !== null) {
       const moved = read.top - now;
-      const wanted = expected === "kept" ? 0 : after.scrollTop - before.scrollTop - written;
       const pinned = expected === "kept" && ((after.scrollTop <= 1 && moved > 0) || (after.room - after.scrollTop <= 1 && moved < 0));
       assert.ok(pinned || Math.abs(moved - wanted) < 1, `${where}: row ${read.key} moved up ${moved}, the user's own scroll ${wanted}`);
-    } else if (!removed.has(read.key)) {
-      assert.notEqual(expected, "kept", `${where}: row ${read.key} read before is gone`);
+    } else if (!removed.has(read.key) && !focused) {
+      // Out of the document only by a scroll of the user's own further
+      // than a screen: the page's own moves keep it in place.
+      assert.ok(Math.abs(wanted) > before.height, `${where}: row ${read.key} read before is gone, the user's own scroll ${wanted}`);
     }
   }
-  if (kind === "keys" && what.endsWith("Home")) assert.ok(after.scrollTop <= 1, `${where}: at the top`);
-  if ((kind === "keys" && what.endsWith("End")) || what === "jump to 1.000") assert.ok(after.room - after.scrollTop <= 1, `${where}: at the end (${after.scrollTop} of ${after.room})`);
-  // Where the user's own click or key put it, else where it was.
-  const focus = { keys: "body", toggle: "#toggle-pending-archived", reload: "BUTTON" }[kind] ?? before.focus;
-  assert.equal(after.focus, focus, `${where}: the focus`);
+  const last = what.split(" in the list")[0].split(", ").at(-1);
+  if (focused) {
+    // The list's own keys: the focus went on in the list, to a row that
+    // shows whole; Home and End to its first and last row.
+    const row = await probe(session, "focusedRow");
+    assert.ok(row, `${where}: the focus left the list's rows`);
+    assert.ok(row.whole, `${where}: the focused row ${row.key} does not show whole`);
+    if (last === "Home") assert.ok(row.first, `${where}: row ${row.key} is not the list's first`);
+    if (last === "End") assert.ok(row.last, `${where}: row ${row.key} is not the list's last`);
+  } else {
+    if (kind === "keys" && last === "Home") assert.ok(after.scrollTop <= 1, `${where}: at the top`);
+    if ((kind === "keys" && last === "End") || what === "jump to 1.000") assert.ok(after.room - after.scrollTop <= 1, `${where}: at the end (${after.scrollTop} of ${after.room})`);
+    // Where the user's own click or key put it, else where it was.
+    const focus = { keys: "body", toggle: "#toggle-pending-archived", reload: "BUTTON" }[kind] ?? before.focus;
+    assert.equal(after.focus, focus, `${where}: the focus`);
+  }
 }
 
 describe("long lists in the real window move only by the user's own amounts", () => {
-  for (const seed of SEEDS) {
+  for (const { seed, steps, plain } of SEEDS) {
     for (const name of Object.keys(VIEWS)) {
       it(`seed ${seed}, ${name}: a seeded run of wheel, keys, jumps, reloads, widths and lists shown and hidden`, async () => {
         removed.clear();
         backend = await startOffice(seed);
         const session = await openOffice(driver, { width: 800, height: 600 });
         const rng = random(seed + name.length);
+        const more = plain ? null : random((seed + name.length) ^ 0x5eed);
         const log = [];
         try {
           await enterView(session, name, VIEWS[name].first);
           await session.execute(`(${movesProbe})(arguments[0]); return null;`, VIEWS[name]);
-          for (let i = 0; i < STEPS; i++) await step(session, name, rng, log, seed);
+          for (let i = 0; i < steps; i++) await step(session, name, rng, more, log, seed);
         } catch (error) {
           console.error(`long-list property run failed in the real window: view ${name}, QUELVAR_SEED=${seed}`);
           throw error;

@@ -5,17 +5,31 @@
 // view has moved by the user's own amount (a correction keeps the row read
 // within a pixel of where it was), stays there once the page's own waits
 // are over, and the focus and the marked row are where the user left them.
-// A failure names its seed: QUELVAR_SEED=<seed> runs that seed alone; a seed
-// that once failed is kept below as a case.
+// Each run draws new seeds and replays the seeds that once failed (see
+// seedsOfRun); a failure names its seed: QUELVAR_SEED=<seed> runs that seed
+// alone. bench/list-seeds.mjs runs many new seeds outside the suite.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, clientRow, clientsReply, detailReply, identity, openClients, task } from "./support/clients-fixture.mjs";
 import { frames } from "./support/long-list.mjs";
-import { movesProbe, NO_ANCHORING, random, scrollsEnded } from "./support/user-moves.mjs";
+import { movesProbe, NO_ANCHORING, random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
 
-// Seeds run by every suite run: fresh ones and those that once failed.
-const SEEDS = process.env.QUELVAR_SEED ? [Number(process.env.QUELVAR_SEED)] : [20261216, 7, 4242];
 const STEPS = 16;
+// Seeds that once failed, with the steps they took to fail; "plain": drawn
+// before key steps held several keys and went to the lists too, and replayed
+// as they were then.
+const KEPT = [
+  [7, STEPS, "plain"],
+  [4242, STEPS, "plain"],
+  [11, STEPS, "plain"],
+  [29, STEPS, "plain"],
+  [5150, STEPS, "plain"],
+  [90210, STEPS, "plain"],
+  [704764, STEPS, "plain"],
+  [491956, STEPS, "plain"],
+  [119531, STEPS, "plain"],
+];
+const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, fresh: 2, steps: STEPS });
 // Longer than any wait of the page's own after a scroll (300 ms).
 const QUIET = 450;
 
@@ -100,34 +114,72 @@ function otherIndex(rng, list, spare, above) {
 }
 
 // One step: what it does, and how the row read may move.
-async function step(page, name, data, rng, log) {
+// more: the choices that key steps drew since (several keys, to the page or
+// to the list's focused row); null for a seed replayed as it was drawn.
+async function step(page, name, data, rng, more, log) {
   const view = VIEWS[name];
   await probe(page, "show");
   await frames(page, 2);
   const before = await probe(page, "state");
-  const read = await probe(page, "read");
+  let read = await probe(page, "read");
+  await probe(page, "written");
   const kind = rng.pick(["wheel", "wheel", "touchpad", "touchpad", "keys", "keys", "drag", "reload", "reload", "width", "toggle"]);
   // expected: how far the row read moves up (null: any amount, the user's
   // own jump), or "kept" (within a pixel).
   let expected = null;
   let what = kind;
+  // The keys pressed, and the focused row they went to (null: the page).
+  let keys = [];
+  let focused = null;
   if (kind === "wheel" || kind === "touchpad") {
     const delta = (rng.next() < 0.5 ? -1 : 1) * (kind === "wheel" ? rng.int(1, 6) * 100 : rng.int(1, 12));
     what = `${kind} ${delta}`;
     const [x, y] = await probe(page, "middle");
     await page.mouse.move(x, y);
     await page.mouse.wheel(0, delta);
-    await frames(page, 2);
+    // The wheel's scroll done: the engine has gone the whole step, or up
+    // to the end it meets on the way.
+    await page
+      .waitForFunction(
+        ([from, by]) => {
+          const state = window.__moves.state();
+          const room = by > 0 ? state.room - from : from;
+          return Math.abs(window.__moves.scrolledByUser(from)) >= Math.min(Math.abs(by), room) - 1;
+        },
+        [before.scrollTop, delta],
+        { polling: "raf", timeout: 20_000 },
+      )
+      .catch(() => {});
     const target = before.scrollTop + delta;
     expected = target >= 0 && target <= before.room ? delta : null;
   } else if (kind === "keys") {
     const key = rng.pick(["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End"]);
     const times = key.startsWith("Arrow") ? rng.int(1, 3) : 1;
+    keys = Array(times).fill(key);
     what = `${key} ×${times}`;
-    // Keys scroll what was clicked last: a heading among the lists.
-    await page.locator(view.keyTarget).first().click();
-    for (let i = 0; i < times; i++) await page.keyboard.press(key);
+    if (more) {
+      // A few keys one after the other, as a person goes on from where the
+      // first took them: End, then up, among them.
+      const all = ["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End"];
+      keys = more.next() < 0.3 ? ["End", ...Array(more.int(1, 3)).fill(more.pick(["ArrowUp", "PageUp"]))] : Array.from({ length: more.int(1, 3) }, () => more.pick(all));
+      if (more.next() < 0.5) focused = await probe(page, "focusRead");
+      what = `${keys.join(", ")}${focused ? ` in the list from row ${focused}` : ""}`;
+    }
+    // Keys scroll what was clicked last: a heading among the lists; or the
+    // list's own keys move the focus from its row.
+    if (!focused) {
+      // The click brings the heading into sight first: the keys go on from there.
+      await page.locator(view.keyTarget).first().click();
+      await scrollsEnded(page);
+      read = await probe(page, "read");
+    }
+    await probe(page, "written");
+    const from = (await probe(page, "state")).scrollTop;
+    for (const one of keys) await page.keyboard.press(one);
     await scrollsEnded(page);
+    // The page's own scrolls only keep rows in place; the arrows and the
+    // Page keys move the view by the engine's amount. Home and End jump.
+    if (!focused && !keys.includes("End") && !keys.includes("Home")) expected = await probe(page, "scrolledByUser", from);
   } else if (kind === "drag") {
     const fraction = rng.pick([0, 1, rng.next(), rng.next()]);
     what = `scroll bar to ${fraction.toFixed(3)}`;
@@ -182,9 +234,11 @@ async function step(page, name, data, rng, log) {
   }
   log.push(what);
   const where = () => `${what}; the steps: ${log.join(" → ")}`;
-  if (read && expected !== null) {
-    const now = await probe(page, "top", read.key);
-    assert.notEqual(now, null, `${where()}: row ${read.key} read before is gone`);
+  const now = read && expected !== null ? await probe(page, "top", read.key) : null;
+  // Only keys that went further than a screen take it out of the document.
+  const far = typeof expected === "number" && Math.abs(expected) > before.height;
+  if (read && expected !== null && !(now === null && far)) {
+    assert.notEqual(now, null, `${where()}: row ${read.key} read before is gone (the user's scroll ${expected === "kept" ? 0 : expected}; ${JSON.stringify([read, before.scrollTop, await probe(page, "state"), await probe(page, "read")])})`);
     const moved = read.top - now;
     const wanted = expected === "kept" ? 0 : expected;
     // What lies above shrank with the view at the top, or what lies below
@@ -202,41 +256,60 @@ async function step(page, name, data, rng, log) {
     assert.ok(later !== null && Math.abs(later - settled.top) < 1, `${where()}: row ${settled.key} moved from ${settled.top} to ${later} by itself afterwards`);
   }
   const after = await probe(page, "state");
-  if (what.startsWith("Home")) assert.ok(after.scrollTop <= 1, `${where()}: at the top`);
-  if (what.startsWith("End") || what === "scroll bar to 1.000") {
+  const lastKey = keys.at(-1);
+  if (focused) {
+    // The list's own keys: the focus went on in the list, to a row that
+    // shows whole; Home and End to its first and last row.
+    const row = await probe(page, "focusedRow");
+    assert.ok(row, `${where()}: the focus left the list's rows`);
+    assert.ok(row.whole, `${where()}: the focused row ${row.key} does not show whole`);
+    if (lastKey === "Home") assert.ok(row.first, `${where()}: row ${row.key} is not the list's first`);
+    if (lastKey === "End") assert.ok(row.last, `${where()}: row ${row.key} is not the list's last`);
+  } else {
+    if (lastKey === "Home") assert.ok(after.scrollTop <= 1, `${where()}: at the top`);
+    // Up from the end: the view leaves it, and nothing takes it back.
+    const upFromEnd = keys.includes("End") && keys.slice(keys.lastIndexOf("End") + 1).length > 0 && keys.slice(keys.lastIndexOf("End") + 1).every((k) => k === "ArrowUp" || k === "PageUp");
+    if (upFromEnd) assert.ok(after.room - after.scrollTop > 1, `${where()}: back at the end (${after.scrollTop} of ${after.room})`);
+  }
+  if ((!focused && lastKey === "End") || what === "scroll bar to 1.000") {
     assert.ok(after.room - after.scrollTop <= 1, `${where()}: at the end (${after.scrollTop} of ${after.room})`);
     if (view.last) assert.equal(await probe(page, "lastShows", view.last), true, `${where()}: the last row shows`);
   }
   // Where the user's own click put it, else where it was.
-  const focusBefore = kind === "keys" ? "body" : kind === "toggle" ? (name === "pendientes" ? "#toggle-pending-archived" : "#hide-presented-clients") : before.focus;
+  const focusBefore = focused ? after.focus : kind === "keys" ? "body" : kind === "toggle" ? (name === "pendientes" ? "#toggle-pending-archived" : "#hide-presented-clients") : before.focus;
   assert.equal(after.focus, focusBefore, `${where()}: the focus`);
   for (const key of after.marked) assert.ok(key === data.marked, `${where()}: row ${key} marked`);
 }
 
 for (const name of Object.keys(VIEWS)) {
   test(`${name}: a seeded run of wheel, touchpad, keys, the scroll bar, reloads, widths and lists shown and hidden moves the view only by the user's own amounts`, async (t) => {
-    for (const seed of SEEDS) {
+    // Every seed runs; the first failure is thrown, naming the others.
+    const failures = [];
+    for (const { seed, steps, plain } of SEEDS) {
       const { page, assertClean, data } = await openView(t, name);
       const rng = random(seed);
-        const log = [];
-      if (name === "contribuyentes") {
-        // A client picked far down: its row stays marked, and only it.
-        await probe(page, "drag", 0.3);
-        await frames(page, 3);
-        const read = await probe(page, "read");
-        await page.click(`tr[data-client-id="${read.key}"]`);
-        data.marked = read.key;
-        await frames(page, 3);
-      }
+      const more = plain ? null : random(seed ^ 0x5eed);
+      const log = [];
       try {
-        for (let i = 0; i < STEPS; i++) await step(page, name, data, rng, log);
+        if (name === "contribuyentes") {
+          // A client picked far down: its row stays marked, and only it.
+          await probe(page, "drag", 0.3);
+          await frames(page, 3);
+          const read = await probe(page, "read");
+          await page.click(`tr[data-client-id="${read.key}"]`);
+          data.marked = read.key;
+          await frames(page, 3);
+        }
+        for (let i = 0; i < steps; i++) await step(page, name, data, rng, more, log);
+        assertClean();
       } catch (error) {
         console.error(`long-list property run failed: view ${name}, QUELVAR_SEED=${seed}`);
         error.message = `seed ${seed}: ${error.message}`;
-        throw error;
+        failures.push(error);
       }
-      assertClean();
       await page.close();
     }
+    if (failures.length > 1) failures[0].message += ` (seeds failing too: ${failures.slice(1).map((e) => e.message.split(":")[0]).join(", ")})`;
+    if (failures.length) throw failures[0];
   });
 }

@@ -23,6 +23,29 @@ export function random(seed) {
   };
 }
 
+// The seeds of one run of a property: each run draws `fresh` new seeds (from
+// the clock), and replays the `kept` cases, seeds that once failed, each
+// for the number of steps it took to fail (and "plain": with the choices it
+// was drawn with then, for properties whose choices grew since); new seeds
+// run `steps` steps each,
+// so a run always takes the same number of steps. QUELVAR_SEED=<seed> runs
+// that seed alone; QUELVAR_SEEDS=<a,b,...> runs those (new ones from a
+// script) and no kept case. Prints what it runs, for a failure to be run again.
+export function seedsOfRun(name, { kept, fresh, steps }) {
+  // A kept seed named again runs as it is kept.
+  const only = (list) => list.map((seed) => ({ seed, steps, plain: kept.some(([one, , mode]) => one === seed && mode === "plain") }));
+  let seeds;
+  if (process.env.QUELVAR_SEED) seeds = only([Number(process.env.QUELVAR_SEED)]);
+  else if (process.env.QUELVAR_SEEDS) seeds = only(process.env.QUELVAR_SEEDS.split(",").filter(Boolean).map(Number));
+  else {
+    const clock = random(Date.now() ^ (process.pid << 16));
+    const drawn = Array.from({ length: fresh }, () => clock.int(1, 2 ** 31 - 1));
+    seeds = [...only(drawn), ...kept.map(([seed, count, mode]) => ({ seed, steps: count ?? steps, plain: mode === "plain" }))];
+  }
+  console.log(`${name}: seeds ${seeds.map(({ seed, steps: count }) => `${seed} (${count} steps)`).join(", ")}`);
+  return seeds;
+}
+
 // The row read: the first row matching `rows` whose bottom lies below the
 // top of what shows of it (inside every box that clips it), as { key (its
 // attribute `attribute`), top on screen }. With `key`, that row's top
@@ -159,6 +182,42 @@ export function movesProbe({ rows, key, scroller }) {
     show() {
       const b = box();
       if (b !== document.scrollingElement) b.scrollIntoView({ block: "nearest" });
+    },
+    // How far the box has scrolled from `from` that the page's own code
+    // did not write since written() was last asked.
+    scrolledByUser(from) {
+      return box().scrollTop - from - window.__movesWritten.by;
+    },
+    // The focus put in the row read, as a click on it would (no scroll):
+    // the keys then go to the list's own handling. Answers its key, or null.
+    focusRead() {
+      const read = window.__moves.read();
+      const row = read && all().find((r) => r.getAttribute(key) === read.key);
+      const stops = "[tabindex], input, button, a[href]";
+      const stop = row && (row.matches(stops) ? row : row.querySelector(stops));
+      if (!stop) return null;
+      stop.focus({ preventScroll: true });
+      return row.contains(document.activeElement) ? read.key : null;
+    },
+    // The row holding the focus: its key, whether it shows whole, and
+    // whether it is the first or the last row of its list (nothing before
+    // or after it in its container, not even a stand-in of rows not drawn).
+    focusedRow() {
+      const row = document.activeElement?.closest?.(rows);
+      if (!row) return null;
+      const edges = row.getBoundingClientRect();
+      const keyed = (element) => element && element.matches(rows);
+      let before = row.previousElementSibling;
+      let after = row.nextElementSibling;
+      while (before && !keyed(before) && !before.classList.contains("list-spacer")) before = before.previousElementSibling;
+      while (after && !keyed(after) && !after.classList.contains("list-spacer")) after = after.nextElementSibling;
+      return {
+        key: row.getAttribute(key),
+        list: row.parentElement.id,
+        whole: edges.top >= viewTop() - 1 && edges.bottom <= viewBottom() + 1,
+        first: !before,
+        last: !after,
+      };
     },
     drag(fraction) {
       const b = box();

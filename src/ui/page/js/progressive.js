@@ -33,7 +33,7 @@
 import { atEnd, roomOf, viewOf } from "./list-geometry.js";
 import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys } from "./list-reading.js";
 import { rovingRows } from "./list-keys.js";
-import { driveLists, keyScrolling, settleWhenScrollsEnd, updateSoon } from "./list-scrolls.js";
+import { driveLists, endKeyScrolling, keyScrolling, updateSoon } from "./list-scrolls.js";
 import { LinePositions } from "./row-window.js";
 
 // Lists of up to this many rows are drawn whole.
@@ -55,19 +55,19 @@ const filled = new Set();
 // container → the mean line height it had, for the next list drawn into it.
 const estimates = new WeakMap();
 
-driveLists(
-  () => {
-    const all = [...lists.values()];
-    // What each list showed before any of them drew in this frame: a list
-    // laid out anew above another may bring rows into sight that no one read.
-    for (const list of all) list.shown = list.reading;
-    for (const list of all) list.update();
-    for (const list of all) list.shown = undefined;
-  },
-  () => {
-    for (const list of [...lists.values()]) list.settle();
-  },
-);
+driveLists(() => {
+  const all = [...lists.values()];
+  // What each list showed before any of them drew in this frame: a list
+  // laid out anew above another may bring rows into sight that no one read;
+  // and whether its box was at its end, which a list drawn above it may
+  // have moved away by the time it draws.
+  for (const list of all) {
+    list.shown = list.reading;
+    list.endBefore = list.container.isConnected && atEnd(viewOf(list.container).scroller);
+  }
+  for (const list of all) list.update();
+  for (const list of all) list.shown = list.endBefore = undefined;
+});
 const resizes = new ResizeObserver((entries) => {
   for (const entry of entries) {
     const width = entry.borderBoxSize?.[0]?.inlineSize ?? entry.contentRect.width;
@@ -111,9 +111,10 @@ class WindowedList {
     // The row the user reads: its index and its distance from the top of
     // what shows, as at the last frame; null when no drawn row shows.
     this.reading = null;
-    // `reading` as it was when the lists began to draw in this frame;
-    // undefined between frames.
+    // `reading` as it was when the lists began to draw in this frame, and
+    // whether the box was at its end then; undefined between frames.
     this.shown = undefined;
+    this.endBefore = undefined;
     // A row to give the focus to once it is drawn: { index, path }.
     this.focusTo = null;
     // Index of each key, made when first asked.
@@ -204,6 +205,8 @@ class WindowedList {
     }
     // The row read at the last frame, before the layout changed since.
     const read = this.reading;
+    // An End key's scroll on its way: the list keeps its height.
+    const holdHeight = !fresh && endKeyScrolling();
     let redraw = fresh;
     let keep = hold;
     let view = null;
@@ -233,7 +236,7 @@ class WindowedList {
         keep = this.anchor(view);
         if (!keep) {
           keep = this.counted(view, box);
-          jumpedToEnd = Boolean(keep) && atEnd(view.scroller);
+          jumpedToEnd = Boolean(keep) && (this.endBefore ?? atEnd(view.scroller));
         }
       }
       // Where the list begins on screen: where that row says, else as laid out.
@@ -265,7 +268,12 @@ class WindowedList {
       if (jumpedToEnd && last === this.lineCount) {
         if (Math.abs(shift) >= 0.5) this.takeUp(shift);
         const left = roomOf(view.scroller) - view.scroller.scrollTop;
-        if (left >= 0.5) this.takeUp(left);
+        if (left >= 0.5 && !this.takeUp(left)) view.scroller.scrollTop = roomOf(view.scroller);
+      } else if (holdHeight) {
+        // What the rows drawn measure other than counted goes above them,
+        // for the end the scroll goes to to stay the list's end.
+        const grown = container.getBoundingClientRect().height - box.height;
+        if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && this.endBefore) view.scroller.scrollTop = roomOf(view.scroller);
       } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !this.besideOthers(view.scroller, target ? target.top - view.top : -Infinity)) {
         view.scroller.scrollTop += shift;
       }
@@ -275,28 +283,7 @@ class WindowedList {
     }
     // The scroll written above moves the rows within what shows, not what shows.
     this.reading = this.anchor(view);
-    if (Math.abs(this.drift) >= 0.5) settleWhenScrollsEnd();
     return true;
-  }
-
-  settle() {
-    const lead = this.spacers.lead;
-    if (Math.abs(this.drift) < 0.5 || lists.get(this.container) !== this || !lead?.isConnected) return;
-    const height = parseFloat(lead.style.height) || 0;
-    if (height < this.drift) return;
-    const { scroller } = viewOf(this.container);
-    // Rows of another list in sight would move with the scroll.
-    if (this.besideOthers(scroller)) return;
-    // In whole pixels, as the engine keeps a scroll position; read before the
-    // stand-in changes, as a page made shorter under a view at its end would
-    // first pull the view up by itself. Shorter, the view goes up first;
-    // taller, the page grows first.
-    const drift = Math.round(this.drift);
-    const top = scroller.scrollTop;
-    if (drift > 0) scroller.scrollTop = top - drift;
-    lead.style.height = `${height - drift}px`;
-    if (drift < 0) scroller.scrollTop = top - drift;
-    this.drift -= drift;
   }
 
   // Whether another list that `scroller` scrolls shows rows (beside this

@@ -1,0 +1,84 @@
+// Runs the long-list property over many new seeds, outside the suite: in
+// Chromium (the page tests' browser) or in the real window.
+//
+//   node bench/list-seeds.mjs [--seeds 200] [--jobs 3] [--window] [--build build]
+//
+// Seeds are drawn from the clock and printed; each batch of seeds runs in
+// one process of the property test (QUELVAR_SEEDS), `jobs` of them at once.
+// Prints every failing seed with what the run reports, then the figures;
+// exits non-zero when any seed failed. A failing seed runs again alone with
+// QUELVAR_SEED=<seed>, and belongs among the test's kept seeds.
+import { spawn } from "node:child_process";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const at = args.indexOf(`--${name}`);
+  return at >= 0 ? args[at + 1] : fallback;
+};
+const inWindow = args.includes("--window");
+const count = Number(option("seeds", inWindow ? 20 : 200));
+const jobs = Number(option("jobs", inWindow ? 1 : 3));
+const build = path.resolve(root, option("build", "build"));
+// Seeds per process: a browser (or a window) started once for several.
+const batch = Number(option("batch", inWindow ? 2 : 4));
+
+let state = (Date.now() ^ (process.pid << 8)) >>> 0;
+const nextSeed = () => {
+  state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+  return 1 + (state % 2_147_483_646);
+};
+const seeds = Array.from({ length: count }, nextSeed);
+console.log(`long-list property ${inWindow ? "in the real window" : "in Chromium"}: ${count} new seeds, ${jobs} at once`);
+console.log(`seeds: ${seeds.join(", ")}`);
+
+const batches = [];
+for (let i = 0; i < seeds.length; i += batch) batches.push(seeds.slice(i, i + batch));
+
+function runBatch(list) {
+  const [command, commandArgs] = inWindow
+    ? [path.join(root, "tests/e2e/run.sh"), [build, path.join(root, "tests/e2e/long-list-property.test.mjs")]]
+    : [process.execPath, ["--test", path.join(root, "tests/page/long-list-property.test.mjs")]];
+  return new Promise((resolve) => {
+    const child = spawn(command, commandArgs, {
+      cwd: root,
+      env: { ...process.env, QUELVAR_SEEDS: list.join(","), QUELVAR_BUILD_DIR: build },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    child.stderr.on("data", (chunk) => (output += chunk));
+    child.on("close", (code) => resolve({ list, code, output }));
+  });
+}
+
+// What a run printed about each failing seed: "failed: …, QUELVAR_SEED=n"
+// and the assertion that names it.
+function failuresOf({ list, code, output }) {
+  const failed = new Map();
+  for (const match of output.matchAll(/error: '(seed (\d+)[^']*)'/g)) failed.set(Number(match[2]), match[1]);
+  for (const match of output.matchAll(/QUELVAR_SEED=(\d+)/g)) if (!failed.has(Number(match[1]))) failed.set(Number(match[1]), "failed");
+  if (code !== 0 && failed.size === 0) failed.set(list.join(","), `the run ended with ${code}:\n${output.slice(-2000)}`);
+  return failed;
+}
+
+const started = Date.now();
+const failures = new Map();
+let done = 0;
+const queue = [...batches];
+await Promise.all(
+  Array.from({ length: Math.min(jobs, queue.length) }, async () => {
+    while (queue.length) {
+      const result = await runBatch(queue.shift());
+      for (const [seed, what] of failuresOf(result)) failures.set(seed, what);
+      done += result.list.length;
+      console.log(`${done}/${count} seeds run, ${failures.size} failing`);
+    }
+  }),
+);
+const minutes = ((Date.now() - started) / 60_000).toFixed(1);
+for (const [seed, what] of failures) console.log(`FAILED ${seed}: ${what}`);
+console.log(`${count - failures.size} of ${count} new seeds passed (${failures.size} failed) in ${minutes} min`);
+process.exitCode = failures.size ? 1 : 0;
