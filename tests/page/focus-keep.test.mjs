@@ -91,7 +91,8 @@ test("Pendientes: Space on a task's box and Enter on Archivar keep the focus on 
   await page.locator('#pending-active-list [data-pending-task-row="35"]').waitFor({ state: "detached" });
   const after = await focusBecomes(page, "after the archived task left the list", (f) => !f.onDocument && f.task !== null);
   assert.equal(after.list, "pending-active-list");
-  assert.ok(["34", "36"].includes(after.task), `a neighbour of the archived task has the focus, not task ${after.task}`);
+  // The completed group held tasks 30 and 35: the row left above is the nearest.
+  assert.equal(after.task, "30");
 });
 
 test("the client detail's status toggle keeps the focus through its wait and the detail drawn anew", async (t) => {
