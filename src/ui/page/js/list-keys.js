@@ -90,6 +90,38 @@ function activeIndex(container, entry) {
   return chosen?.index ?? rowWithStops(list, 0, 1);
 }
 
+// What a screen reader is told of a list drawn a window at a time: how many
+// rows it has, where each drawn row stands among them and which is chosen,
+// as the grid pattern has it (a table, or rows of several controls) or the
+// listbox pattern (rows that are one choice each). A reader otherwise hears
+// the few rows drawn as the whole list.
+function describe(container, list, rows) {
+  const table = container.tagName === "TBODY" ? container.closest("table") : null;
+  const box = table ?? container;
+  const listbox = box.getAttribute("role") === "listbox";
+  if (!listbox) box.setAttribute("role", "grid");
+  const above = table ? table.querySelectorAll("thead tr").length : 0;
+  if (table) table.querySelectorAll("thead tr").forEach((row, index) => row.setAttribute("aria-rowindex", String(index + 1)));
+  if (!listbox) box.setAttribute("aria-rowcount", String(list.count + above));
+  for (const row of rows) {
+    const index = list.indexOf(row);
+    if (index === undefined || row.getAttribute("aria-hidden") === "true") continue;
+    if (listbox) {
+      if (!row.hasAttribute("role")) row.setAttribute("role", "option");
+      row.setAttribute("aria-setsize", String(list.count));
+      row.setAttribute("aria-posinset", String(index + 1));
+    } else {
+      row.setAttribute("role", "row");
+      row.setAttribute("aria-rowindex", String(above + index + 1));
+      for (const cell of row.children) {
+        const role = cell.getAttribute("role");
+        if ((!role && !cell.matches(STOPS)) || role === "cell") cell.setAttribute("role", "gridcell");
+      }
+    }
+    if (!row.hasAttribute("aria-selected")) row.setAttribute("aria-selected", String(row.classList.contains("is-selected")));
+  }
+}
+
 // The row `row` (index `index`) becomes the active one.
 function activate(container, entry, row, index) {
   const chosen = chosenRow(container, entry, entry.list());
@@ -102,6 +134,7 @@ function activate(container, entry, row, index) {
 // active row is not in the document.
 function arrange(container, entry, rows) {
   const list = entry.list();
+  describe(container, list, rows);
   const index = activeIndex(container, entry);
   for (const row of rows) {
     const own = list.indexOf(row);
@@ -243,4 +276,136 @@ export function rovingRows(container, parts, windowed, added) {
     arrange(container, entry, rows);
     added?.(rows);
   };
+}
+
+// The focus a redraw takes away. A row's control is disabled while its
+// action waits, a reload draws the rows anew (the focused one may be gone),
+// a detail draws its lists into new containers: each time the engine gives
+// the focus to the document, and the next arrow key would scroll the page,
+// the next Tab start again at the top. The focus goes back to the control
+// the user was on, else its row, else the nearest row of the same list.
+//
+// last: where the focus was in a list: { element, container, anchor (the
+// nearest element with an id around the container and the container's own
+// selector, to find it again when drawn anew), key, index, path }.
+let last = null;
+// The control whose disabling moved the focus to its row: it takes the
+// focus back once it is enabled again, if the focus is still on that row.
+let lent = null;
+let restoring = false;
+
+function anchorOf(container) {
+  let box = container;
+  while (box && !box.id) box = box.parentElement;
+  if (!box) return null;
+  const own = box === container ? "" : container.tagName.toLowerCase() + [...container.classList].map((name) => `.${CSS.escape(name)}`).join("");
+  return { id: box.id, own };
+}
+
+function findContainer(place) {
+  if (place.container.isConnected) return place.container;
+  if (!place.anchor) return null;
+  const box = document.getElementById(place.anchor.id);
+  const found = place.anchor.own ? box?.querySelector(place.anchor.own) : box;
+  return found && lists.has(found) ? found : null;
+}
+
+// Where `element` is in the list it belongs to; null when in none.
+function placeOf(element) {
+  for (let box = element.parentElement; box; box = box.parentElement) {
+    const entry = lists.get(box);
+    if (!entry) continue;
+    const row = rowHolding(box, element);
+    const index = row ? entry.list().indexOf(row) : undefined;
+    if (index === undefined) return null;
+    const path = [];
+    for (let node = element; node !== row; node = node.parentElement) path.unshift([...node.parentElement.children].indexOf(node));
+    return { element, container: box, anchor: anchorOf(box), key: rowKeys.get(row) ?? null, index, path };
+  }
+  return null;
+}
+
+function focusable(element) {
+  return Boolean(element?.isConnected) && !element.disabled && !element.closest("[hidden], [inert]");
+}
+
+function giveFocus(element) {
+  if (!element.matches(STOPS) && !element.hasAttribute("tabindex")) element.tabIndex = -1;
+  element.focus({ preventScroll: true });
+  return document.activeElement === element;
+}
+
+function lostFocus() {
+  const active = document.activeElement;
+  return !active || active === document.body || active === document.documentElement || active.disabled === true;
+}
+
+// The row of `place` drawn now, and what lies at its path there.
+function drawnPlace(place) {
+  const container = findContainer(place);
+  const entry = container && lists.get(container);
+  if (!entry) return null;
+  const list = entry.list();
+  const index = place.key === null ? (place.index < list.count ? place.index : undefined) : list.indexOfKey(place.key);
+  if (index === undefined) return { container, entry, list, row: null };
+  const row = list.bringIn(index);
+  let target = row;
+  for (const step of place.path) target = target?.children[step];
+  return { container, entry, list, row, index, target };
+}
+
+function restoreFocus() {
+  if (lent) {
+    const active = document.activeElement;
+    const drawn = drawnPlace(lent);
+    if (drawn?.row && (lostFocus() || active === drawn.row) && focusable(drawn.target) && drawn.target !== drawn.row) {
+      if (giveFocus(drawn.target)) lent = null;
+      return;
+    }
+  }
+  if (!last || !lostFocus()) return;
+  if (last.element.isConnected && !last.element.disabled) return;
+  const drawn = drawnPlace(last);
+  if (!drawn) return;
+  const { container, entry, list, row, target } = drawn;
+  if (row) {
+    if (target && target !== row && focusable(target) && giveFocus(target)) return;
+    const from = last;
+    if (row.isConnected && giveFocus(row)) {
+      if (target && target !== row) lent = from;
+      return;
+    }
+  }
+  if (!list.count) return;
+  const from = Math.min(last.index, list.count - 1);
+  const to = rowWithStops(list, from, 1) ?? rowWithStops(list, from, -1);
+  if (to !== undefined) focusRow(container, entry, to, 0);
+}
+
+function keepFocus() {
+  if (restoring) return;
+  restoring = true;
+  try {
+    restoreFocus();
+  } finally {
+    restoring = false;
+  }
+}
+
+if (typeof document !== "undefined") {
+  document.addEventListener(
+    "focusin",
+    (event) => {
+      const place = placeOf(event.target);
+      if (!restoring && lent && place?.container !== findContainer(lent)) lent = null;
+      last = place ?? null;
+    },
+    true,
+  );
+  new MutationObserver(keepFocus).observe(document.documentElement, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    attributeFilter: ["disabled"],
+  });
 }

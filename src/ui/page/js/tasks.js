@@ -53,18 +53,24 @@ export function taskRow(task, archived = false) {
   const clientName = pick(task, "clientName", "client_name");
   const scheduled = pick(task, "scheduledDate", "scheduled_date");
   const description = escapeHtml(task?.description);
+  // Each control is named with its task: a screen reader moving from row to
+  // row hears which task the box or the button acts on.
+  const named = (text) => escapeHtml(`${text}: ${task?.description ?? ""}`);
+  const boxText = completed ? "Marcar como pendiente" : "Marcar como completada";
   let action = "";
   if (archived) {
     action =
       `<button type="button" class="icon-button pending-task-delete" data-pending-task-id="${id}" ` +
-      `aria-label="Eliminar tarea archivada" title="Eliminar tarea archivada">🗑</button>`;
+      `aria-label="${named("Eliminar tarea archivada")}" title="Eliminar tarea archivada">🗑</button>`;
   } else if (completed) {
-    action = `<button type="button" class="secondary-action pending-task-archive" data-pending-task-id="${id}">Archivar</button>`;
+    action =
+      `<button type="button" class="secondary-action pending-task-archive" data-pending-task-id="${id}" ` +
+      `aria-label="${named("Archivar")}">Archivar</button>`;
   }
   return (
     `<article class="pending-task-row${completed ? " is-completed" : ""}" data-pending-task-row="${id}">` +
-    `<label class="pending-task-check" title="${completed ? "Marcar como pendiente" : "Marcar como completada"}">` +
-    `<input type="checkbox" class="pending-task-toggle" data-pending-task-id="${id}"` +
+    `<label class="pending-task-check" title="${boxText}">` +
+    `<input type="checkbox" class="pending-task-toggle" data-pending-task-id="${id}" aria-label="${named(boxText)}"` +
     `${completed ? " checked data-task-completed" : ""}${archived ? " disabled data-task-archived" : ""}></label>` +
     `<div class="pending-task-text">` +
     `<strong class="pending-task-client-name">${clientName ? escapeHtml(clientName) : "Tarea general"}</strong>` +
@@ -89,19 +95,22 @@ async function runAction(control, work, reload, completed = undefined) {
   try {
     showToast(await work());
     done = true;
-    try {
-      await reload?.();
-    } catch {
-      // Each reload shows its own failure where it draws.
-    }
   } catch (err) {
     showToast(errorText(err));
   } finally {
+    // The wait ends before the reload draws the rows anew: a control drawn
+    // disabled could not take back the focus it had.
     waiting.delete(taskId);
     for (const drawn of new Set([control, ...document.querySelectorAll(`[data-pending-task-id="${taskId}"]`)])) {
       if (done && kind === TOGGLE && drawn.classList.contains(TOGGLE)) drawn.toggleAttribute("data-task-completed", completed);
       showTaskControl(drawn);
     }
+  }
+  if (!done) return;
+  try {
+    await reload?.();
+  } catch {
+    // Each reload shows its own failure where it draws.
   }
 }
 

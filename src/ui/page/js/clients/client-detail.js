@@ -43,10 +43,16 @@ const DETAIL_OWNER = { messageLineId: CLIENT_DETAIL_MESSAGE_ID, claim: selection
 function markSelected(clientId) {
   showClient(clientId);
   for (const element of document.querySelectorAll("[data-client-id].is-selected")) {
-    if (Number(element.dataset.clientId) !== clientId) element.classList.remove("is-selected");
+    if (Number(element.dataset.clientId) !== clientId) mark(element, false);
   }
   if (clientId === null) return;
-  for (const element of document.querySelectorAll(`[data-client-id="${clientId}"]`)) element.classList.add("is-selected");
+  for (const element of document.querySelectorAll(`[data-client-id="${clientId}"]`)) mark(element, true);
+}
+
+// A row that states aria-selected keeps it in step with the mark.
+function mark(element, selected) {
+  element.classList.toggle("is-selected", selected);
+  if (element.hasAttribute("aria-selected")) element.setAttribute("aria-selected", String(selected));
 }
 
 function byId(id) {

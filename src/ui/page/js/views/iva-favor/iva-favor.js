@@ -53,7 +53,7 @@ function periodOption(balance, selected, version) {
   const zero = Number(balance.remainingCents) === 0 ? " is-zero" : "";
   const suffix = version ? ` · ${escapeHtml(version)}` : "";
   return (
-    `<button type="button" class="iva-period-option${selected ? " is-selected" : ""}" aria-pressed="${selected}" ` +
+    `<button type="button" role="option" class="iva-period-option${selected ? " is-selected" : ""}" aria-selected="${selected}" ` +
     `data-iva-source-period="${escapeHtml(periodKey(balance))}" data-iva-source-filing="${escapeHtml(balance.filingId)}">` +
     `<span class="iva-period-text"><strong>${escapeHtml(periodTitle(balance))}</strong>` +
     `<small>Saldo declarado ${formatCents(balance.declaredCents)}${suffix}</small></span>` +
@@ -85,7 +85,7 @@ function drawNoContributor() {
   if (els.ivaNoAnalysisMessage) {
     els.ivaNoAnalysisMessage.textContent = "Selecciona un contribuyente de la lista para consultar sus declaraciones de IVA.";
   }
-  if (els.ivaPeriodList) els.ivaPeriodList.innerHTML = "";
+  if (els.ivaPeriodList) fillRows(els.ivaPeriodList, []);
   if (els.ivaPeriodDetail) els.ivaPeriodDetail.innerHTML = "";
   shownDetail = null;
 }
@@ -111,13 +111,25 @@ function drawWorkspace(contributor) {
   ivaView.selectedFilingId = selected;
   if (els.ivaPeriodList) {
     const versions = versionLabels(periods, filings);
-    els.ivaPeriodList.innerHTML = periods.length
-      ? periods.map((period, index) => periodOption(period, sameId(period.filingId, selected), versions[index])).join("")
-      : emptyBlock(
-          reviewed
-            ? "Este contribuyente no tiene saldos de IVA a favor originados en los acuses revisados."
-            : "El escaneo aún no identificó importes de IVA en los acuses de este contribuyente.",
-        );
+    // One Tab stop, keyed by filing: a pick draws the periods anew and the
+    // focus stays on the period picked.
+    fillRows(
+      els.ivaPeriodList,
+      periods.length
+        ? lazyRows(
+            periods,
+            (period, index) => periodOption(period, sameId(period.filingId, selected), versions[index]),
+            (period) => `filing ${period.filingId}`,
+            (period) => sameId(period.filingId, selected),
+          )
+        : [
+            emptyBlock(
+              reviewed
+                ? "Este contribuyente no tiene saldos de IVA a favor originados en los acuses revisados."
+                : "El escaneo aún no identificó importes de IVA en los acuses de este contribuyente.",
+            ),
+          ],
+    );
   }
   shownDetail = { balance, filings };
   drawDetail();

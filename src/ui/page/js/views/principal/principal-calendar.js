@@ -2,6 +2,7 @@
 // with the day counts of the dashboard data (none while it is loading).
 import { els } from "../../elements.js";
 import { escapeHtml, MONTH_NAMES } from "../../helpers.js";
+import { fillRows } from "../../progressive.js";
 import { state } from "../../state.js";
 import { dayCounts, monthLayout } from "./principal-model.js";
 import { dashboardView, isoDate, todayIso } from "./principal-state.js";
@@ -24,7 +25,7 @@ function dayCell(year, month, day, count, { today, selected, fiel }) {
   const label =
     `${day} de ${MONTH_NAMES[month - 1]} de ${year}` + (count > 0 ? `, ${count} vencimiento(s)` : ", sin vencimientos");
   return (
-    `<button type="button" role="gridcell" class="${classes.join(" ")}" data-date="${date}" ` +
+    `<button type="button" role="option" class="${classes.join(" ")}" data-date="${date}" ` +
     `aria-label="${escapeHtml(label)}" aria-selected="${date === selected ? "true" : "false"}">` +
     `<span class="calendar-day-number">${day}</span>` +
     (count > 0 ? `<span class="calendar-day-count">${count}</span>` : "") +
@@ -45,9 +46,21 @@ export function drawCalendar() {
   const counts = dayCounts(dashboardView.data);
   const marks = { today: todayIso(), selected: dashboardView.selectedDay, fiel: fielDates(dashboardView.data) };
   const cells = [];
-  for (let i = 0; i < blanks; i++) cells.push('<span class="calendar-day is-empty" aria-hidden="true"></span>');
+  const keys = [];
+  for (let i = 0; i < blanks; i++) {
+    cells.push('<span class="calendar-day is-empty" aria-hidden="true"></span>');
+    keys.push(`blank ${i}`);
+  }
   for (let day = 1; day <= days; day++) {
     cells.push(dayCell(year, month, day, counts.get(isoDate(year, month, day)) ?? 0, marks));
+    keys.push(isoDate(year, month, day));
   }
-  grid.innerHTML = cells.join("");
+  // A list of one Tab stop, its days keyed by date: a pick draws it anew and
+  // the focus stays on the day picked; the arrows go by day and by week.
+  fillRows(grid, Object.assign(cells, { key: (index) => keys[index] }));
+  // The days only are counted, the blanks before the first are no choice.
+  for (const day of grid.querySelectorAll("[data-date]")) {
+    day.setAttribute("aria-setsize", String(days));
+    day.setAttribute("aria-posinset", String(Number(day.dataset.date.slice(8))));
+  }
 }
