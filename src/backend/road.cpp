@@ -45,6 +45,8 @@ Query period_query(std::uint16_t year, std::uint8_t month) {
 }
 
 Result<http::Response> exchange(const Call& call, http::BodyUse read) {
+    // The short secrets of a command count in its own texts alone.
+    begin_command_secrets();
     auto server = parse_server_url(call.url);
     if (!server) return fail(std::move(server).error());
     if (call.month) {
@@ -67,11 +69,12 @@ Result<http::Response> exchange(const Call& call, http::BodyUse read) {
         if (call.body) request.body = *call.body;
         request.body_source = call.body_source;
     }
-    // Whatever secret goes out, or comes back, is known from here on.
+    // Whatever secret goes out is held from here on; what comes back is
+    // learnt, apart, so that no reply can push a held one out.
     if (call.body) remember_secrets_in(*call.body);
     auto response = http::send(request);
     if (!response) return fail(transport_failure(std::move(response).error()));
-    remember_secrets_in(response->body);
+    learn_secrets_in(response->body);
     return std::move(*response);
 }
 
