@@ -1,5 +1,6 @@
 #include "backend/auth.hpp"
 
+#include "backend/known_secrets.hpp"
 #include "backend/road.hpp"
 #include "backend/session.hpp"
 
@@ -40,6 +41,8 @@ Result<Unit> logout(const std::string& url) {
     const std::optional<std::string> carried = session_token();
     auto reply = post_json(url, "/api/auth/logout", json::Value::object(), "El cierre de sesión", &carried);
     clear_session_token_if(carried);
+    // The passwords typed in this session are no secret of the next one.
+    forget_passwords();
     if (!reply) return fail(std::move(reply).error());
     return Unit{};
 }

@@ -45,6 +45,8 @@ Query period_query(std::uint16_t year, std::uint8_t month) {
 }
 
 Result<http::Response> exchange(const Call& call, http::BodyUse read) {
+    // The short secrets of a command count in its own texts alone.
+    begin_command_secrets();
     auto server = parse_server_url(call.url);
     if (!server) return fail(std::move(server).error());
     if (call.month) {
@@ -67,11 +69,12 @@ Result<http::Response> exchange(const Call& call, http::BodyUse read) {
         if (call.body) request.body = *call.body;
         request.body_source = call.body_source;
     }
-    // Whatever secret goes out, or comes back, is known from here on.
+    // Whatever secret goes out is held from here on; what comes back is
+    // learnt, apart, so that no reply can push a held one out.
     if (call.body) remember_secrets_in(*call.body);
     auto response = http::send(request);
     if (!response) return fail(transport_failure(std::move(response).error()));
-    remember_secrets_in(response->body);
+    learn_secrets_in(response->body);
     return std::move(*response);
 }
 
@@ -87,8 +90,8 @@ namespace {
 
 // Only the top-level "error" string counts; a refusal is never built into a
 // tree to find it.
-std::optional<std::string> error_member(std::string_view body, json::Source source) {
-    auto e = json::top_level_string(body, source, "error");
+std::optional<std::string> error_member(std::string_view body, json::Source source, bool head) {
+    auto e = json::top_level_string(body, source, "error", head);
     if (!e) return std::nullopt;
     // The backend's own sentence, with only the secrets known by value masked.
     return mask_known_secrets(*e);
@@ -96,13 +99,17 @@ std::optional<std::string> error_member(std::string_view body, json::Source sour
 
 }  // namespace
 
-std::optional<std::string> error_in_text(std::string_view text) { return error_member(text, json::Source::Text); }
+std::optional<std::string> error_in_text(std::string_view text, bool head) {
+    return error_member(text, json::Source::Text, head);
+}
 
-std::optional<std::string> error_in_bytes(std::string_view bytes) { return error_member(bytes, json::Source::Bytes); }
+std::optional<std::string> error_in_bytes(std::string_view bytes, bool head) {
+    return error_member(bytes, json::Source::Bytes, head);
+}
 
 std::string inline_failure(const http::Response& response, const InlineTexts& texts) {
     if (texts.error_body && !response.body_error) {
-        if (auto e = error_in_bytes(response.body)) return std::move(*e);
+        if (auto e = error_in_bytes(response.body, response.cut)) return std::move(*e);
     }
     return fill(texts.failed, http::status_text(response.status));
 }
@@ -125,9 +132,12 @@ std::string truncate_response_text(std::string_view text, std::span<const std::s
 
 std::string describe_response_error(const http::Response& response, std::string_view label) {
     std::string text = response.body_error ? std::string() : body_text(response);
-    if (auto e = error_in_text(text)) return std::move(*e);
+    if (auto e = error_in_text(text, response.cut)) return std::move(*e);
     std::string out = std::string(label) + " respondió con HTTP " + http::status_text(response.status);
     std::string excerpt = truncate_response_text(text);
+    // The head holds the excerpt's characters many times over; only masks or
+    // blanks could leave it short, and the body goes on past it.
+    if (response.cut && !excerpt.empty() && !excerpt.ends_with("\u2026")) excerpt += "\u2026";
     if (!excerpt.empty()) out += ": " + excerpt;
     return out;
 }

@@ -26,8 +26,7 @@ Query period_query(std::uint16_t year, std::uint8_t month);
 // 5,000 IVA filings: 1-4 MB) many times over, and no more, so that no reply
 // can take the memory. A longer body is not read further and answers the
 // style's body text naming the limit. A failed status's body is read up to
-// the lower of this and http::kRefusalBodyLimit; past it the status answers
-// alone.
+// the lower of this and http::kRefusalBodyLimit; past it, its head answers.
 inline constexpr std::uint64_t kRecordReplyLimit = http::kDefaultBodyLimit;  // one record, or a short list
 inline constexpr std::uint64_t kListReplyLimit = 64'000'000;                 // the office's lists
 inline constexpr std::uint64_t kFileReplyLimit = 1'000'000'000;              // a file as a byte array

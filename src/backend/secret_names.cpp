@@ -24,7 +24,7 @@ public:
     }
     Folded(const Folded&) = delete;  // its text may lie in itself
     Folded& operator=(const Folded&) = delete;
-    bool has(std::string_view word) const { return text_.find(word) != std::string_view::npos; }
+    bool is(std::string_view word) const { return text_ == word; }
 
 private:
     char small_[64];
@@ -35,14 +35,24 @@ private:
 }  // namespace
 
 bool names_secret(std::string_view key) {
+    // The names the program holds secrets under, and the headers that carry
+    // credentials, in any case and spelling; never a name that merely holds
+    // one of their words ("secretaria", "token_type", "passwordHint").
+    static constexpr std::string_view kNames[] = {
+        "token",         "accesstoken",     "refreshtoken",    "devicecode",  "password",
+        "confirmpassword", "currentpassword", "newpassword",   "smtppassword", "secret",
+        "clientsecret",  "authorization",   "proxyauthorization", "cookie",   "setcookie"};
+    if (key.size() > 64) return false;
     const Folded k(key);
-    return k.has("token") || k.has("password") || k.has("secret") || k.has("devicecode") || k.has("authorization") ||
-           k.has("cookie");
+    for (std::string_view name : kNames) {
+        if (k.is(name)) return true;
+    }
+    return false;
 }
 
 bool names_secret_header(std::string_view name) {
     const Folded k(name);
-    return k.has("authorization") || k.has("cookie");
+    return k.is("authorization") || k.is("proxyauthorization") || k.is("cookie") || k.is("setcookie");
 }
 
 HeldSecret held_secret(std::string_view member) {

@@ -4,9 +4,10 @@
 
 namespace quelvar::backend {
 
-// A key that names a token, password, secret, device code, authorization or
-// cookie, in any case and spelling (snake_case, camelCase, kebab-case): its
-// value is never shown, though nothing is learnt from it.
+// A key that is one of the names the program holds secrets under, or a
+// credential header's (Authorization, Cookie and their kin), in any case and
+// spelling (snake_case, camelCase, kebab-case), matched whole: its value is
+// never shown, though nothing is learnt from it.
 bool names_secret(std::string_view key);
 
 // A header whose whole value is a credential: Authorization, Cookie and

@@ -18,6 +18,9 @@ constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kMask = "***";
 // JSON strings are read inside JSON strings down to this depth.
 constexpr int kDepth = 4;
+// Percent escapes are read this many times over: an address carried in the
+// query of another, and once more.
+constexpr int kPercentRounds = 3;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Any byte beyond ASCII counts as part of a letter.
@@ -218,13 +221,54 @@ Decoded decode_python(const Level& at, std::size_t begin, std::size_t end) {
     return decode_with(at, begin, end, character_escape<python_escape_at>);
 }
 
-Decoded decode_percent(const Level& at, std::size_t begin, std::size_t end) {
-    return decode_with(at, begin, end, [](std::string_view text, std::size_t i, std::size_t e, std::string& out) {
+// Percent escapes read; with `plus`, plus signs as blanks, as forms write them.
+Decoded decode_percent(const Level& at, std::size_t begin, std::size_t end, bool plus) {
+    return decode_with(at, begin, end, [plus](std::string_view text, std::size_t i, std::size_t e, std::string& out) {
+        if (plus && text[i] == '+') {
+            out += ' ';
+            return std::size_t{1};
+        }
         char byte = 0;
         const std::size_t length = percent_at(text, i, e, byte);
         if (length != 0) out += byte;
         return length;
     });
+}
+
+// An HTML character reference at text[i], before `end`: by number (&#39;
+// &#x27;) or one of the names pages escape with: its length and the
+// character, or 0.
+std::size_t html_reference_at(std::string_view text, std::size_t i, std::size_t end, char32_t& c) {
+    if (text[i] != '&') return 0;
+    const std::size_t semi = text.substr(i, std::min<std::size_t>(end - i, 12)).find(';');
+    if (semi == npos || semi < 3) return 0;
+    const std::string_view name = text.substr(i + 1, semi - 1);
+    if (name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 7) return 0;
+        std::uint32_t v = 0;
+        for (char d : digits) {
+            const int n = hex ? hex_value(d) : is_digit(d) ? d - '0' : -1;
+            if (n < 0) return 0;
+            v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(n);
+        }
+        c = v == 0 || v > 0x10FFFF || (v >= 0xD800 && v < 0xE000) ? 0xFFFD : static_cast<char32_t>(v);
+        return semi + 1;
+    }
+    static constexpr std::pair<std::string_view, char32_t> kNames[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
+    for (const auto& [known, value] : kNames) {
+        if (name == known) {
+            c = value;
+            return semi + 1;
+        }
+    }
+    return 0;
+}
+
+Decoded decode_html(const Level& at, std::size_t begin, std::size_t end) {
+    return decode_with(at, begin, end, character_escape<html_reference_at>);
 }
 
 // Form values with their escapes read. The values after the '=' signs of
@@ -326,13 +370,12 @@ public:
             if (lengths_.size() <= v.size()) lengths_.resize(v.size() + 1);
             lengths_[v.size()] = true;
         }
-        for (std::string_view p : rules.anywhere) anywhere_.emplace_back(p);
         for (std::string_view p : rules.tokens) tokens_.emplace_back(p);
     }
 
     std::string run() {
         // Raw places are kept in 32 bits; a longer text goes unread.
-        if ((values_.empty() && anywhere_.empty() && tokens_.empty()) ||
+        if ((values_.empty() && tokens_.empty()) ||
             raw_.size() >= std::numeric_limits<std::uint32_t>::max()) {
             return std::string(raw_);
         }
@@ -346,16 +389,85 @@ private:
     // holds, in JSON's quotes and in Python's.
     void read(const Level& at, int depth, bool whole_is_value, bool search) {
         if (whole_is_value && whole_value(at)) return;
-        if (search) {
-            find_patterns(at);
-            // A value in an address or a form keeps its bytes behind escapes.
-            if ((!anywhere_.empty() || !tokens_.empty()) && has_percent_escape(at.text)) {
-                find_patterns(decode_percent(at, 0, at.text.size()).level());
-            }
+        if (search && !tokens_.empty()) {
+            find_patterns(at, quote_spans(at.text));
+            other_spellings(at);
         }
         if (keyed_) find_keyed(at);
         read_strings(at, depth);
         read_single_quoted(at, depth);
+    }
+
+    // The level with its percent escapes read, as addresses and forms carry
+    // a value, also escaped more than once (a redirection's address inside
+    // another's query), and with its HTML character references read.
+    void other_spellings(const Level& at) {
+        if (has_percent_escape(at.text)) {
+            if (at.text.find('+') != npos) find_patterns(decode_percent(at, 0, at.text.size(), true).level(), {});
+            Decoded once = decode_percent(at, 0, at.text.size(), false);
+            for (int round = 1;; ++round) {
+                find_patterns(once.level(), {});
+                if (round == kPercentRounds || !has_percent_escape(once.text)) break;
+                once = decode_percent(once.level(), 0, once.text.size(), false);
+            }
+        }
+        if (at.text.find('&') != npos) {
+            const Decoded html = decode_html(at, 0, at.text.size());
+            if (html.text != at.text) find_patterns(html.level(), {});
+        }
+    }
+
+    // The strings of a level, quoted as read_single_quoted walks them: where
+    // each opens and closes, and whether it holds a backslash.
+    struct Span {
+        std::size_t open, close;
+        bool escaped;
+    };
+    static std::vector<Span> quote_spans(std::string_view t) {
+        std::vector<Span> spans;
+        if (t.find('\\') == npos) return spans;  // no string is read decoded
+        std::size_t next_double = t.find('"'), next_single = t.find('\'');
+        for (std::size_t i = 0;; ++i) {
+            if (next_double < i) next_double = t.find('"', i);
+            if (next_single < i) next_single = t.find('\'', i);
+            i = std::min(next_double, next_single);
+            if (i >= t.size()) break;
+            const char mark = t[i];
+            if (mark == '\'' && i > 0 && is_word_byte(t[i - 1])) continue;
+            bool escaped = false;
+            std::size_t k = i + 1;
+            for (; k < t.size() && t[k] != mark; ++k) {
+                if (t[k] == '\\') {
+                    escaped = true;
+                    ++k;
+                }
+            }
+            if (k >= t.size()) {
+                (mark == '"' ? next_double : next_single) = npos;
+                continue;
+            }
+            spans.push_back({i, k, escaped});
+            i = k;
+        }
+        return spans;
+    }
+
+    // Whether text[b, e) runs from inside a string read decoded out past one
+    // of its quotes: its bytes there are the escapes' and spell nothing.
+    static bool straddles(const std::vector<Span>& spans, std::size_t b, std::size_t e) {
+        auto holding = [&](std::size_t x) -> const Span* {
+            auto after = std::upper_bound(spans.begin(), spans.end(), x,
+                                          [](std::size_t v, const Span& s) { return v < s.open; });
+            if (after == spans.begin()) return nullptr;
+            const Span& s = *(after - 1);
+            return x <= s.close ? &s : nullptr;
+        };
+        const Span* first = holding(b);
+        const Span* last = holding(e - 1);
+        if (first != nullptr && first == last && b > first->open && e - 1 < first->close) return false;
+        const bool cut_first = first != nullptr && b != first->open && first->escaped;
+        const bool cut_last = last != nullptr && e - 1 != last->close && last->escaped;
+        return cut_first || cut_last;
     }
 
     // The whole as it is (a value may begin or end with blanks), else
@@ -368,14 +480,13 @@ private:
         return (b > 0 || e < at.text.size()) && candidate(at, b, e);
     }
 
-    void find_patterns(const Level& at) {
+    void find_patterns(const Level& at, const std::vector<Span>& spans) {
         const std::string_view t = at.text;
-        for (const Pattern& p : anywhere_) p.each(t, [&](std::size_t b, std::size_t e) { mark(at, b, e); });
         for (const Pattern& p : tokens_) {
             p.each(t, [&](std::size_t b, std::size_t e) {
                 const bool open = b == 0 || !is_word_byte(t[b - 1]) || !is_word_byte(t[b]);
                 const bool closed = e == t.size() || !is_word_byte(t[e]) || !is_word_byte(t[e - 1]);
-                if (open && closed) mark(at, b, e);
+                if (open && closed && (spans.empty() || !straddles(spans, b, e))) mark(at, b, e);
             });
         }
     }
@@ -530,7 +641,7 @@ private:
     bool keyed_;
     std::unordered_set<std::string_view> values_;
     std::vector<bool> lengths_;
-    std::vector<Pattern> anywhere_, tokens_;
+    std::vector<Pattern> tokens_;
     // For each raw place where masked bytes begin, where they end.
     std::vector<std::uint32_t> ends_;
 };
@@ -538,19 +649,5 @@ private:
 }  // namespace
 
 std::string mask_values(std::string_view text, const ValueRules& rules) { return Masker(text, rules).run(); }
-
-bool has_word_shape(std::string_view value) {
-    for (std::size_t i = 0; i < value.size();) {
-        if (value[i] == ' ') {
-            ++i;
-            continue;
-        }
-        const bool digits = is_digit(value[i]);
-        for (; i < value.size() && value[i] != ' '; ++i) {
-            if (digits ? !is_digit(value[i]) : !is_letter(value[i])) return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace quelvar::backend

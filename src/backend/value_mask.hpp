@@ -13,9 +13,12 @@ struct ValueRules {
     // header line ("Name: value") and the whole text.
     std::vector<std::string_view> values;
     bool keyed = false;
-    // Masked wherever they occur, also inside longer runs of text.
-    std::vector<std::string_view> anywhere;
-    // Masked wherever they stand whole: not joined to a letter or digit.
+    // Masked wherever they stand whole, not joined to a letter or digit: in
+    // the text as it is, inside its JSON and Python strings read decoded,
+    // and with its percent escapes read (once or more, plus signs as blanks
+    // or not) or its HTML character references. A place that runs from a
+    // string's content out past one of its quotes, where only the escapes
+    // spell the value, is no place of it.
     std::vector<std::string_view> tokens;
 };
 
@@ -23,9 +26,5 @@ struct ValueRules {
 // else is kept byte for byte. Linear in the text: every JSON string is read
 // decoded, down to a few strings inside strings.
 std::string mask_values(std::string_view text, const ValueRules& rules);
-
-// Whether a value could be an ordinary word or number of a sentence: every
-// part between blanks made of letters alone or of digits alone.
-bool has_word_shape(std::string_view value);
 
 }  // namespace quelvar::backend

@@ -14,11 +14,13 @@ Result<json::Bytes> download_backup(const std::string& url) {
     return backend::download_bytes(url, kPath, "El respaldo");
 }
 
-Result<json::Value> restore_backup(const std::string& url, json::Bytes content) {
+Result<json::Verbatim> restore_backup(const std::string& url, json::Bytes content) {
     // The same request as post_json, but the body {"content":[...]} is written
     // from the bytes while it is sent: the file is never held again as text.
+    // The backend's answer goes to the page as it came, checked but never
+    // built into a tree: a large one costs a few times its text.
     http::ByteArrayBody body("content", content);
-    return backend::labeled_request<json::Value>({.url = url,
+    return backend::labeled_request<json::Verbatim>({.url = url,
                                                   .method = http::Method::Post,
                                                   .path = std::string(kPath),
                                                   .body_source = &body,

@@ -11,6 +11,6 @@ namespace quelvar::settings {
 
 Result<json::Bytes> download_backup(const std::string& url);
 // Answers the backend's reply as it came, whatever JSON value it is.
-Result<json::Value> restore_backup(const std::string& url, json::Bytes content);
+Result<json::Verbatim> restore_backup(const std::string& url, json::Bytes content);
 
 }  // namespace quelvar::settings

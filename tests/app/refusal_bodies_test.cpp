@@ -1,10 +1,12 @@
 // What a command reads of a refusal (a status outside 200-299): its "error"
 // string or the head of its excerpt, from no more than the refusals' own
-// bound. A longer body is left where it is and the status speaks alone, so a
-// large refusal costs neither the memory nor the command's time limit.
+// bound. Of a longer body the head is read and the rest left where it is,
+// so a large refusal costs neither the memory nor the command's time limit,
+// and still answers what its head says.
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -55,20 +57,27 @@ protected:
     Reply bare(std::string_view name) { return answer(name, fake::Reply::empty(409)); }
 };
 
-TEST_F(RefusalBodies, PastTheBoundTheStatusAnswersAlone) {
+TEST_F(RefusalBodies, PastTheBoundItsHeadAnswers) {
     const std::string error = R"({"error":"Sin permiso"})";
     for (std::string_view name : kCommands) {
         SCOPED_TRACE(std::string(name));
-        const Reply status = bare(name);
-        ASSERT_FALSE(status.ok);
         EXPECT_EQ(answer(name, fake::Reply::json(padded(error, http::kRefusalBodyLimit), 409)), err("Sin permiso"));
-        EXPECT_EQ(answer(name, fake::Reply::json(padded(error, http::kRefusalBodyLimit + 1), 409)), status);
+        EXPECT_EQ(answer(name, fake::Reply::json(padded(error, http::kRefusalBodyLimit + 1), 409)),
+                  err("Sin permiso"));
+
+        // A plain refusal past the bound answers the excerpt of its head, as
+        // a shorter one with more than the excerpt's characters does.
+        const Reply excerpt = answer(name, fake::Reply::text("Error interno " + std::string(5'000, 'x'), 500));
+        ASSERT_FALSE(excerpt.ok);
+        EXPECT_EQ(answer(name, fake::Reply::text("Error interno " + std::string(http::kRefusalBodyLimit, 'x'), 500)),
+                  excerpt);
+        EXPECT_EQ(answer(name, fake::Reply::text("Error interno ", 500).endless("x", 200'000'000)), excerpt);
 
         // Without an announced length reading stops at the bound: the rest is
         // never downloaded (what went out beyond it sat in the sockets' buffers).
         const std::size_t sent_before = backend.endless_bytes_sent();
         EXPECT_EQ(answer(name, fake::Reply::json(R"({"error":"Sin permiso","detalle":")", 409).endless("x", 200'000'000)),
-                  status);
+                  err("Sin permiso"));
         EXPECT_LT(backend.endless_bytes_sent() - sent_before, http::kRefusalBodyLimit + 24'000'000);
     }
 }
@@ -89,21 +98,29 @@ TEST_F(RefusalBodies, TheErrorIsFoundPastLargeOtherMembers) {
 }
 
 // A refusal of 63 MB that comes three quarters into the time limit answers
-// before the limit is out, whether it announces its length or not. Before,
-// it was read whole and built into a tree long after the limit.
-TEST_F(RefusalBodies, ALateLargeRefusalAnswersWithinTheLimit) {
+// soon after it begins, whether it announces its length or not. Before, it
+// was read whole and built into a tree long after the limit. Timed from when
+// the reply begins, with room for a machine whose every core is busy: the
+// fixture's own cost of serving it is no part of the answer.
+TEST_F(RefusalBodies, ALateLargeRefusalAnswersSoonAfterItBegins) {
     const std::string body = R"({"detalle":)" + detail_list(63'000'000) + R"(,"error":"Sin permiso"})";
     const Reply status = bare("get_iva_favor");
-    scale_limit_of("get_iva_favor", 2000ms);
+    scale_limit_of("get_iva_favor", 4000ms);
+    constexpr auto kWait = 3000ms;
     const fake::Reply replies[] = {
-        fake::Reply::json(body, 409).after(1500ms),
-        fake::Reply::json(R"({"detalle":[)", 409).endless(R"({"id":1,"texto":"línea"},)", 63'000'000).after(1500ms),
+        fake::Reply::json(body, 409).after(kWait),
+        fake::Reply::json(R"({"detalle":[)", 409).endless(R"({"id":1,"texto":"línea"},)", 63'000'000).after(kWait),
     };
+    std::atomic<std::chrono::steady_clock::time_point::rep> arrived{0};
+    backend.set_observer([&](const fake::Request&) {
+        arrived = std::chrono::steady_clock::now().time_since_epoch().count();
+    });
     for (const fake::Reply& reply : replies) {
-        const auto begun = std::chrono::steady_clock::now();
         EXPECT_EQ(answer("get_iva_favor", reply), status);
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, 2000ms);
+        const auto begins = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(arrived.load())) + kWait;
+        EXPECT_LT(std::chrono::steady_clock::now() - begins, 1000ms);
     }
+    backend.set_observer(nullptr);
 }
 
 // Answers a 60 MB refusal under a cap on the address space; exits 0 when the

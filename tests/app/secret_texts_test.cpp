@@ -97,64 +97,65 @@ TEST_F(SecretTexts, SignInRepliesAndArgumentsNeverQuoteASecret) {
 }
 
 // Masking by value hides what was sent, not the words that happen to spell
-// it. Machine secrets are masked wherever they stand; a password wherever it
-// stands as a value, whatever its length, and, when no word or number spells
-// it, also wherever it stands whole; JSON strings are read decoded, so no
-// escaping hides either. The program's own words, and the backend's words
-// that merely spell a password, stay whole.
-TEST_F(SecretTexts, MaskedWhereTheyStandAsValuesWordsStayWhole) {
+// it. A secret of 8 characters or more is masked wherever it stands whole,
+// whatever its shape, in the backend's texts of any later command; a shorter
+// password only where it stands as a whole value in the reply to the command
+// that sent it. JSON strings are read decoded, so no escaping hides either.
+// The program's own words stay whole, even where a secret spells one.
+TEST_F(SecretTexts, LongSecretsHideWhereverTheyStandShortOnesInTheirOwnReply) {
     backend.on("POST", "/api/auth/login", Reply::json(R"({"token":"tk+Live/Abc==0123","user":)" + kUser + "}"));
     ASSERT_EQ(run("login", R"(,"input":{"username":"ana","password":"Contraseña2025"})"), ok(kUser));
     backend.on("PUT", "/api/usuarios/1/password", Reply::json("{}"));
-    for (const char* password : {"respaldo", "2025", "abc"}) {
-        ASSERT_EQ(run("reset_user_password", std::string(R"(,"userId":1,"password":")") + password + "\""),
-                  ok("null"));
-    }
+    ASSERT_EQ(run("reset_user_password", R"(,"userId":1,"password":"respaldo")"), ok("null"));
     const std::string users = "Los usuarios respondió con HTTP ";
+    const std::string reset = "El cambio de contraseña respondió con HTTP 500 Internal Server Error: ";
 
     struct Case {
         std::string name, members, method, path;
         Reply reply;
         std::string answer;
     } cases[] = {
-        // Masked: a password as a whole JSON string, as a bare value under a
-        // key, as a key=value value, as a line's value after its label, as
-        // the whole error text, in a reader's message; a short one too.
+        // A long password in a later command: as a whole JSON string, as a
+        // bare value, a key=value value, a line's value after its label, in
+        // a sentence, as the whole error text, in a reader's message.
         {"get_users", "", "GET", "/api/usuarios",
          Reply::json(R"({"detail":"abc","rejected":{"value":"respaldo"},"hint":"respaldo semanal"})", 500),
-         users + R"(500 Internal Server Error: {"detail":"***","rejected":{"value":"***"},"hint":"respaldo semanal"})"},
-        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"pin": 2025, "fecha":"2025-01-31"})", 500),
-         users + R"(500 Internal Server Error: {"pin": ***, "fecha":"2025-01-31"})"},
+         users + R"(500 Internal Server Error: {"detail":"abc","rejected":{"value":"***"},"hint":"*** semanal"})"},
         {"get_users", "", "GET", "/api/usuarios", Reply::text("GET /api/x?clave=respaldo&y=1\nIntento: respaldo", 400),
          users + "400 Bad Request: GET /api/x?clave=***&y=1\nIntento: ***"},
         {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"error":"respaldo"})", 403), "***"},
         {"get_users", "", "GET", "/api/usuarios", Reply::json(R"([{"id":"respaldo"}])"),
          R"(La respuesta de Los usuarios no es válida: invalid type: string "***", expected u64 at line 1 )"
          R"(column 17. Cuerpo recibido: [{"id":"***"}])"},
-        // Masked in other spellings: a password with ñ escaped, a token with
-        // its slash or plus escaped, after Bearer or inside a sentence.
+        {"download_backup", "", "GET", "/api/configuracion/respaldo",
+         Reply::json(R"({"error":"El respaldo no está disponible: el servidor de respaldo está ocupado"})", 503),
+         "El *** no está disponible: el servidor de *** está ocupado"},
+        // Other spellings: a password with ñ escaped, a token with its slash
+        // or plus escaped, after Bearer or inside a sentence.
         {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"detail":"Contrase\u00f1a2025 no cumple"})", 422),
          users + R"(422 Unprocessable Entity: {"detail":"*** no cumple"})"},
         {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"detail":"Bearer tk+Live\/Abc==0123"})", 401),
          users + R"(401 Unauthorized: {"detail":"Bearer ***"})"},
         {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"detail":"sesión tk\u002BLive/Abc==0123 vencida"})", 401),
          users + R"(401 Unauthorized: {"detail":"sesión *** vencida"})"},
-        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"error":"Sesióntk+Live/Abc==0123vencida"})", 401),
-         "Sesión***vencida"},
-        // Whole: the backend's sentences and the program's labels that spell
-        // a password, a year that is one, a short one inside words.
-        {"download_backup", "", "GET", "/api/configuracion/respaldo",
-         Reply::json(R"({"error":"El respaldo no está disponible: el servidor de respaldo está ocupado"})", 503),
-         "El respaldo no está disponible: el servidor de respaldo está ocupado"},
-        {"download_backup", "", "GET", "/api/configuracion/respaldo", Reply::text("ocupado", 503),
-         "El respaldo respondió con HTTP 503 Service Unavailable: ocupado"},
+        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"error":"Sesión tk+Live/Abc==0123, vencida"})", 401),
+         "Sesión ***, vencida"},
+        // A short password, as a whole value of its own command's reply.
+        {"reset_user_password", R"(,"userId":1,"password":"abc")", "PUT", "/api/usuarios/1/password",
+         Reply::json(R"({"detail":"abc","hint":"abcd abc"})", 500), reset + R"({"detail":"***","hint":"abcd abc"})"},
+        {"reset_user_password", R"(,"userId":1,"password":"2025")", "PUT", "/api/usuarios/1/password",
+         Reply::json(R"({"pin": 2025, "fecha":"2025-01-31"})", 500), reset + R"({"pin": ***, "fecha":"2025-01-31"})"},
+        // Whole: short passwords of earlier commands, a short one inside a
+        // sentence of its own reply, a long one inside a longer word, and the
+        // program's own words that spell a long one.
+        {"get_users", "", "GET", "/api/usuarios", Reply::json(R"({"pin": 2025, "detail":"abc"})", 500),
+         users + R"(500 Internal Server Error: {"pin": 2025, "detail":"abc"})"},
         {"create_user", R"(,"input":{"username":"ana","password":"usuario","role":"usuario"})", "POST",
          "/api/usuarios", Reply::json(R"({"error":"El usuario ana ya existe"})", 409), "El usuario ana ya existe"},
-        {"login", R"(,"input":{"username":"ana","password":"contraseña"})", "POST", "/api/auth/login",
-         Reply::json(R"({"error":"Usuario o contraseña incorrectos"})", 401), "Usuario o contraseña incorrectos"},
-        {"reset_user_password", R"(,"userId":2,"password":"x")", "PUT", "/api/usuarios/2/password",
-         Reply::text("sin cambios", 500),
-         "El cambio de contraseña respondió con HTTP 500 Internal Server Error: sin cambios"},
+        {"get_users", "", "GET", "/api/usuarios", Reply::text("respaldos semanales", 500),
+         users + "500 Internal Server Error: respaldos semanales"},
+        {"download_backup", "", "GET", "/api/configuracion/respaldo", Reply::text("ocupado", 503),
+         "El respaldo respondió con HTTP 503 Service Unavailable: ocupado"},
         {"get_database_backup_configuration", "", "GET", "/api/configuracion/respaldo-base",
          Reply::text("Respaldo 2025-01-31 fallido: abcd abc", 500),
          "La configuración del respaldo de la base de datos respondió con HTTP 500 Internal Server Error: "

@@ -3,6 +3,7 @@
 // nothing else is taken for one.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "backend/known_secrets.hpp"
@@ -20,6 +21,15 @@ protected:
 
     static void sent_password(const std::string& password) {
         remember_secrets_in(R"({"username":"ana","password":)" + test::str(password) + R"(,"confirmPassword":null})");
+    }
+    // A reply that lists `count` members of that name, each with its own
+    // value of 8 characters or more.
+    static void learnt_members(std::string_view name, int count) {
+        std::string body = "[";
+        for (int i = 0; i < count; ++i) {
+            body += std::string(i ? "," : "") + "{\"" + std::string(name) + "\":\"$2b$10$valor" + std::to_string(i) + "\"}";
+        }
+        learn_secrets_in(body + "]");
     }
     // As the page gets a refusal: its "error" string, or an excerpt of a body
     // without one, through the last filter of every error text.
@@ -124,6 +134,113 @@ TEST_F(SecretSpellings, RefusedSignInDoesNotShowThePassword) {
     const std::string input = test::obj({{"username", test::str("ana")}, {"password", test::str("secreto ")}});
     const auto answer = test::call("login", test::obj({{"url", test::str(backend.base_url())}, {"input", input}}));
     EXPECT_EQ(answer, test::err("[type=string_too_short, input_value='***', input_type=str]"));
+}
+
+// The held secrets against what replies list, and every spelling of a long
+// one wherever it stands whole; each case runs in a fresh book.
+struct Seen {
+    std::string name;
+    std::function<void()> before;
+    std::string text, shown;
+};
+
+TEST_F(SecretSpellings, HeldSecretsHideWhereverTheyStandWhole) {
+    const auto session = [] { remember_secret("tk-Sesion-4f9a8b7c"); };
+    const Seen cases[] = {
+        {"a refusal listing 64 passwords", [] {
+             sent_password("Zq9-oficina-77");
+             learnt_members("password", 64);
+         }, "La clave Zq9-oficina-77 ya se usó antes", "La clave *** ya se usó antes"},
+        {"a 401 listing 64 tokens", [&] {
+             session();
+             begin_command_secrets();
+             learnt_members("token", 64);
+         }, "Token tk-Sesion-4f9a8b7c inválido", "Token *** inválido"},
+        {"a user list of 70 password hashes, then the next refusal", [] {
+             sent_password("Zq9-oficina-77");
+             begin_command_secrets();
+             learnt_members("password", 70);
+             begin_command_secrets();
+         }, "Zq9-oficina-77: clave incorrecta", "***: clave incorrecta"},
+        {"an ordinary word, a later command", [] {
+             sent_password("mariposa");
+             begin_command_secrets();
+         }, "La clave mariposa no es válida", "La clave *** no es válida"},
+        {"words with blanks", [] { sent_password("mi perro fido"); }, "No aceptamos mi perro fido.",
+         "No aceptamos ***."},
+        {"an application password in four groups", [] {
+             remember_secrets_in(R"({"smtpHost":"smtp.x.com","smtpPassword":"abcd efgh ijkl mnop"})");
+         }, "SMTP 535: abcd efgh ijkl mnop no aceptada para a@x.mx", "SMTP 535: *** no aceptada para a@x.mx"},
+        {"a blank at its end, echoed trimmed", [] { sent_password("Zq9-oficina-77 "); },
+         "Clave rechazada: Zq9-oficina-77.", "Clave rechazada: ***."},
+        {"a token percent-encoded twice", [] { remember_secret("q7+Zx/Lm9Qa2Wb=="); },
+         "Ve a /login?next=%2Fapi%2Fy%3Fsid%3Dq7%252BZx%252FLm9Qa2Wb%253D%253D", "Ve a /login?next=%2Fapi%2Fy%3Fsid%3D***"},
+        {"HTML character references", [] { sent_password("clave&\"segura'9"); },
+         "<p>clave&amp;&quot;segura&#x27;9</p>", "<p>***</p>"},
+        {"every character a reference", [] { sent_password("mariposa"); },
+         "<b>&#109;&#97;&#114;&#105;&#112;&#111;&#115;&#97;</b>", "<b>***</b>"},
+        {"between tags", [] { sent_password("mariposa"); }, "<pre>mariposa</pre>", "<pre>***</pre>"},
+        {"decomposed", [] { sent_password("contrase\u00f1a"); }, "Clave: contrasen\u0303a no sirve",
+         "Clave: *** no sirve"},
+        {"after user: without a scheme", [] { sent_password("mariposa"); }, "ana:mariposa@smtp.x.com",
+         "ana:***@smtp.x.com"},
+        {"the old token after sign-out", [&] {
+             session();
+             forget_passwords();
+             begin_command_secrets();
+         }, "Token tk-Sesion-4f9a8b7c vencido", "Token *** vencido"},
+    };
+    for (const Seen& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.before();
+        EXPECT_EQ(as_error(c.text), c.shown);
+        EXPECT_EQ(as_excerpt(c.text), c.shown);
+    }
+}
+
+// Nothing that is not a held secret standing whole changes: a short
+// password in a sentence, one of an earlier command or a signed-out session,
+// a member whose name merely holds a secret's word, a short token inside a
+// word or number.
+TEST_F(SecretSpellings, OrdinaryTextsComeBackAsTheyWere) {
+    const Seen cases[] = {
+        {"a short password with a mark", [] { sent_password("mayo."); }, "No hay declaraciones de mayo.", ""},
+        {"a short password inside a date", [] { sent_password("12-05"); }, "Vence el 2025-12-05", ""},
+        {"a greeting", [] { sent_password("Hola!"); }, "¡Hola! No hay pendientes.", ""},
+        {"digits in a sentence", [] { sent_password("740219"); }, "Folio 740219 registrado", ""},
+        {"short passwords of an earlier command", [] {
+             for (const char* p : {"mayo", "2025", "1"}) sent_password(p);
+             begin_command_secrets();
+         }, R"({"mes":"mayo","anio":"2025","id":"1","ids":[1,2]})", ""},
+        {"a password of a signed-out session", [] {
+             sent_password("mariposa");
+             forget_passwords();
+             begin_command_secrets();
+         }, "La mariposa monarca", ""},
+        {"names holding a secret's word", [] {}, R"(secretaria=Marisol, "token_type": "bearer", )"
+                                                 R"({"passwordHint":"mascota"}, tokens_restantes=0)", ""},
+        {"a short token inside a word", [] { learn_secrets_in(R"({"token":"abcd"})"); }, "abcdario", ""},
+        {"a short token inside a number", [] { learn_secrets_in(R"({"token":"2024"})"); }, "folio 120245", ""},
+    };
+    for (const Seen& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.before();
+        EXPECT_EQ(as_error(c.text), c.text);
+        EXPECT_EQ(as_excerpt(c.text), c.text);
+    }
+}
+
+// A short password is masked where it stands as a whole value in its own
+// command's reply, and there alone.
+TEST_F(SecretSpellings, ShortPasswordsHideAsValuesOfTheirOwnReply) {
+    sent_password("1234");
+    const std::string body = R"({"detail":[{"loc":["body","password"],"input":"1234"}],"folio":"12345"})";
+    const std::string masked = R"({"detail":[{"loc":["body","password"],"input":"***"}],"folio":"12345"})";
+    EXPECT_EQ(as_excerpt(body), masked);
+    begin_command_secrets();
+    EXPECT_EQ(as_excerpt(body), body);
 }
 
 }  // namespace

@@ -83,14 +83,17 @@ TEST(RedactSecrets, ValuesOfSecretKeysAreMasked) {
     for (const auto& c : cases) EXPECT_EQ(redact_secrets(c.in), c.out) << c.in;
 }
 
+// Names are matched whole, in any case and spelling; a name that merely
+// holds a secret's word is an ordinary one.
 TEST(RedactSecrets, KeyNames) {
     for (const char* key : {"token", "Token", "accessToken", "refresh_token", "password", "smtpPassword",
-                            "PASSWORD_HASH", "clientSecret", "secret", "x-secret-y", "device_code", "deviceCode",
-                            "Authorization", "Proxy-Authorization", "Cookie", "set-cookie", "pass_word"}) {
+                            "clientSecret", "secret", "device_code", "deviceCode", "Authorization",
+                            "Proxy-Authorization", "Cookie", "set-cookie", "pass_word", "new_password"}) {
         EXPECT_TRUE(names_secret(key)) << key;
     }
     for (const char* key : {"", "user", "tok", "passwd", "secre", "clientId", "email", "user_code", "code",
-                            "device"}) {
+                            "device", "secretaria", "token_type", "tokenExpiresAt", "passwordHint",
+                            "tokens_restantes", "x-secret-y", "cookieConsent", "authorizationLevel"}) {
         EXPECT_FALSE(names_secret(key)) << key;
     }
 }

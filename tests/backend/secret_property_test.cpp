@@ -1,10 +1,13 @@
 // Generated secrets echoed in generated shapes never show, and generated
 // sentences without a secret come back as they were, whatever the replies
-// before them held. Each case runs from its own seed, printed when it fails;
-// seeds that once failed stay in the list below.
+// before them held. Each run draws new seeds from the clock and prints the
+// first; a case runs from its own seed, printed when it fails, and seeds that
+// once failed stay in the list below. A fixed number of cases bounds the run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -19,8 +22,16 @@ namespace quelvar::backend {
 namespace {
 
 constexpr int kCases = 10000;
-constexpr std::uint64_t kFirstSeed = 0x5EC12E7;
 const std::uint64_t kKeptSeeds[] = {0, 0x5EC12E7, 0x5EC12EC, 0x5EC1308, 0x5EC7E1D};
+
+// This run's first seed: new each run, shown so that a failure can be run
+// again and kept above.
+std::uint64_t first_seed(std::string_view test) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto seed = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+    std::cout << "[ seeds    ] " << test << ": " << seed << " to " << seed + kCases - 1 << std::endl;
+    return seed;
+}
 
 class Gen {
 public:
@@ -132,31 +143,45 @@ struct Echo {
     std::string before, spelled, after;
 };
 
-// A password as people choose them: an ordinary word, digits alone, or any
-// characters, 1 to 64, sometimes with blanks at its ends.
-std::string password(Gen& g) {
-    static const char* const kWords[] = {"mariposa", "contraseña", "secreto", "girasol", "pingüino",
-                                         "otoño",    "Zacatecas",  "árbol",   "canción", "mi clave"};
+// A password as people choose them, 1 to 40 characters: ordinary words,
+// digits alone, or any characters (marks, blanks, quotes, backslashes,
+// letters beyond ASCII), sometimes with blanks at its ends. `longest` bounds
+// its characters.
+std::size_t characters(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+std::string password(Gen& g, std::size_t longest = 40) {
+    static const char* const kWords[] = {"mariposa", "contraseña", "secreto", "girasol", "pingüino", "otoño",
+                                         "Zacatecas", "árbol",     "canción", "mi",      "perro",    "fido",
+                                         "mayo",     "2025",       "abcd",    "efgh",    "1",        "Hola"};
     static const char* const kChars[] = {"a", "b", "x", "Q", "Z", "m",  "ñ", "á", "é", "ü", "Ñ", "0",
                                          "1", "7", "9", " ", "'", "\"", "+", "/", "=", "%", "&", "-",
-                                         "_", ".", "@", "!", "?", "\\", ":", ";", "#", "🔑"};
+                                         "_", ".", "@", "!", "?", "\\", ":", ";", "#", "🔑", "<", ">"};
     std::string s;
     switch (g.below(3)) {
-        case 0: s = g.pick(kWords); break;
+        case 0:
+            for (std::size_t n = 1 + g.below(4); n > 0; --n) s += (s.empty() ? "" : " ") + std::string(g.pick(kWords));
+            break;
         case 1:
             for (std::size_t n = 1 + g.below(12); n > 0; --n) s += static_cast<char>('0' + g.below(10));
             break;
         default:
-            for (std::size_t n = 1 + g.below(64); n > 0; --n) s += g.pick(kChars);
+            for (std::size_t n = 1 + g.below(40); n > 0; --n) s += g.pick(kChars);
             break;
     }
-    if (g.chance(25)) s = " " + s;
-    if (g.chance(25)) s += " ";
-    // Blanks alone show nothing. Marks alone may spell a piece of an escaped
-    // string read at the wrong depth (a password :\ between two of its
-    // quotes), where masking it is more than needed and changes the text
-    // around: the secret still never shows, but the check could not tell.
-    if (s.find_first_of("abxQZmñáéüÑ0179🔑") == std::string::npos) s += "k";
+    if (g.chance(20)) s = " " + s;
+    if (g.chance(20)) s += " ";
+    // Blanks alone show nothing.
+    if (s.find_first_not_of(' ') == std::string::npos) s += "k";
+    while (characters(s) > longest) {
+        s.pop_back();
+        while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+        if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0x80) s.pop_back();
+    }
+    if (s.find_first_not_of(' ') == std::string::npos) s = "k";
     return s;
 }
 
@@ -283,6 +308,9 @@ std::string as_error(std::string_view sentence) {
 }
 std::string as_excerpt(std::string_view body) { return redact_composed(truncate_response_text(body)); }
 
+// A secret of 8 characters or more hides in every shape, in a later command
+// too and after replies that list many learnt members; a shorter one hides
+// where it stands as a whole value in its own command's reply.
 void echo_case(std::uint64_t seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     forget_secrets_for_tests();
@@ -290,14 +318,26 @@ void echo_case(std::uint64_t seed) {
     const bool machine = g.chance(30);
     const std::string secret = machine ? token(g) : password(g);
     if (machine) {
-        remember_secrets_in(R"({"token":")" + json_content(secret, false, g.chance(50)) +
-                            R"(","token_type":"bearer","user":{"id":1,"username":"ana"}})");
+        remember_secret(secret);
     } else {
         remember_secrets_in(R"({"username":"ana","password":")" + json_content(secret, g.chance(50), false) +
                             R"(","confirmPassword":null})");
     }
+    const bool held_long = characters(secret) >= kLongSecret;
+    if (held_long && g.chance(50)) {
+        // Replies that list more members than either book keeps.
+        std::string reply = "[";
+        for (std::size_t n = 60 + g.below(20); n > 0; --n) {
+            reply += std::string(reply.size() > 1 ? "," : "") + R"({"password":"$2b$10$h)" + std::to_string(n) +
+                     R"(","token":"tk-)" + std::to_string(seed) + "-" + std::to_string(n) + "\"}";
+        }
+        learn_secrets_in(reply + "]");
+        if (g.chance(50)) begin_command_secrets();
+    }
     bool excerpt = g.chance(40);
-    const Echo e = shaped(g, secret, machine, !excerpt);
+    // A short one is a value of its own command's reply; a long one may stand
+    // anywhere.
+    const Echo e = held_long ? shaped(g, secret, true, !excerpt) : shaped(g, secret, false, !excerpt);
     std::string text = e.before + e.spelled + e.after;
     std::vector<bool> wraps;  // innermost first: Python's or JSON's
     for (std::size_t depth = g.below(4); depth > 0; --depth) {
@@ -319,7 +359,8 @@ void echo_case(std::uint64_t seed) {
 
 TEST(SecretProperty, EchoedSecretsNeverShow) {
     for (std::uint64_t seed : kKeptSeeds) echo_case(seed);
-    for (int i = 0; i < kCases && !HasFailure(); ++i) echo_case(kFirstSeed + static_cast<std::uint64_t>(i));
+    const std::uint64_t first = first_seed("echoes");
+    for (int i = 0; i < kCases && !HasFailure(); ++i) echo_case(first + static_cast<std::uint64_t>(i));
 }
 
 // Sentences of ordinary words, among them the values of earlier replies'
@@ -346,7 +387,16 @@ void sentence_case(std::uint64_t seed) {
             reply += "\"" + std::string(g.pick(kKeys)) + "\":\"" + value + "\",";
         }
         reply += R"("token":")" + token(g) + R"("})";
-        remember_secrets_in(reply);
+        learn_secrets_in(reply);
+    }
+    // Short passwords of earlier commands, whatever their shape, among them
+    // the sentence's own words; the long one of this one stands nowhere.
+    for (std::size_t n = g.below(3); n > 0; --n) {
+        const std::string short_one = g.chance(50) ? password(g, kLongSecret - 1) : std::string(g.pick(kWords));
+        if (characters(short_one) < kLongSecret) {
+            remember_secrets_in(R"({"username":"ana","password":")" + json_content(short_one, false, false) + "\"}");
+        }
+        begin_command_secrets();
     }
     remember_secrets_in(R"({"username":"ana","password":"Xq7#p-)" + std::to_string(seed) + "\"}");
     std::string sentence;
@@ -356,12 +406,14 @@ void sentence_case(std::uint64_t seed) {
     }
     if (g.chance(50)) sentence += ".";
     EXPECT_EQ(as_error(sentence), sentence);
+    EXPECT_EQ(as_excerpt(sentence), sentence);
     forget_secrets_for_tests();
 }
 
 TEST(SecretProperty, SentencesWithoutSecretsComeBackAsTheyWere) {
     for (std::uint64_t seed : kKeptSeeds) sentence_case(seed);
-    for (int i = 0; i < kCases && !HasFailure(); ++i) sentence_case(kFirstSeed + static_cast<std::uint64_t>(i));
+    const std::uint64_t first = first_seed("sentences");
+    for (int i = 0; i < kCases && !HasFailure(); ++i) sentence_case(first + static_cast<std::uint64_t>(i));
 }
 
 }  // namespace

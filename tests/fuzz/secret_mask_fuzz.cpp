@@ -1,6 +1,8 @@
 // The masking of known secrets over any text and any secret: it never
-// crashes, and a secret echoed as a whole JSON string, in Python's single
-// quotes or form-encoded after a key never shows.
+// crashes; a secret echoed as a whole JSON string, in Python's single quotes
+// or form-encoded after a key never shows in its command's texts; a long one
+// never shows in a sentence of a later command either, where a short one
+// leaves the sentence as it was.
 //   input: one byte of flags, one byte of the secret's length, the secret,
 //   then the text to mask.
 #include <cstddef>
@@ -77,6 +79,12 @@ void check(std::string_view secret, const std::string& before, const std::string
     if (mask_known_secrets(before + spelled + after) != before + "***" + after) std::abort();
 }
 
+std::size_t characters(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -95,6 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(secret, "{\"input\":\"", escaped(secret, "\""), "\"}");
         check(secret, "input_value='", escaped(secret, "'"), "', x");
         check(secret, "a=1&clave=", percent(secret), "&b=2");
+        // A later command: a long secret still hides where it stands whole;
+        // a short one no longer counts.
+        begin_command_secrets();
+        const std::string before = "La clave (", after = ") no sirve";
+        if (characters(secret) >= kLongSecret) {
+            check(secret, before, std::string(secret), after);
+        } else {
+            const std::string sentence = before + std::string(secret) + after;
+            if (mask_known_secrets(sentence) != sentence) std::abort();
+        }
     }
     return 0;
 }

@@ -1,5 +1,10 @@
 // Client data export and import: bytes carried both ways unopened, the
-// import's answer passed through, and the texts of both labels.
+// import's answer passed through as it came, and the texts of both labels.
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "settings_command_fixture.hpp"
@@ -33,9 +38,11 @@ TEST_F(SettingsCommand, ImportSendsTheBytesAndPassesTheAnswerThrough) {
         std::string content, body, reply, answer;
     } cases[] = {
         {"[]", R"({"content":[]})", R"({"message":"Sin cambios"})", R"({"message":"Sin cambios"})"},
+        // Members in the backend's order, its spacing and escapes kept.
         {"[123,34,0,255]", R"({"content":[123,34,0,255]})",
          R"({"z":[3,{"b":1,"a":null}],"message":"Importados 3","imported":3})",
-         R"({"imported":3,"message":"Importados 3","z":[3,{"a":null,"b":1}]})"},
+         R"({"z":[3,{"b":1,"a":null}],"message":"Importados 3","imported":3})"},
+        {"[1]", R"({"content":[1]})", R"({ "n": 1.50, "t": "aé\/" })", R"({ "n": 1.50, "t": "aé\/" })"},
         {"[1]", R"({"content":[1]})", R"( "listo" )", R"("listo")"},
         {"[1]", R"({"content":[1]})", "null", "null"},
     };
@@ -50,6 +57,46 @@ TEST_F(SettingsCommand, ImportSendsTheBytesAndPassesTheAnswerThrough) {
     EXPECT_EQ(test::call("restore_backup", R"({"url":"sin puerto","content":"e30="})"),
               err("invalid args `content` for command `restore_backup`: invalid type: string \"e30=\", expected a "
                   "sequence"));
+}
+
+// An answer that is not one JSON value is still refused with its excerpt.
+TEST_F(SettingsCommand, AnImportAnswerThatIsNoValueIsRefused) {
+    for (const std::string reply : {"", "[1,", "{\"a\":1} x", "[1e999]"}) {
+        SCOPED_TRACE(reply);
+        const test::Reply answer = run_against({"POST", kPath, R"({"content":[1]})"}, Reply::json(reply),
+                                               "restore_backup", ",\"content\":[1]");
+        EXPECT_FALSE(answer.ok);
+        EXPECT_TRUE(answer.text.starts_with("La respuesta de La restauración no es válida: ")) << answer.text;
+    }
+}
+
+// Answers a 30 MB import answer of ten million empty arrays under a cap on
+// the address space of a few times its size; exits 0 when it passes through
+// whole. Before, its tree took 24 times the answer and the command failed.
+[[noreturn]] void import_answer_under_a_memory_cap() {
+    mallopt(M_ARENA_MAX, 1);  // one heap: the cap counts data, not each thread's reserve
+    fake::FakeBackend backend;
+    std::string reply = "[";
+    while (reply.size() < 30'000'000) reply += "[],";
+    reply.back() = ']';
+    backend.on("POST", kPath, Reply::json(reply));
+    long vm_kb = 0;
+    std::ifstream proc("/proc/self/status");
+    for (std::string line; std::getline(proc, line);)
+        if (line.starts_with("VmSize:")) vm_kb = std::stol(line.substr(7));
+    // The backend's copy of the answer, six times the answer, and room for
+    // the threads.
+    const rlim_t cap = rlim_t(vm_kb) * 1024 + 7 * reply.size() + 256ull * 1024 * 1024;
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    const test::Reply answer =
+        test::call("restore_backup", R"({"url":")" + backend.base_url() + R"(","content":[1]})");
+    std::exit(answer.ok && answer.text == reply ? 0 : 3);
+}
+
+TEST(MigrationDeathTest, ALargeImportAnswerPassesThroughInAFewTimesItsSize) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(import_answer_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ const Body kBodies[] = {
      R"({"smtpPassword":"***","smtpUser":"m","smtpPort":"x","accessToken":"***","refreshToken":"***",)"
      R"("clientSecret":"***","Password":"***","list":[})"},
     // A bare value runs to the next blank, comma or bracket.
-    {R"(<html>"session_token": tk-live</html> <p>)", R"(<html>"session_token": "***" <p>)"},
+    {R"(<html>"access_token": tk-live</html> <p>)", R"(<html>"access_token": "***" <p>)"},
 };
 
 const char* kSecrets[] = {"live", "hunter2", "42"};

@@ -51,7 +51,10 @@ struct Transfer {
     std::uint64_t taken = 0;              // bytes of the body read so far
     std::optional<std::uint64_t> length;  // the Content-Length that response announces
     bool over_limit = false;              // the body was left, being longer than `limit`
+    bool cut = false;                     // a refusal's head was read to `limit` and the rest left
 };
+
+bool is_refusal(int status) { return status < 200 || status > 299; }
 
 bool starts_with_ignore_case(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -126,7 +129,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
             t->stopped_after_head = true;
             return 0;  // aborts the transfer; the body stays unread
         }
-        if (t->length && *t->length > t->limit) {
+        if (t->length && *t->length > t->limit && !is_refusal(t->status)) {
             t->over_limit = true;
             return 0;  // a body announced too long is not read at all
         }
@@ -144,7 +147,15 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     // Whatever the body claims, no more than the limit is ever held: a body
     // that goes on for ever ends the exchange here, not the memory.
     if (length > t->limit - t->taken) {
-        t->over_limit = true;
+        if (is_refusal(t->status)) {
+            // A refusal answers from its head: what fits is kept, the rest
+            // is left with the connection.
+            t->body.append(data, static_cast<size_t>(t->limit - t->taken));
+            t->taken = t->limit;
+            t->cut = true;
+        } else {
+            t->over_limit = true;
+        }
         return 0;
     }
     t->taken += length;
@@ -359,6 +370,7 @@ Result<Response, Error> outcome(CURL* h, const Leg& leg, bool followed, CURLcode
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (transfer.over_limit) return Response{int(status), {}, too_large(transfer.named_limit)};
+    if (transfer.cut) return Response{int(status), std::move(transfer.body), std::nullopt, true};
     if (code == CURLE_OK || (transfer.stopped_after_head && code == CURLE_WRITE_ERROR)) {
         return Response{int(status), std::move(transfer.body), std::nullopt};
     }

@@ -58,8 +58,9 @@ inline constexpr std::uint64_t kDefaultBodyLimit = 8'000'000;
 
 // The longest body of a failed status read: a refusal is wanted only for its
 // "error" text or the first 1,200 characters of its excerpt, and this holds
-// either many times over. A longer one is left unread, not downloaded to the
-// end, and the status speaks alone.
+// either many times over. Of a longer one, whatever length it announces,
+// this many bytes are read as its head and the connection is let go
+// (Response::cut).
 inline constexpr std::uint64_t kRefusalBodyLimit = 1'000'000;
 
 struct Request {
@@ -101,6 +102,7 @@ struct Response {
     int status = 0;
     std::string body;                 // raw bytes read
     std::optional<Error> body_error;  // set when the body could not be read to its end (deadline, cut off, limit)
+    bool cut = false;                 // `body` is the head of a longer refusal, read to its limit
 };
 
 // Sends one request and waits for the whole response (or only its head when

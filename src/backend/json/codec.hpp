@@ -230,6 +230,28 @@ struct Codec<Bytes> {
 
 bool read_value(Reader& r, Value& out);
 
+// A JSON value handed on as the text it came in: checked as a value would be
+// read (numbers in range, escapes that name characters, nesting), never
+// built into a tree, and written back byte for byte, so that a large one
+// costs its text and no more.
+struct Verbatim {
+    std::string text;
+    bool operator==(const Verbatim&) const = default;
+};
+
+template <>
+struct Codec<Verbatim> {
+    static bool read(Reader& r, Verbatim& out) {
+        r.check_skipped_values();
+        if (r.peek() == Reader::kEnd) return r.fail_eof_value();
+        const char* begin = r.cursor();
+        if (!r.skip_value()) return false;
+        out.text.assign(begin, r.cursor());
+        return true;
+    }
+    static void write(std::string& out, const Verbatim& v) { out += v.text; }
+};
+
 template <>
 struct Codec<Value> {
     static bool read(Reader& r, Value& out) { return read_value(r, out); }

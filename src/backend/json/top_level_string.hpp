@@ -15,7 +15,10 @@ namespace quelvar::json {
 // that name is a string; of a name given twice the last one counts, as in a
 // parsed object. None when the text is not valid JSON (from `Source::Bytes`:
 // invalid UTF-8 in a string included), not an object, or the member is
-// missing or not a string.
-std::optional<std::string> top_level_string(std::string_view text, Source source, std::string_view name);
+// missing or not a string. With `head`, the text is the first part of a
+// longer one: where it ends before the object does, the member as read up
+// to there counts, and a character cut at its end is left out.
+std::optional<std::string> top_level_string(std::string_view text, Source source, std::string_view name,
+                                            bool head = false);
 
 }  // namespace quelvar::json
