@@ -238,7 +238,7 @@ async function step(page, name, data, rng, more, log) {
   // Only keys that went further than a screen take it out of the document.
   const far = typeof expected === "number" && Math.abs(expected) > before.height;
   if (read && expected !== null && !(now === null && far)) {
-    assert.notEqual(now, null, `${where()}: row ${read.key} read before is gone (the user's scroll ${expected === "kept" ? 0 : expected}; ${JSON.stringify([read, before.scrollTop, await probe(page, "state"), await probe(page, "read")])})`);
+    assert.notEqual(now, null, `${where()}: row ${read.key} read before is gone (the user's scroll ${expected === "kept" ? 0 : expected})`);
     const moved = read.top - now;
     const wanted = expected === "kept" ? 0 : expected;
     // What lies above shrank with the view at the top, or what lies below
@@ -286,11 +286,14 @@ for (const name of Object.keys(VIEWS)) {
     // Every seed runs; the first failure is thrown, naming the others.
     const failures = [];
     for (const { seed, steps, plain } of SEEDS) {
-      const { page, assertClean, data } = await openView(t, name);
       const rng = random(seed);
       const more = plain ? null : random(seed ^ 0x5eed);
       const log = [];
+      let page = null;
       try {
+        const opened = await openView(t, name);
+        page = opened.page;
+        const { assertClean, data } = opened;
         if (name === "contribuyentes") {
           // A client picked far down: its row stays marked, and only it.
           await probe(page, "drag", 0.3);
@@ -307,7 +310,7 @@ for (const name of Object.keys(VIEWS)) {
         error.message = `seed ${seed}: ${error.message}`;
         failures.push(error);
       }
-      await page.close();
+      await page?.close();
     }
     if (failures.length > 1) failures[0].message += ` (seeds failing too: ${failures.slice(1).map((e) => e.message.split(":")[0]).join(", ")})`;
     if (failures.length) throw failures[0];
