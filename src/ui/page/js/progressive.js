@@ -243,6 +243,9 @@ class WindowedList {
       if (!keep && !fresh) {
         keep = this.anchor(view);
         if (!keep) {
+          // Nothing drawn shows: the rows the jump comes to lie where they
+          // are counted, whatever the stand-in before took up.
+          this.drift = 0;
           keep = this.counted(view, box);
           jumpedToEnd = Boolean(keep) && (this.endBefore ?? atEnd(view.scroller));
         }
@@ -288,6 +291,19 @@ class WindowedList {
       redraw = false;
       keep = null;
       hold = null;
+    }
+    // Close to the list's first line, the stand-in before the drawn lines
+    // can take up no more of rows that lie higher than counted: the list
+    // lies where counted again, the scroll position taking the difference,
+    // in this frame, the rows staying where they show.
+    const lead = this.spacers.lead;
+    const margin = Math.max(MIN_MARGIN, view.bottom - view.top);
+    if (this.drift <= -0.5 && lead?.isConnected && (parseFloat(lead.style.height) || 0) < 2 * margin && !keyScrolling() && !this.besideOthers(view.scroller)) {
+      const drift = Math.round(this.drift);
+      const top = view.scroller.scrollTop;
+      lead.style.height = `${(parseFloat(lead.style.height) || 0) - drift}px`;
+      view.scroller.scrollTop = top - drift;
+      this.drift -= drift;
     }
     // The scroll written above moves the rows within what shows, not what shows.
     this.reading = this.anchor(view);
