@@ -26,9 +26,10 @@
 // after a scroll, takes it anywhere else, and a view at rest stays. A jump
 // to the end (the scroll bar) finds the end there: the rows drawn there are
 // new to the user and lie where they end. While an End key's scroll is on
-// its way the lists keep their heights, so that the end it goes to is the
-// true one; so does a list wholly above what shows, whose rows measured
-// anew would move those read below it.
+// its way, and while the view rests at the end it went to, the lists keep
+// their heights, so that the end it goes to is the true one; so does a list
+// wholly above what shows, whose rows measured anew would move those read
+// below it.
 //
 // A list is emptied or replaced only by filling its container anew; a
 // container emptied some other way ends its long list, which then never
@@ -36,7 +37,7 @@
 import { atEnd, roomOf, viewOf } from "./list-geometry.js";
 import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys } from "./list-reading.js";
 import { rovingRows } from "./list-keys.js";
-import { driveLists, endKeyScrolling, keyScrolling, updateSoon } from "./list-scrolls.js";
+import { driveLists, endKeyHolds, keyScrolling, updateSoon } from "./list-scrolls.js";
 import { LinePositions } from "./row-window.js";
 
 // Lists of up to this many rows are drawn whole.
@@ -210,10 +211,11 @@ class WindowedList {
     }
     // The row read at the last frame, before the layout changed since.
     const read = this.reading;
-    // An End key's scroll on its way: the list keeps its height. So does a
+    // An End key's scroll on its way, or the view at the end it took it to:
+    // the list keeps its height. So does a
     // list wholly above what shows: what it measures anew (at another
     // width, say) would move the rows read below it.
-    let holdHeight = !fresh && endKeyScrolling();
+    let holdHeight = !fresh && endKeyHolds(this.endBefore ?? false);
     let redraw = fresh;
     let keep = hold;
     let view = null;
