@@ -212,9 +212,9 @@ class WindowedList {
     // The row read at the last frame, before the layout changed since.
     const read = this.reading;
     // An End key's scroll on its way, or the view at the end it took it to:
-    // the list keeps its height. So does a
-    // list wholly above what shows: what it measures anew (at another
-    // width, say) would move the rows read below it.
+    // the list keeps its height. So does a list wholly above what shows:
+    // what it measures anew (at another width, say) would move the rows
+    // read below it.
     let holdHeight = !fresh && endKeyHolds(this.endBefore ?? false);
     let redraw = fresh;
     let keep = hold;
@@ -283,8 +283,8 @@ class WindowedList {
         const left = roomOf(view.scroller) - view.scroller.scrollTop;
         if (left >= 0.5 && !this.takeUp(left)) view.scroller.scrollTop = roomOf(view.scroller);
       } else if (holdHeight) {
-        // What the rows drawn measure other than counted goes above them,
-        // for the end the scroll goes to to stay the list's end.
+        // What the rows drawn measure other than counted goes above them:
+        // the end the scroll goes to stays the list's end.
         const grown = container.getBoundingClientRect().height - box.height;
         if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && this.endBefore) view.scroller.scrollTop = roomOf(view.scroller);
       } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !this.besideOthers(view.scroller, target ? target.top - view.top : -Infinity)) {
