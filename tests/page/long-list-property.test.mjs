@@ -3,8 +3,9 @@
 // reloads with rows more or fewer above and below, a window width that lays
 // the rows out anew, the second list shown and hidden). After each step the
 // view has moved by the user's own amount (a correction keeps the row read
-// within a pixel of where it was), stays there once the page's own waits
-// are over, and the focus and the marked row are where the user left them.
+// within a pixel of where it was), stays there afterwards, and the focus
+// and the marked row are where the user left them; keys sent to a list's
+// focused row move the focus to a row that shows whole.
 // Each run draws new seeds and replays the seeds that once failed (see
 // seedsOfRun); a failure names its seed: QUELVAR_SEED=<seed> runs that seed
 // alone. bench/list-seeds.mjs runs many new seeds outside the suite.
@@ -30,7 +31,9 @@ const KEPT = [
   [119531, STEPS, "plain"],
 ];
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, fresh: 2, steps: STEPS });
-// Longer than any wait of the page's own after a scroll (300 ms).
+// How long the view must then stay put: longer than a wait after a scroll
+// that the page might take up again (the page once settled lists 300 ms
+// after scrolls ended).
 const QUIET = 450;
 
 // Views under test: where their rows are, what scrolls them, how they reload.
