@@ -309,7 +309,7 @@ for (const name of Object.keys(VIEWS)) {
         for (let i = 0; i < steps; i++) await step(page, name, data, rng, more, log);
         assertClean();
       } catch (error) {
-        console.error(`long-list property run failed: view ${name}, QUELVAR_SEED=${seed}`);
+        console.error(`long-list property run failed: view ${name}, QUELVAR_SEED=${seed}: ${error.message.split("\n")[0]}`);
         error.message = `seed ${seed}: ${error.message}`;
         failures.push(error);
       }
