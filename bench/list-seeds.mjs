@@ -59,7 +59,7 @@ function runBatch(list) {
 function failuresOf({ list, code, output }) {
   const failed = new Map();
   for (const match of output.matchAll(/(?:error: \S*\s*)(seed (\d+): [^\n]*)/g)) failed.set(Number(match[2]), match[1]);
-  for (const match of output.matchAll(/QUELVAR_SEED=(\d+)/g)) if (!failed.has(Number(match[1]))) failed.set(Number(match[1]), "failed");
+  for (const match of output.matchAll(/QUELVAR_SEED=(\d+)(?:: ([^\n]*))?/g)) if (!failed.has(Number(match[1]))) failed.set(Number(match[1]), match[2] ?? "failed");
   if (code !== 0 && failed.size === 0) failed.set(list.join(","), `the run ended with ${code}:\n${output.slice(-2000)}`);
   return failed;
 }
