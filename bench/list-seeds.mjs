@@ -39,7 +39,7 @@ for (let i = 0; i < seeds.length; i += batch) batches.push(seeds.slice(i, i + ba
 
 function runBatch(list) {
   const [command, commandArgs] = inWindow
-    ? [path.join(root, "tests/e2e/run.sh"), [build, path.join(root, "tests/e2e/long-list-property.test.mjs")]]
+    ? [path.join(root, "tests/e2e/run.sh"), [build, "--script", "--test", path.join(root, "tests/e2e/long-list-property.test.mjs")]]
     : [process.execPath, ["--test", path.join(root, "tests/page/long-list-property.test.mjs")]];
   return new Promise((resolve) => {
     const child = spawn(command, commandArgs, {
@@ -58,8 +58,8 @@ function runBatch(list) {
 // and the assertion that names it.
 function failuresOf({ list, code, output }) {
   const failed = new Map();
-  for (const match of output.matchAll(/error: '(seed (\d+)[^']*)'/g)) failed.set(Number(match[2]), match[1]);
-  for (const match of output.matchAll(/QUELVAR_SEED=(\d+)/g)) if (!failed.has(Number(match[1]))) failed.set(Number(match[1]), "failed");
+  for (const match of output.matchAll(/(?:error: \S*\s*)(seed (\d+): [^\n]*)/g)) failed.set(Number(match[2]), match[1]);
+  for (const match of output.matchAll(/QUELVAR_SEED=(\d+)(?:: ([^\n]*))?/g)) if (!failed.has(Number(match[1]))) failed.set(Number(match[1]), match[2] ?? "failed");
   if (code !== 0 && failed.size === 0) failed.set(list.join(","), `the run ended with ${code}:\n${output.slice(-2000)}`);
   return failed;
 }
@@ -72,13 +72,15 @@ await Promise.all(
   Array.from({ length: Math.min(jobs, queue.length) }, async () => {
     while (queue.length) {
       const result = await runBatch(queue.shift());
-      for (const [seed, what] of failuresOf(result)) failures.set(seed, what);
+      for (const [seed, what] of failuresOf(result)) {
+        failures.set(seed, what);
+        console.log(`FAILED ${seed}: ${what}`);
+      }
       done += result.list.length;
       console.log(`${done}/${count} seeds run, ${failures.size} failing`);
     }
   }),
 );
 const minutes = ((Date.now() - started) / 60_000).toFixed(1);
-for (const [seed, what] of failures) console.log(`FAILED ${seed}: ${what}`);
 console.log(`${count - failures.size} of ${count} new seeds passed (${failures.size} failed) in ${minutes} min`);
 process.exitCode = failures.size ? 1 : 0;

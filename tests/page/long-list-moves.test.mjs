@@ -34,15 +34,35 @@ test("Pendientes: open tasks read to their end, the archived ones shown below: s
   await page.mouse.wheel(0, -6000);
   await frames(page, 3);
   const left = () => page.evaluate(() => document.scrollingElement.scrollHeight - innerHeight - scrollY);
+  const room = () => page.evaluate(() => document.scrollingElement.scrollHeight - innerHeight);
+  // Where the page ended before rows drawn since made it longer.
+  const formerEnds = [];
   for (let turn = 0; turn < 100 && (await left()) > 1; turn++) {
+    const end = await room();
     await page.mouse.wheel(0, 300);
     await frames(page, 3);
+    if ((await room()) > end + 1) formerEnds.push(end);
   }
+  assert.ok(formerEnds.length > 0, "the fixture's last rows turn out taller than counted: the end moved on");
   await page.click("#toggle-pending-archived");
   await page.locator("#pending-archived-list .pending-task-row").first().waitFor();
   await frames(page, 3);
   await page.mouse.move(400, 300);
   const rows = ".pending-task-row";
+  // Back up to each end the page once had, by one wheel turn each: the
+  // view rests there.
+  for (const end of formerEnds.slice(-4).reverse()) {
+    const before = await rowRead(page, rows, "data-pending-task-row");
+    const from = await page.evaluate(() => scrollY);
+    const delta = Math.round(end - from);
+    if (delta === 0) continue;
+    await page.mouse.wheel(0, delta);
+    await page.waitForFunction((to) => Math.abs(scrollY - to) < 1, end, { polling: "raf", timeout: 20_000 }).catch(() => {});
+    await page.waitForTimeout(800);
+    await frames(page, 2);
+    const after = await rowRead(page, rows, "data-pending-task-row", before.key);
+    assert.ok(Math.abs(after.top - before.top + delta) < 1, `a wheel turn of ${delta} to an end the page once had (${end}): task ${before.key} moved from ${before.top} to ${after.top}`);
+  }
   for (const [steps, delta] of [[150, -1], [100, -3], [60, -12]]) {
     let before = await rowRead(page, rows, "data-pending-task-row");
     for (let step = 0; step < steps; step++) {

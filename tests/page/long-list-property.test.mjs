@@ -3,8 +3,9 @@
 // reloads with rows more or fewer above and below, a window width that lays
 // the rows out anew, the second list shown and hidden). After each step the
 // view has moved by the user's own amount (a correction keeps the row read
-// within a pixel of where it was), stays there once the page's own waits
-// are over, and the focus and the marked row are where the user left them.
+// within a pixel of where it was), stays there afterwards, and the focus
+// and the marked row are where the user left them; keys sent to a list's
+// focused row move the focus to a row that shows whole.
 // Each run draws new seeds and replays the seeds that once failed (see
 // seedsOfRun); a failure names its seed: QUELVAR_SEED=<seed> runs that seed
 // alone. bench/list-seeds.mjs runs many new seeds outside the suite.
@@ -30,7 +31,9 @@ const KEPT = [
   [119531, STEPS, "plain"],
 ];
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, fresh: 2, steps: STEPS });
-// Longer than any wait of the page's own after a scroll (300 ms).
+// How long the view must then stay put: longer than a wait after a scroll
+// that the page might take up again (the page once settled lists 300 ms
+// after scrolls ended).
 const QUIET = 450;
 
 // Views under test: where their rows are, what scrolls them, how they reload.
@@ -238,7 +241,7 @@ async function step(page, name, data, rng, more, log) {
   // Only keys that went further than a screen take it out of the document.
   const far = typeof expected === "number" && Math.abs(expected) > before.height;
   if (read && expected !== null && !(now === null && far)) {
-    assert.notEqual(now, null, `${where()}: row ${read.key} read before is gone (the user's scroll ${expected === "kept" ? 0 : expected}; ${JSON.stringify([read, before.scrollTop, await probe(page, "state"), await probe(page, "read")])})`);
+    assert.notEqual(now, null, `${where()}: row ${read.key} read before is gone (the user's scroll ${expected === "kept" ? 0 : expected})`);
     const moved = read.top - now;
     const wanted = expected === "kept" ? 0 : expected;
     // What lies above shrank with the view at the top, or what lies below
@@ -286,11 +289,14 @@ for (const name of Object.keys(VIEWS)) {
     // Every seed runs; the first failure is thrown, naming the others.
     const failures = [];
     for (const { seed, steps, plain } of SEEDS) {
-      const { page, assertClean, data } = await openView(t, name);
       const rng = random(seed);
       const more = plain ? null : random(seed ^ 0x5eed);
       const log = [];
+      let page = null;
       try {
+        const opened = await openView(t, name);
+        page = opened.page;
+        const { assertClean, data } = opened;
         if (name === "contribuyentes") {
           // A client picked far down: its row stays marked, and only it.
           await probe(page, "drag", 0.3);
@@ -303,11 +309,11 @@ for (const name of Object.keys(VIEWS)) {
         for (let i = 0; i < steps; i++) await step(page, name, data, rng, more, log);
         assertClean();
       } catch (error) {
-        console.error(`long-list property run failed: view ${name}, QUELVAR_SEED=${seed}`);
+        console.error(`long-list property run failed: view ${name}, QUELVAR_SEED=${seed}: ${error.message.split("\n")[0]}`);
         error.message = `seed ${seed}: ${error.message}`;
         failures.push(error);
       }
-      await page.close();
+      await page?.close();
     }
     if (failures.length > 1) failures[0].message += ` (seeds failing too: ${failures.slice(1).map((e) => e.message.split(":")[0]).join(", ")})`;
     if (failures.length) throw failures[0];

@@ -49,7 +49,8 @@ export function readingOf(container, windowed) {
       for (const child of container.children) {
         if (!rowKeys.has(child)) continue;
         const edges = child.getBoundingClientRect();
-        if (edges.bottom <= view.top) continue;
+        // Showing a pixel or less: read by no one.
+        if (edges.bottom <= view.top + 1) continue;
         if (edges.top >= view.bottom) break;
         rows.push({ key: rowKeys.get(child), offset: edges.top - view.top });
       }

@@ -37,13 +37,16 @@ export function updateSoon() {
 }
 
 // An End key's scroll goes to where the end was when the key went down:
-// while it is on its way, the lists keep their heights (what they measure
-// anew is taken up above what shows), so that this end is the true one.
-// Any other input ends it; so does the end of the scroll.
+// while it is on its way, and while the view stays at the end it took it
+// to, the lists keep their heights (what they measure anew is taken up
+// above what shows), so that this end is the true one. Any other input
+// ends it.
 let endKey = false;
 
-export function endKeyScrolling() {
-  return endKey && keyScrolling();
+// Whether the last key the user pressed was End, with no input since;
+// atEnd: whether the view is at its end now.
+export function endKeyHolds(atEnd) {
+  return endKey && (atEnd || keyScrolling());
 }
 
 function forgetEndKey() {

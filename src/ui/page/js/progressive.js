@@ -18,14 +18,18 @@
 // search), found again by its key when the rows have keys. A height counted
 // wrong is taken up by the stand-in above what shows rather than by moving
 // the scroll position: a scroll the engine is making (End, Home, a page key,
-// the wheel) would stop where the list moved it. Once scrolls end, the list
-// lies where it is counted again, unless another list in the same box shows
-// rows that the scroll would move.
+// the wheel) would stop where the list moved it. The stand-in keeps what it
+// took up (the drift) until the list's first line is drawn.
 //
-// The view moves by itself only to keep what the user reads in place: no
-// end the list once had, and no wait after a scroll, takes it anywhere
-// else. A jump to the end (the scroll bar, End) finds the end there: the
-// rows drawn there are new to the user and lie where they end.
+// The view moves by itself only to keep what the user reads in place, in
+// the frame that would have moved it: no end the list once had, and no wait
+// after a scroll, takes it anywhere else, and a view at rest stays. A jump
+// to the end (the scroll bar) finds the end there: the rows drawn there are
+// new to the user and lie where they end. While an End key's scroll is on
+// its way, and while the view rests at the end it went to, the lists keep
+// their heights, so that the end it goes to is the true one; so does a list
+// wholly above what shows, whose rows measured anew would move those read
+// below it.
 //
 // A list is emptied or replaced only by filling its container anew; a
 // container emptied some other way ends its long list, which then never
@@ -33,7 +37,7 @@
 import { atEnd, roomOf, viewOf } from "./list-geometry.js";
 import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys } from "./list-reading.js";
 import { rovingRows } from "./list-keys.js";
-import { driveLists, endKeyScrolling, keyScrolling, updateSoon } from "./list-scrolls.js";
+import { driveLists, endKeyHolds, keyScrolling, updateSoon } from "./list-scrolls.js";
 import { LinePositions } from "./row-window.js";
 
 // Lists of up to this many rows are drawn whole.
@@ -45,6 +49,8 @@ const MIN_MARGIN = 300;
 // Lines drawn in a list not shown yet; it is measured once it shows.
 const UNSEEN_LINES = 30;
 const FIRST_ESTIMATE = 48;
+// A row showing this much or less (px) at the top is not the one read.
+const SLIVER = 1;
 // Passes of measuring and drawing again within one frame.
 const PASSES = 3;
 
@@ -205,8 +211,11 @@ class WindowedList {
     }
     // The row read at the last frame, before the layout changed since.
     const read = this.reading;
-    // An End key's scroll on its way: the list keeps its height.
-    const holdHeight = !fresh && endKeyScrolling();
+    // An End key's scroll on its way, or the view at the end it took it to:
+    // the list keeps its height. So does a list wholly above what shows:
+    // what it measures anew (at another width, say) would move the rows
+    // read below it.
+    let holdHeight = !fresh && endKeyHolds(this.endBefore ?? false);
     let redraw = fresh;
     let keep = hold;
     let view = null;
@@ -217,6 +226,7 @@ class WindowedList {
         return false;
       }
       view = viewOf(container);
+      if (pass === 0 && !fresh && !hold && box.bottom <= view.top + SLIVER) holdHeight = true;
       if (box.width !== this.width) {
         // Laid out anew at this width: the row read before stays put.
         if (this.width >= 0) {
@@ -235,6 +245,9 @@ class WindowedList {
       if (!keep && !fresh) {
         keep = this.anchor(view);
         if (!keep) {
+          // Nothing drawn shows: the rows the jump comes to lie where they
+          // are counted, whatever the stand-in before took up.
+          this.drift = 0;
           keep = this.counted(view, box);
           jumpedToEnd = Boolean(keep) && (this.endBefore ?? atEnd(view.scroller));
         }
@@ -270,8 +283,8 @@ class WindowedList {
         const left = roomOf(view.scroller) - view.scroller.scrollTop;
         if (left >= 0.5 && !this.takeUp(left)) view.scroller.scrollTop = roomOf(view.scroller);
       } else if (holdHeight) {
-        // What the rows drawn measure other than counted goes above them,
-        // for the end the scroll goes to to stay the list's end.
+        // What the rows drawn measure other than counted goes above them:
+        // the end the scroll goes to stays the list's end.
         const grown = container.getBoundingClientRect().height - box.height;
         if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && this.endBefore) view.scroller.scrollTop = roomOf(view.scroller);
       } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !this.besideOthers(view.scroller, target ? target.top - view.top : -Infinity)) {
@@ -280,6 +293,19 @@ class WindowedList {
       redraw = false;
       keep = null;
       hold = null;
+    }
+    // Close to the list's first line, the stand-in before the drawn lines
+    // can take up no more of rows that lie higher than counted: the list
+    // lies where counted again, the scroll position taking the difference,
+    // in this frame, the rows staying where they show.
+    const lead = this.spacers.lead;
+    const margin = Math.max(MIN_MARGIN, view.bottom - view.top);
+    if (this.drift <= -0.5 && lead?.isConnected && (parseFloat(lead.style.height) || 0) < 2 * margin && !keyScrolling() && !this.besideOthers(view.scroller)) {
+      const drift = Math.round(this.drift);
+      const top = view.scroller.scrollTop;
+      lead.style.height = `${(parseFloat(lead.style.height) || 0) - drift}px`;
+      view.scroller.scrollTop = top - drift;
+      this.drift -= drift;
     }
     // The scroll written above moves the rows within what shows, not what shows.
     this.reading = this.anchor(view);
@@ -341,7 +367,8 @@ class WindowedList {
   }
 
   // The first drawn row in sight, as { index, offset from the top of what
-  // shows }, or null. Drawn rows lie in the order of their indexes.
+  // shows }, or null. Drawn rows lie in the order of their indexes; a row
+  // that shows a pixel or less is read by no one.
   anchor(view) {
     if (view.bottom <= view.top) return null;
     const drawn = [];
@@ -351,7 +378,7 @@ class WindowedList {
     let high = drawn.length;
     while (low < high) {
       const middle = (low + high) >> 1;
-      if (rowAt(middle).getBoundingClientRect().bottom <= view.top) low = middle + 1;
+      if (rowAt(middle).getBoundingClientRect().bottom <= view.top + SLIVER) low = middle + 1;
       else high = middle;
     }
     if (low === drawn.length) return null;
