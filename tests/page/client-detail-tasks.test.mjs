@@ -66,7 +66,7 @@ test("task rows in open and archived form, and deleting an archived task", async
       completed: true,
       check: ["Marcar como pendiente", true, false],
       text: ["Sur", "Tarea 2", "fecha rara"],
-      buttons: [["secondary-action pending-task-archive", "Archivar", null, ""]],
+      buttons: [["secondary-action pending-task-archive", "Archivar", "Archivar: Tarea 2", ""]],
     },
   ]);
 
@@ -76,7 +76,7 @@ test("task rows in open and archived form, and deleting an archived task", async
       completed: true,
       check: ["Marcar como pendiente", true, true],
       text: ["Tarea general", "<i>Vieja</i>", "Sin fecha"],
-      buttons: [["icon-button pending-task-delete", "🗑", "Eliminar tarea archivada", "Eliminar tarea archivada"]],
+      buttons: [["icon-button pending-task-delete", "🗑", "Eliminar tarea archivada: <i>Vieja</i>", "Eliminar tarea archivada"]],
     },
   ]);
   await page.click(".pending-task-delete");

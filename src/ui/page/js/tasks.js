@@ -112,6 +112,11 @@ async function runAction(control, work, reload, completed = undefined) {
   } catch {
     // Each reload shows its own failure where it draws.
   }
+  // A task whose status changed may be drawn in another group, far from
+  // where it was; the focus went with it, and the user sees where.
+  const focused = document.activeElement;
+  const row = focused?.closest?.(".pending-task-row, .dashboard-task-row");
+  if (row && row.querySelector(`[data-pending-task-id="${taskId}"]`)) row.scrollIntoView({ block: "nearest" });
 }
 
 function taskIdOf(element) {
