@@ -100,10 +100,10 @@ function periodsReply(count) {
       operationNumber: String(270000000000 + i), periodicity: "mensual", selected: true, selectedManually: false,
     });
     balances.push({
-      clientId: 7, filingId: id, exercise, month, declaredCents: 1_000_000 + i, remainingCents: 900_000 + i,
+      clientId: 7, filingId: id, exercise, month, declaredCents: 987_654_321 + i, remainingCents: 123_456_789 + i,
       movements: [{
         movementType: "acreditamiento", date: null, concept: null, exercise, month: month + 1, amountCents: 100_000, appliedCents: 0,
-        unappliedCents: 0, remainingCents: 900_000 + i, filingId: null,
+        unappliedCents: 0, remainingCents: 123_456_789 + i, filingId: null,
       }],
     });
   }
@@ -125,9 +125,15 @@ function detailSight(page) {
     const heading = box("#iva-period-detail .iva-detail-heading");
     const row = box("#iva-period-detail .iva-history-row");
     const seen = (b) => Boolean(b) && b.top >= 0 && b.bottom <= innerHeight;
-    const list = document.getElementById("iva-period-list").getBoundingClientRect();
+    const listBox = document.getElementById("iva-period-list");
+    const list = listBox.getBoundingClientRect();
     const detail = document.getElementById("iva-period-detail").getBoundingClientRect();
-    return { heading, row, inSight: seen(heading) && seen(row), beside: detail.left >= list.right };
+    // Each period's balance whole inside the list's box, clear of its scroll bar.
+    const inner = list.left + listBox.clientLeft + listBox.clientWidth;
+    const cut = [...listBox.querySelectorAll(".iva-balance")]
+      .filter((amount) => amount.getBoundingClientRect().right > inner + 0.5 || amount.scrollWidth > amount.clientWidth)
+      .map((amount) => amount.textContent);
+    return { heading, row, inSight: seen(heading) && seen(row), beside: detail.left >= list.right, cut };
   });
 }
 
@@ -162,6 +168,7 @@ test("a picked balance's heading and first history row come into sight, whicheve
       assert.equal(sight.inSight, true, `heading at ${JSON.stringify(sight.heading)}, first row at ${JSON.stringify(sight.row)}`);
       // Where the amounts fit beside the periods, the detail stands there.
       assert.equal(sight.beside, beside, "the detail beside the periods");
+      assert.deepEqual(sight.cut, [], "periods' balances cut short");
       await assertClean();
     });
   }
