@@ -5,7 +5,7 @@
 import "../../../styles/iva-favor.css";
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
-import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE } from "../../helpers.js";
+import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE, sightOnDraw } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { markRows } from "../../mark-rows.js";
@@ -138,6 +138,10 @@ function drawWorkspace(contributor) {
 // The detail last drawn, so that a manual decrease can draw it again alone.
 let shownDetail = null;
 
+// A picked period's detail comes into sight: under the periods it may start
+// below the window.
+const detailSight = sightOnDraw(() => els.ivaPeriodDetail);
+
 function drawDetail() {
   const container = els.ivaPeriodDetail;
   if (!container || !shownDetail) return;
@@ -149,6 +153,7 @@ function drawDetail() {
     disabled: ivaView.manualBusy !== null,
   });
   if (focus && focus.filingId === filingId) restoreFocus(container, focus);
+  detailSight.drawn(filingId);
 }
 
 // The field of the manual form being typed into, so that a redraw (a reload
@@ -280,7 +285,10 @@ function attachHandlers() {
     const option = event.target.closest?.("[data-iva-source-filing]");
     if (!option) return;
     ivaView.selectedFilingId = Number(option.dataset.ivaSourceFiling);
+    // Drawn at once from the last reply: nothing is left wanted for a later draw.
+    detailSight.want(ivaView.selectedFilingId);
     redrawWorkspace();
+    detailSight.drop();
   });
   els.ivaDeclarationSelections?.addEventListener("change", (event) => {
     const list = event.target.closest?.("select[data-iva-filing-period]");
