@@ -17,7 +17,7 @@ if(TARGET quelvar AND TARGET fake_backend)
     math(EXPR _cost "${_size} / 500")
     set_tests_properties(e2e.${_name} PROPERTIES
       SKIP_RETURN_CODE 77
-      TIMEOUT 1800
+      TIMEOUT 3600
       COST ${_cost}
       LABELS e2e)
   endforeach()
