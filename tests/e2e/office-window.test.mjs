@@ -21,7 +21,7 @@ const SIZES = [
   [800, 600],
   [1280, 900],
 ];
-const KEY = { left: "\uE012", right: "\uE014", down: "\uE015", home: "\uE011", end: "\uE010", tab: "\uE004", enter: "\uE007" };
+const KEY = { left: "\uE012", right: "\uE014", up: "\uE013", down: "\uE015", home: "\uE011", end: "\uE010", tab: "\uE004", enter: "\uE007" };
 
 // The clients whose detail answers: the first active ones, and the first
 // client of the agenda's day.
@@ -207,9 +207,12 @@ describe("a large office in the program's window", () => {
       await scrollTable(null);
       await quiet();
       const [first, second] = await session.execute("return [...document.querySelectorAll('#active-clients-body tr[data-client-id]')].slice(0, 2).map((row) => row.dataset.clientId)");
-      // The client shown since the tests before, one of the first two rows.
-      const heading = await session.execute("return document.querySelector('#client-detail h2')?.textContent ?? null");
-      const shown = [first, second].find((id) => nameOf(Number(id)) === heading) ?? first;
+      // The second row's client shown, so that entering at the row shown
+      // differs from entering at the first.
+      await session.click(`#active-clients-body tr[data-client-id="${second}"]`);
+      await headingShows("#client-detail h2", nameOf(Number(second)));
+      await quiet();
+      const shown = second;
       // Far down the table, about row 1,500, then the focus on the last filter.
       await scrollTable(70000);
       await quiet();
@@ -224,8 +227,10 @@ describe("a large office in the program's window", () => {
       assert.equal(await focused(), first, "Home");
       await session.pressKeys(KEY.down);
       assert.equal(await focused(), second, "the arrow down");
+      await session.pressKeys(KEY.up);
+      assert.equal(await focused(), first, "the arrow up");
       await session.pressKeys(KEY.enter);
-      await headingShows("#client-detail h2", nameOf(Number(second)));
+      await headingShows("#client-detail h2", nameOf(Number(first)));
       // The detail drawn whole, its long obligation list included.
       await quiet();
       const path = [];

@@ -4,7 +4,8 @@
 # WebDriver all live there, so the discovery broadcast never reaches a real
 # network. Exit code 77 means the sandbox could not be made (test skipped).
 #
-#   tests/e2e/run.sh BUILD_DIR [node --test arguments…]
+#   tests/e2e/run.sh BUILD_DIR [node --test arguments…] [FILE.test.mjs…]
+#     (the files named, or every test file here)
 #   tests/e2e/run.sh BUILD_DIR --script FILE [arguments…]   (one node script
 #     in the same sandbox instead of the tests: the benchmarks of the window)
 set -euo pipefail
@@ -125,6 +126,12 @@ status=0
 if [ "${1:-}" = --script ]; then
   node "${@:2}" || status=$?
 else
-  node --test --test-concurrency=1 "$@" "$here"/*.test.mjs || status=$?
+  # The test files named, or else every one.
+  files=()
+  for arg in "$@"; do case "$arg" in *.test.mjs) files+=("$arg") ;; esac; done
+  [ "${#files[@]}" -gt 0 ] || files=("$here"/*.test.mjs)
+  args=()
+  for arg in "$@"; do case "$arg" in *.test.mjs) ;; *) args+=("$arg") ;; esac; done
+  node --test --test-concurrency=1 "${args[@]}" "${files[@]}" || status=$?
 fi
 exit "$status"

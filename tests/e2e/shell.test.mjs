@@ -220,8 +220,8 @@ describe("desktop program", () => {
 
       // The page starts over in the same program: its start-up check runs again.
       // (The driver ends its session with the page process, so the check is the backend's.)
-      await waitFor("the page's start once more", () => backend.count("GET", "/api/health") > checks, { timeout: 30000 });
-      await waitFor("the connection check once more", () => backend.count("GET", "/api/auth/status") >= 2, { timeout: 30000 });
+      await waitFor("the page's start once more", () => backend.count("GET", "/api/health") > checks);
+      await waitFor("the connection check once more", () => backend.count("GET", "/api/auth/status") >= 2);
       assert.doesNotThrow(() => process.kill(Number(program[0]), 0), "the program ended with its page process");
       process.kill(Number(program[0]), "SIGTERM");
     } finally {

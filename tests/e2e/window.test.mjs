@@ -41,12 +41,15 @@ describe("program window", () => {
     const program = startProgram();
     try {
       await waitForWindow(program.child.pid);
-      await waitFor("the health check in flight", () => backend.count("GET", "/api/health") >= 1, { timeout: 20000 });
-      const closedAt = Date.now();
+      await waitFor("the health check in flight", () => backend.count("GET", "/api/health") >= 1);
       await closeWindowOf(program.child.pid);
+      // Timed from the close request's delivery; a process that waits for
+      // the health check's answer would take two minutes, and a busy
+      // machine's teardown a few seconds.
+      const closedAt = Date.now();
       const end = await program.exited;
       assert.deepEqual([end.code, end.signal], [0, null], program.stderr());
-      assert.ok(end.at - closedAt < 3000, `the process took ${end.at - closedAt} ms to end`);
+      assert.ok(end.at - closedAt < 10000, `the process took ${end.at - closedAt} ms to end`);
     } finally {
       program.child.kill();
       await backend.stop();

@@ -1,15 +1,26 @@
 # Page tests: the built page in headless Chromium with a fake bridge, run by
 # node's own test runner. They read the command table from quelvar_cli in
 # this build directory.
+#
+# One entry per test file, so that `ctest -j` spreads the files over the
+# cores; each file builds and serves its own copy of the page on a port of
+# its own, so files share nothing and run in any order.
 find_program(QUELVAR_NODE node REQUIRED)
 file(GLOB _quelvar_page_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
-if(_quelvar_page_tests)
-  list(SORT _quelvar_page_tests)
-  add_test(NAME page
-    COMMAND ${QUELVAR_NODE} --test --test-concurrency=2 ${_quelvar_page_tests}
+list(SORT _quelvar_page_tests)
+foreach(_file ${_quelvar_page_tests})
+  get_filename_component(_name ${_file} NAME)
+  string(REGEX REPLACE "\\.test\\.mjs$" "" _name ${_name})
+  add_test(NAME page.${_name}
+    COMMAND ${QUELVAR_NODE} --test ${_file}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(page PROPERTIES
+  # A file's size stands in for its run time until ctest has timed it once:
+  # the long files start first instead of last.
+  file(SIZE ${_file} _size)
+  math(EXPR _cost "${_size} / 1000")
+  set_tests_properties(page.${_name} PROPERTIES
     ENVIRONMENT "QUELVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 1800
+    COST ${_cost}
     LABELS page)
-endif()
+endforeach()

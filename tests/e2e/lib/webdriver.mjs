@@ -14,7 +14,9 @@ export async function freePort() {
   });
 }
 
-export async function waitFor(what, probe, { timeout = 15000, interval = 100 } = {}) {
+// Waits for a condition. The limit only ends a test that is broken: it leaves
+// room for a machine whose every core is busy.
+export async function waitFor(what, probe, { timeout = 60000, interval = 100 } = {}) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
@@ -41,9 +43,7 @@ export class Driver {
     let stderr = "";
     child.stderr.on("data", (d) => (stderr += d));
     const driver = new Driver(`http://127.0.0.1:${port}`, child, () => stderr);
-    await waitFor("WebKitWebDriver", async () => (await driver.request("GET", "/status")).ready === true, {
-      timeout: 10000,
-    });
+    await waitFor("WebKitWebDriver", async () => (await driver.request("GET", "/status")).ready === true);
     return driver;
   }
 

@@ -125,7 +125,7 @@ export class FakeBridge {
     return {
       calls,
       pending: () => calls.filter((c) => !c.released),
-      async next(timeoutMs = 5000) {
+      async next(timeoutMs = 60_000) {
         const index = taken++;
         if (calls.length > index) return calls[index];
         await bridge.waitForCall(name, bridge.named(name).length - calls.length + index + 1, timeoutMs);
@@ -143,7 +143,7 @@ export class FakeBridge {
   }
 
   // Waits until `count` calls of `name` have been made; answers the last of them.
-  async waitForCall(name, count = 1, timeoutMs = 5000) {
+  async waitForCall(name, count = 1, timeoutMs = 60_000) {
     const ready = () => this.named(name).length >= count;
     if (ready()) return this.named(name)[count - 1];
     return new Promise((resolve, reject) => {

@@ -24,6 +24,8 @@ export const CHROMIUM_FLAGS = [
   "--disable-component-update",
   "--disable-sync",
 ];
+// How long a wait for a condition may take before the test fails.
+export const WAIT_LIMIT_MS = 60_000;
 const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
 const PAGE_SOURCES = path.join(REPO_ROOT, "src/ui/page");
 const PROBE = path.join(REPO_ROOT, "tests/page/support/views-probe.js");
@@ -107,7 +109,10 @@ export async function openPage(t, options = {}) {
   const errors = [];
   const bridge = new FakeBridge();
   const page = context.pages()[0] ?? (await context.newPage());
-  page.setDefaultTimeout(10_000);
+  // Every wait here is for a condition; the limit only ends a test that is
+  // broken, and must not end one on a machine whose every core is busy.
+  page.setDefaultTimeout(WAIT_LIMIT_MS);
+  page.setDefaultNavigationTimeout(WAIT_LIMIT_MS);
   page.on("pageerror", (err) => errors.push(err.message));
   t.after(async () => {
     await context.close();
