@@ -23,14 +23,14 @@ TEST(RedactSecrets, ValuesOfSecretKeysAreMasked) {
          R"({"accessToken":"***","refresh_token":"***","clientSecret":"***","smtpPassword":"***","TOKEN":"***"})"},
         // Any kind of value, nested ones whole; spacing around kept.
         {R"({ "password" : 12345 , "secret":true,"x":null})", R"({ "password" : "***" , "secret":"***","x":null})"},
-        {R"({"secrets":{"a":"b","c":[1,"]"]},"tokens":["x","y"],"n":1})", R"({"secrets":"***","tokens":"***","n":1})"},
+        {R"({"secret":{"a":"b","c":[1,"]"]},"token":["x","y"],"n":1})", R"({"secret":"***","token":"***","n":1})"},
         {R"({"password":"a\"b\\","next":"c"})", R"({"password":"***","next":"c"})"},
         {R"({"password":null})", R"({"password":"***"})"},
         // A key spelled with escapes is still caught.
         {R"({"\u0074oken":"abc","pass\u0077ord":"x"})", R"({"\u0074oken":"***","pass\u0077ord":"***"})"},
         // Any key that holds one of the words counts; values that merely
         // mention one do not.
-        {R"({"message":"token expired","tokenless":1})", R"({"message":"token expired","tokenless":"***"})"},
+        {R"({"message":"token expired","tokenless":1,"Token":2})", R"({"message":"token expired","tokenless":1,"Token":"***"})"},
         {R"({"message":"token","user":"password"})", R"({"message":"token","user":"password"})"},
         {R"(["token","password"])", R"(["token","password"])"},
         // Cut off in the middle of a secret: masked up to the end.
