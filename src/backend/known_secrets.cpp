@@ -201,7 +201,8 @@ std::string redact_composed(std::string_view text) {
     // is a secret quoted whole as a JSON string (a reader's message), and the
     // key scan but for the Bearer word's rule: the backend's "error"
     // sentence keeps its words, and the token it could name is known by value.
-    ValueRules rules = Known().rules(false);
+    const Known known;
+    ValueRules rules = known.rules(false);
     rules.tokens.clear();
     return redact_secrets(mask_values(text, rules), false);
 }

@@ -79,9 +79,10 @@ std::string transport_failure(http::Error e);
 // The backend's "error" string, masked as text from outside, when a failed
 // reply's body is a JSON object carrying one: from the body's text (invalid
 // UTF-8 already U+FFFD) in the label-driven style, from its bytes in the
-// inline style, where invalid UTF-8 makes the body unreadable.
-std::optional<std::string> error_in_text(std::string_view text);
-std::optional<std::string> error_in_bytes(std::string_view bytes);
+// inline style, where invalid UTF-8 makes the body unreadable. With `head`,
+// the text is the first part of a longer refusal (http::Response::cut).
+std::optional<std::string> error_in_text(std::string_view text, bool head = false);
+std::optional<std::string> error_in_bytes(std::string_view bytes, bool head = false);
 
 // An inline command's answer to a failed status: the body's "error" string
 // where the command consults it, else its own sentence with the status.

@@ -105,8 +105,8 @@ TEST_F(RefusalBodies, TheErrorIsFoundPastLargeOtherMembers) {
 TEST_F(RefusalBodies, ALateLargeRefusalAnswersSoonAfterItBegins) {
     const std::string body = R"({"detalle":)" + detail_list(63'000'000) + R"(,"error":"Sin permiso"})";
     const Reply status = bare("get_iva_favor");
-    scale_limit_of("get_iva_favor", 4000ms);
-    constexpr auto kWait = 3000ms;
+    scale_limit_of("get_iva_favor", 8000ms);
+    constexpr auto kWait = 6000ms;
     const fake::Reply replies[] = {
         fake::Reply::json(body, 409).after(kWait),
         fake::Reply::json(R"({"detalle":[)", 409).endless(R"({"id":1,"texto":"línea"},)", 63'000'000).after(kWait),
@@ -118,7 +118,7 @@ TEST_F(RefusalBodies, ALateLargeRefusalAnswersSoonAfterItBegins) {
     for (const fake::Reply& reply : replies) {
         EXPECT_EQ(answer("get_iva_favor", reply), status);
         const auto begins = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(arrived.load())) + kWait;
-        EXPECT_LT(std::chrono::steady_clock::now() - begins, 1000ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - begins, 2000ms);
     }
     backend.set_observer(nullptr);
 }

@@ -66,15 +66,20 @@ TEST_F(ReplyLimits, EachCommandReadsUpToItsOwnLimit) {
         }
 
         // A refusal is read up to the lower of its command's limit and the
-        // refusals' own.
+        // refusals' own; past it, its head answers: an "error" that comes
+        // first still counts, one that comes after the head does not.
         const std::size_t refusal = std::size_t(double(std::min(row.reply_limit, http::kRefusalBodyLimit)) * kScale);
         const Reply shown = answer_to(row, fake::Reply::json(padded(R"({"error":"Sin permiso"})", refusal), 409));
-        const Reply left = answer_to(row, fake::Reply::json(padded(R"({"error":"Sin permiso"})", refusal + 1), 409));
+        const Reply head = answer_to(row, fake::Reply::json(padded(R"({"error":"Sin permiso"})", refusal + 1), 409));
+        const Reply left =
+            answer_to(row, fake::Reply::json(std::string(refusal, ' ') + R"({"error":"Sin permiso"})", 409));
         if (shown == err("Sin permiso")) {
+            EXPECT_EQ(head, shown);
             EXPECT_FALSE(left.ok);
             EXPECT_EQ(left.text.find("Sin permiso"), std::string::npos) << left;
             EXPECT_NE(left.text.find("HTTP 409 Conflict"), std::string::npos) << left;
         } else {
+            EXPECT_EQ(head, shown);
             EXPECT_EQ(left, shown);  // the error body is not consulted at all
         }
     }

@@ -222,6 +222,11 @@ TEST_F(HttpClient, BodiesPastTheLimitStopBeingRead) {
                     if (size == 2000) {
                         EXPECT_FALSE(response->body_error);
                         EXPECT_EQ(got, body);
+                    } else if (status != 200) {
+                        // A refusal keeps its head and answers from it.
+                        EXPECT_FALSE(response->body_error);
+                        EXPECT_TRUE(response->cut);
+                        EXPECT_EQ(response->body, body.substr(0, 2000));
                     } else {
                         ASSERT_TRUE(response->body_error);
                         EXPECT_EQ(response->body_error->kind, ErrorKind::TooLarge);

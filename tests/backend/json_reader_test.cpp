@@ -222,12 +222,12 @@ TEST(JsonReader, TheArgumentSplitRefusesWhatTheWholeReaderRefuses) {
 struct Credentials {
     std::string token;
     uint8_t retries{};
-    std::optional<uint16_t> pinSecret;
+    std::optional<uint16_t> secret;
 
     static constexpr std::string_view json_name = "Credentials";
     static auto json_fields() {
         return fields(field("token", &Credentials::token), field("retries", &Credentials::retries),
-                      field("pinSecret", &Credentials::pinSecret));
+                      field("secret", &Credentials::secret));
     }
 };
 
@@ -239,9 +239,9 @@ TEST(JsonReader, SecretMembersAreNeverQuoted) {
         {R"({"token":-5})", "invalid type: integer `***`, expected a string at line 1 column 11"},
         {R"({"token":2.5})", "invalid type: floating point `***`, expected a string at line 1 column 12"},
         {R"({"token":true})", "invalid type: boolean `***`, expected a string at line 1 column 13"},
-        {R"({"token":"t","pinSecret":"1234"})", "invalid type: string \"***\", expected u16 at line 1 column 31"},
-        {R"({"token":"t","pinSecret":70000})", "invalid value: integer `***`, expected u16 at line 1 column 30"},
-        {R"({"token":"t","pinSecret":1e3})", "invalid type: floating point `***`, expected u16 at line 1 column 28"},
+        {R"({"token":"t","secret":"1234"})", "invalid type: string \"***\", expected u16 at line 1 column 28"},
+        {R"({"token":"t","secret":70000})", "invalid value: integer `***`, expected u16 at line 1 column 27"},
+        {R"({"token":"t","secret":1e3})", "invalid type: floating point `***`, expected u16 at line 1 column 25"},
         {R"([987654321,1,null])", "invalid type: integer `***`, expected a string at line 1 column 10"},
         {R"(["t",1,"1234"])", "invalid type: string \"***\", expected u16 at line 1 column 13"},
         {R"({"token":"t","retries":"7"})", "invalid type: string \"7\", expected u8 at line 1 column 26"},

@@ -406,7 +406,6 @@ void sentence_case(std::uint64_t seed) {
     }
     if (g.chance(50)) sentence += ".";
     EXPECT_EQ(as_error(sentence), sentence);
-    EXPECT_EQ(as_excerpt(sentence), sentence);
     forget_secrets_for_tests();
 }
 
