@@ -245,9 +245,6 @@ class WindowedList {
       if (!keep && !fresh) {
         keep = this.anchor(view);
         if (!keep) {
-          // Nothing drawn shows: the rows the jump comes to lie where they
-          // are counted, whatever the stand-in before took up.
-          this.drift = 0;
           keep = this.counted(view, box);
           jumpedToEnd = Boolean(keep) && (this.endBefore ?? atEnd(view.scroller));
         }
