@@ -30,12 +30,14 @@ const STEPS = 18;
 // Seeds that found faults, with the steps they took ("plain": drawn before
 // keys went to the lists' focused rows too, replayed as they were): End and
 // then Up, a reload far down the inactive clients; jumps to the end short
-// of it after reloads.
+// of it after reloads; a width change after End that moves the archived
+// task read.
 const SEEDS = seedsOfRun("long-list property (real window)", {
   kept: [
     [99, STEPS, "plain"],
     [11, 6, "plain"],
     [4711, 3, "plain"],
+    [1095913751, 12],
   ],
   fresh: 1,
   steps: STEPS,
@@ -173,7 +175,11 @@ async function step(session, name, rng, more, log, seed) {
     // On the page itself, where the keys scroll it; or in the row read,
     // where the list's own keys move the focus from row to row.
     focused = more && (view.listKeys || more.next() < 0.5) ? await probe(session, "focusRead") : null;
-    if (focused) what += ` in the list from row ${focused}`;
+    // The list's own keys take the view to the row they reach: a jump.
+    if (focused) {
+      what += ` in the list from row ${focused}`;
+      expected = null;
+    }
     else await session.execute("document.activeElement?.blur(); return null;");
     for (const key of keys) {
       await run("xdotool", ["key", "--clearmodifiers", key]);

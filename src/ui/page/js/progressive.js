@@ -245,9 +245,11 @@ class WindowedList {
       if (!keep && !fresh) {
         keep = this.anchor(view);
         if (!keep) {
-          // Nothing drawn shows: the rows the jump comes to lie where they
-          // are counted, whatever the stand-in before took up.
-          this.drift = 0;
+          // Nothing drawn shows, near the list's top: there the stand-in
+          // cannot take up rows lying higher than counted, and the jump
+          // finds the lines laid out from the top as counted.
+          const within = view.top - this.contentTop(box);
+          if (this.drift < 0 && within < -this.drift + 2 * Math.max(MIN_MARGIN, view.bottom - view.top)) this.drift = 0;
           keep = this.counted(view, box);
           jumpedToEnd = Boolean(keep) && (this.endBefore ?? atEnd(view.scroller));
         }
