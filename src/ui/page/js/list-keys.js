@@ -402,6 +402,21 @@ if (typeof document !== "undefined") {
     },
     true,
   );
+  // A focus the user or the page let go of (a blur, a click on nothing)
+  // is not taken back when its row is later set aside or drawn anew; a
+  // focus lost to a removal or a disabling is.
+  document.addEventListener(
+    "focusout",
+    (event) => {
+      const element = event.target;
+      queueMicrotask(() => {
+        if (!element.isConnected || element.disabled || !lostFocus()) return;
+        if (last?.element === element) last = null;
+        if (lent && !restoring) lent = null;
+      });
+    },
+    true,
+  );
   new MutationObserver(keepFocus).observe(document.documentElement, {
     subtree: true,
     childList: true,

@@ -1,0 +1,268 @@
+// The focus over generated runs of keys and actions in the lists of the
+// views: after each step it is not on the document, it is inside the same
+// list (or on the control acted on), it is in sight, it looks unlike the
+// same element unfocused, and a reload did not move the page by itself.
+// Each run draws new seeds from the clock and prints them; seeds that found
+// a fault are kept below and run every time; a budget of steps bounds it.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { clientRow, clientsReply, detailReply, identity, openClients, callOperation } from "./support/clients-fixture.mjs";
+import { showView } from "./support/probe-page.mjs";
+import { random } from "./support/user-moves.mjs";
+
+const KEPT_SEEDS = [];
+const FRESH = 1;
+// The budget: steps per seed, and a time after which a run stops early on a
+// slow machine (it says how far it got).
+const STEPS = 30;
+const BUDGET_MS = 60_000;
+
+function seeds() {
+  const fresh = Array.from({ length: FRESH }, (_, i) => (Date.now() * 7919 + i * 104729) >>> 0);
+  console.log(`focus property seeds: fresh ${fresh.join(", ")}; kept ${KEPT_SEEDS.join(", ") || "none"}`);
+  return [...KEPT_SEEDS, ...fresh];
+}
+
+// Where the focus is and how it looks, measured in the page: the computed
+// outline, shadow and background with the focus, then without it (the
+// focus put back at once, without scrolling).
+function focusFacts(page, listSelector) {
+  return page.evaluate((selector) => {
+    const element = document.activeElement;
+    const onDocument = !element || element === document.body || element === document.documentElement;
+    if (onDocument) return { onDocument };
+    const list = document.querySelector(selector);
+    const edges = element.getBoundingClientRect();
+    const look = () => {
+      const style = getComputedStyle(element);
+      return [style.outlineStyle, style.outlineWidth, style.outlineColor, style.boxShadow, style.backgroundColor].join("|");
+    };
+    const focusedLook = look();
+    element.blur();
+    const plainLook = look();
+    element.focus({ preventScroll: true });
+    return {
+      onDocument,
+      inList: Boolean(list?.contains(element)),
+      inSight: edges.bottom > 0 && edges.top < innerHeight && edges.right > 0 && edges.left < innerWidth,
+      seen: focusedLook !== plainLook,
+      back: document.activeElement === element,
+      what: `${element.tagName.toLowerCase()}.${element.className} ${element.dataset.clientId ?? element.dataset.date ?? ""}`,
+    };
+  }, listSelector);
+}
+
+// The screen top of each row in sight, by its key: a row that stays in the
+// list and in sight keeps its place unless the user moved.
+function rowsOnScreen(page, rows, attribute) {
+  return page.evaluate(
+    ([selector, name]) => {
+      const tops = {};
+      for (const row of document.querySelectorAll(selector)) {
+        const edges = row.getBoundingClientRect();
+        if (edges.height > 0 && edges.bottom > 0 && edges.top < innerHeight) tops[row.getAttribute(name)] = Math.round(edges.top);
+      }
+      return tops;
+    },
+    [rows, attribute],
+  );
+}
+
+// slack: a shift by that much, up or down, is no move: a row removed in
+// sight leaves a gap the rows below close, and at the end of a list
+// scrolled to its end what is left comes down by the row's height.
+function movedRows(before, after, slack = 0) {
+  const moved = (key) => [0, slack, -slack].every((allowed) => Math.abs(after[key] - before[key] - allowed) > 1);
+  return Object.keys(before)
+    .filter((key) => key in after && moved(key))
+    .map((key) => `${key}: ${before[key]} → ${after[key]}`);
+}
+
+function scrolls(page) {
+  return page.evaluate(() =>
+    [document.scrollingElement, ...document.querySelectorAll("*")]
+      .filter((element) => element.scrollHeight > element.clientHeight + 1)
+      .map((element) => Math.round(element.scrollTop))
+      .join(","),
+  );
+}
+
+// Runs `steps` drawn from `choices` ({ name, weight, run(page), settles(page) });
+// checks the focus after each. moves: whether the step may scroll the page.
+async function runSteps(page, seed, listSelector, [rows, attribute], choices) {
+  const draw = random(seed);
+  const total = choices.reduce((sum, choice) => sum + choice.weight, 0);
+  const done = [];
+  const unseen = [];
+  const started = Date.now();
+  let step = 0;
+  for (; step < STEPS && Date.now() - started < BUDGET_MS; step++) {
+    let at = draw.next() * total;
+    const choice = choices.find((c) => (at -= c.weight) < 0) ?? choices[0];
+    done.push(choice.name);
+    const before = await rowsOnScreen(page, rows, attribute);
+    if (process.env.FOCUS_TRACE) console.log(`step ${step}: ${choice.name}`);
+    const slack = (await choice.run(page, draw)) ?? 0;
+    const where = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
+    let facts;
+    await page
+      .waitForFunction(() => document.activeElement && document.activeElement !== document.body, null, { timeout: 3000 })
+      .catch(() => {});
+    facts = await focusFacts(page, listSelector);
+    assert.equal(facts.onDocument, false, `${where}: the focus fell to the document`);
+    assert.equal(facts.inList, true, `${where}: the focus left the list (${facts.what})`);
+    if (!choice.away) assert.equal(facts.inSight, true, `${where}: the focus is out of sight (${facts.what})`);
+    assert.equal(facts.back, true, `${where}: the focus did not come back to ${facts.what}`);
+    // Kept apart: the run goes on, so that the other properties are tried
+    // on every step even where the focus styling is what fails.
+    if (!facts.seen) unseen.push(`${where}: the focused ${facts.what} looks as it does unfocused`);
+    if (!choice.moves) assert.deepEqual(movedRows(before, await rowsOnScreen(page, rows, attribute), slack), [], `${where}: the page moved by itself`);
+  }
+  console.log(`seed ${seed}: ${step} steps in ${Date.now() - started} ms`);
+  assert.deepEqual(unseen, [], "the focus is seen on every step");
+}
+
+const KEYS = ["ArrowDown", "ArrowUp", "PageDown", "PageUp", "Home", "End"];
+
+function keyChoices(keys = KEYS) {
+  return keys.map((key) => ({ name: key, weight: 2, moves: true, run: (page) => page.keyboard.press(key) }));
+}
+
+test("the client list: Tab in, keys, Enter on a row, a reload without the focused row, a pick answered after the user moved on", async (t) => {
+  for (const seed of seeds()) {
+    let active = Array.from({ length: 400 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(3, "0")}`));
+    const late = { wanted: false, release: null };
+    const { page } = await openClients(t, {
+      viewport: { width: 800, height: 600 },
+      setup(b) {
+        b.on("get_clients", () => clientsReply({ active }));
+        // Only the pick answered late waits; every other detail (a reload's,
+        // a pick answered at once) answers at once.
+        b.on("get_client_detail", (args) => {
+          const reply = detailReply({ client: identity({ id: args.clientId }) });
+          if (!late.wanted) return reply;
+          late.wanted = false;
+          return new Promise((resolve) => {
+            late.release = () => resolve(reply);
+          });
+        });
+      },
+    });
+    await page.locator("#active-clients-body tr[data-client-id]").first().focus();
+    const answerAll = async () => {
+      late.release?.();
+      late.release = null;
+    };
+    await runSteps(page, seed, "#active-clients-body", ["#active-clients-body tr[data-client-id]", "data-client-id"], [
+      ...keyChoices(),
+      {
+        // The detail picked comes into sight: the page moves to it, and the
+        // focused row may leave the window until the next key.
+        name: "Enter, answered at once",
+        weight: 2,
+        moves: true,
+        away: true,
+        run: async (page) => {
+          const id = await page.evaluate(() => document.activeElement?.closest?.("[data-client-id]")?.dataset.clientId);
+          await page.keyboard.press("Enter");
+          await page.locator(`#client-detail [data-client-id="${id}"], #client-detail h2`).first().waitFor();
+        },
+      },
+      {
+        name: "Enter, then a key, then the answer",
+        weight: 2,
+        moves: true,
+        run: async (page, draw) => {
+          late.wanted = true;
+          await page.keyboard.press("Enter");
+          const until = Date.now() + 5000;
+          while (!late.release && Date.now() < until) await page.waitForTimeout(20);
+          await page.keyboard.press(draw.pick(["ArrowDown", "ArrowUp"]));
+          const before = await scrolls(page);
+          await answerAll();
+          await page.locator("#client-detail h2").waitFor();
+          assert.equal(await scrolls(page), before, `seed ${seed}: a detail answered after the user moved on moved the page`);
+        },
+      },
+      {
+        name: "reload without the focused row",
+        weight: 1,
+        moves: false,
+        run: async (page) => {
+          const [id, slack] = await page.evaluate(() => {
+            const row = document.activeElement?.closest?.("[data-client-id]");
+            return [Number(row?.dataset.clientId), row ? Math.round(row.getBoundingClientRect().height) : 0];
+          });
+          if (Number.isFinite(id)) active = active.filter((client) => client.id !== id);
+          await answerAll();
+          await callOperation(page, "loadClients");
+          if (Number.isFinite(id)) await page.locator(`#active-clients-body tr[data-client-id="${id}"]`).waitFor({ state: "detached" });
+          return slack;
+        },
+      },
+    ]);
+    await answerAll();
+    await page.close();
+  }
+});
+
+test("the calendar: keys, Enter and Space pick days, the focus stays in the grid", async (t) => {
+  for (const seed of seeds()) {
+    const { page } = await openClients(t, { view: "principal" });
+    await page.locator("#calendar-grid [data-date]").first().waitFor();
+    await page.locator('#calendar-grid [tabindex="0"], #calendar-grid [data-date]:not([tabindex])').first().focus();
+    await runSteps(page, seed, "#calendar-grid", ["#calendar-grid [data-date]", "data-date"], [
+      ...keyChoices([...KEYS, "ArrowLeft", "ArrowRight"]),
+      ...["Enter", " "].map((key) => ({
+        name: key === " " ? "Space" : key,
+        weight: 2,
+        moves: false,
+        run: async (page) => {
+          const date = await page.evaluate(() => document.activeElement?.dataset.date);
+          await page.keyboard.press(key === " " ? "Space" : key);
+          if (date) await page.locator(`#calendar-grid .is-selected[data-date="${date}"]`).waitFor();
+        },
+      })),
+    ]);
+    await page.close();
+  }
+});
+
+test("Pendientes: keys, Space on a box, and the reload after it", async (t) => {
+  for (const seed of seeds()) {
+    let open = Array.from({ length: 300 }, (_, i) => ({
+      id: i + 1, description: `Tarea ${i + 1}`, status: "pendiente", clientId: null, clientName: null, scheduledDate: null,
+      createdAt: "2026-03-01T10:00:00Z", archived: false,
+    }));
+    const { page, bridge } = await openClients(t, {
+      view: null,
+      setup(b) {
+        b.on("get_pending_tasks", (args) => (args.archived ? [] : open));
+        b.on("update_pending_task_status", (args) => {
+          open = open.map((entry) => (entry.id === args.taskId ? { ...entry, status: args.completed ? "completada" : "pendiente" } : entry));
+          return { message: "ok" };
+        });
+      },
+    });
+    await showView(page, "pendientes");
+    await page.locator("#pending-active-list .pending-task-toggle").first().focus();
+    await runSteps(page, seed, "#pending-active-list", ["#pending-active-list [data-pending-task-row]", "data-pending-task-row"], [
+      ...keyChoices(),
+      {
+        name: "Space",
+        weight: 3,
+        // A task changed goes to the other group, and the focus with it.
+        moves: true,
+        run: async (page) => {
+          const reloads = bridge.named("get_pending_tasks").length;
+          await page.keyboard.press("Space");
+          // The action ends with the reload it asks for.
+          const until = Date.now() + 5000;
+          while (bridge.named("get_pending_tasks").length <= reloads && Date.now() < until) await page.waitForTimeout(20);
+          await page.waitForFunction(() => !document.querySelector("#pending-active-list .pending-task-toggle:disabled"));
+        },
+      },
+    ]);
+    await page.close();
+  }
+});
