@@ -20,20 +20,24 @@
 //     anew (a list brought back to its top) or shows it again, on screen,
 //     where the user left the list (one that keeps its scroll), as the user
 //     sees either;
-//   end → last row: right after the first rows the list's end is scrolled
+//   click → new rows: to the first frame painted with a row drawn anew in
+//     this round (not in the document at the click). A view that shows the
+//     rows kept from the last visit at once draws new ones only from its
+//     reload's reply: this is when the user sees today's data, and what the
+//     user waits for. Where a view draws anew at once, the two are the same;
+//   end → last row: once the new rows showed, the list's end is scrolled
 //     into view, again each frame while the list still grows, until its last
-//     row is on screen and painted;
+//     row is on screen and painted (scrolled before, the rows the scroll
+//     draws would pass for new ones);
 //   longest frame: the longest gap between two frames from the first rows
 //     until half a second after the last row showed;
 //   over 50 ms: the time spent in those frames longer than 50 ms;
 //   and the web process's resident memory after sign-in and after every view
 //   was visited.
-// --trace prints, per round, when the first rows showed (and the first rows
-// not in the document at the click: in a view that shows its kept rows
-// again, those its reload drew), when the end was
-// scrolled to, and each frame over 50 ms after the first rows: its length
-// and when it began, all in ms from the click.
-// Targets: first rows within 300 ms, no frame over 50 ms, the last row within
+// --trace prints, per round, when the first rows and the new rows showed,
+// when the end was scrolled to, and each frame over 50 ms after the first
+// rows: its length and when it began, all in ms from the click.
+// Targets: first rows and new rows within 300 ms, no frame over 50 ms, the last row within
 // 100 ms, the web process at most 300 MB. Wall times grow with the machine's
 // load, which is printed with each view.
 import { spawn } from "node:child_process";
@@ -243,6 +247,7 @@ async function measureView(session, key, view, opts) {
     const load = os.loadavg()[0];
     await session.click(view.click(round));
     if (!(await session.executeAsync("return window.__windowBench.rows();"))) throw new Error(`${key}: no rows drawn`);
+    if (!(await session.executeAsync("return window.__windowBench.fresh();"))) notes.push(`round ${round}: no rows drawn anew`);
     const end = await session.executeAsync("return window.__windowBench.toEnd(args[0]);", { list: view.list, last: view.last });
     if (!end.reached) notes.push(`round ${round}: the last row never showed`);
     if (round === 0 && opts.screenshots) await screenshot(session, opts.screenshots, key);
@@ -268,14 +273,18 @@ function printTrace(key, round, trace) {
 const fmt = (value) => (value === null || !Number.isFinite(value) ? "—" : value.toFixed(0));
 
 function printTable(results, memory) {
-  const header = ["view", "click → first rows", "end → last row", "longest frame", "over 50 ms", "load", "verdict"];
+  const header = ["view", "click → first rows", "click → new rows", "end → last row", "longest frame", "over 50 ms", "load", "verdict"];
   const rows = results.map((r) => {
     const pick = (name) => r.figures.map((f) => f[name]).filter((v) => v !== null);
     const m = (name) => median(pick(name));
-    const pass = m("firstRows") <= TARGETS.firstRows && m("longestFrame") <= TARGETS.longestFrame && m("toLastRow") <= TARGETS.toLastRow;
+    const pass =
+      m("firstRows") <= TARGETS.firstRows &&
+      m("newRows") <= TARGETS.firstRows &&
+      m("longestFrame") <= TARGETS.longestFrame && m("toLastRow") <= TARGETS.toLastRow;
     return [
       r.title,
       `${fmt(m("firstRows"))} / ${fmt(Math.max(...pick("firstRows")))}`,
+      `${fmt(m("newRows"))} / ${fmt(Math.max(...pick("newRows")))}`,
       `${fmt(m("toLastRow"))} / ${fmt(Math.max(...pick("toLastRow")))}`,
       `${fmt(m("longestFrame"))} / ${fmt(Math.max(...pick("longestFrame")))}`,
       fmt(m("overBudget")),

@@ -7,6 +7,10 @@
 //                     those it kept where the user left its list;
 //   the click: the probe notes when its mouse button went down;
 //   rows()            resolves once the first rows of this round are painted;
+//   fresh()           resolves once the first rows drawn anew in this round
+//                     (elements not in the document at the click: a view
+//                     showing its kept rows again draws them from its reload's
+//                     reply) are painted, or after its time-out;
 //   toEnd({ list, last })  scrolls the list's end into view, frame after frame
 //                     (a list still filling in keeps growing), until the element
 //                     `last` is on screen, and answers how long that took;
@@ -100,6 +104,14 @@ function installWindowProbe() {
       while (r.paintedAt === null && performance.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 5));
       return r.paintedAt !== null;
     },
+    // Before the end is scrolled to: rows drawn by the scroll would count
+    // as drawn anew. Resolves true, or false after timeoutMs.
+    async fresh(timeoutMs = 10_000) {
+      const r = round;
+      const deadline = performance.now() + timeoutMs;
+      while (r.newPaintedAt === null && performance.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 5));
+      return r.newPaintedAt !== null;
+    },
     async toEnd({ list, last, timeoutMs = 300_000 }) {
       const r = round;
       r.endStart = performance.now();
@@ -132,6 +144,7 @@ function installWindowProbe() {
       }
       return {
         firstRows: r.paintedAt - r.clickAt,
+        newRows: r.newPaintedAt === null ? null : r.newPaintedAt - r.clickAt,
         toLastRow: r.endAt === null ? null : r.endAt - r.endStart,
         longestFrame: gaps.length ? Math.max(...gaps) : 0,
         overBudget: gaps.filter((gap) => gap > 50).reduce((sum, gap) => sum + gap, 0),

@@ -71,14 +71,15 @@ async function withOffice(size, ivaFilings, step) {
 }
 
 // A click with the real pointer at the middle of `selector`, brought into
-// sight first.
-async function click(session, selector) {
+// sight first (block: where in the window, as scrollIntoView takes it).
+async function click(session, selector, block = "center") {
   const [x, y] = await session.execute(
     `const el = document.querySelector(arguments[0]);
-     el.scrollIntoView({ block: "center" });
+     el.scrollIntoView({ block: arguments[1] });
      const r = el.getBoundingClientRect();
      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
     selector,
+    block,
   );
   await pause(300);
   await run("xdotool", ["mousemove", "--window", await windowId(), String(x), String(y), "click", "1"]);
@@ -173,13 +174,15 @@ describe("the focus in the real window", () => {
     [{ width: 1280, height: 900 }, 4],
     [{ width: 1280, height: 900 }, 48],
   ]) {
-    it(`${size.width}×${size.height}: the last of ${filings} IVA balances picked shows its detail's heading and first history row`, async () => {
+    it(`${size.width}×${size.height}: the second of ${filings} IVA balances picked shows its detail's heading and first history row`, async () => {
       await withOffice(size, filings, async (session) => {
         await session.click('[data-dashboard-view="iva-favor"]');
         await waitFor("the periods", () => session.execute("return document.querySelectorAll('#iva-period-list .iva-period-option').length >= 3"), { timeout: 30_000 });
-        const last = "#iva-period-list .iva-period-option:last-of-type";
-        const title = await session.execute(`return document.querySelector(arguments[0]).querySelector("strong").textContent.trim()`, last);
-        await click(session, last);
+        // Near the top of the list, where the user finds it: the page moves
+        // only as far as it must to show the period.
+        const second = "#iva-period-list .iva-period-option:nth-of-type(2)";
+        const title = await session.execute(`return document.querySelector(arguments[0]).querySelector("strong").textContent.trim()`, second);
+        await click(session, second, "nearest");
         await waitFor("the picked balance's detail", () =>
           session.execute(`return document.querySelector("#iva-period-detail h3")?.textContent.trim() === arguments[0]`, title));
         await pause(300);

@@ -310,7 +310,7 @@ const showDesignTab = (page) => showConfigurationPanel(page, "diseno-panel");
 
 const MINT = "rgb(111, 214, 193)";
 
-test("the mint hover border and focus outline belong to plain buttons only, in every palette", async (t) => {
+test("the mint hover border belongs to plain buttons only, and every button's focus outline is the palette's ring, in every palette", async (t) => {
   const targets = [
     ["a plain button", "#plain-button", true],
     ["a navigation button", '[data-dashboard-view="pendientes"]', false],
@@ -340,11 +340,18 @@ test("the mint hover border and focus outline belong to plain buttons only, in e
         await page.focus(selector);
         const outline = await page.locator(selector).evaluate((el) => {
           const style = getComputedStyle(el);
-          return { focusVisible: el.matches(":focus-visible"), outline: `${style.outlineStyle} ${style.outlineColor}` };
+          const probe = document.body.appendChild(document.createElement("span"));
+          probe.style.color = "var(--focus-ring)";
+          const ring = getComputedStyle(probe).color;
+          probe.remove();
+          return { focusVisible: el.matches(":focus-visible"), outline: `${style.outlineStyle} ${style.outlineColor}`, ring };
         });
         assert.equal(outline.focusVisible, true, `${label}: focused from the keyboard`);
         assert.equal(border === MINT, mint, `${label}: hover border ${border}`);
-        assert.equal(outline.outline === `solid ${MINT}`, mint, `${label}: focus outline ${outline.outline}`);
+        // A mint ring on white would read at under 2:1. The side bar keeps a
+        // ring of its own, dark on its accent.
+        if (!selector.startsWith("[data-dashboard-view")) assert.equal(outline.outline, `solid ${outline.ring}`, `${label}: focus outline`);
+        else assert.notEqual(outline.outline.split(" ")[0], "none", `${label}: focus outline`);
       }
       assertClean();
     });
