@@ -49,11 +49,12 @@ protected:
     // What the handler was asked to open, once it has run `count` times.
     std::vector<std::string> opened(size_t count) const {
         std::vector<std::string> lines;
-        for (int i = 0; i < 100; ++i) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (true) {
             lines.clear();
             std::ifstream in(root / "opened.txt");
             for (std::string line; std::getline(in, line);) lines.push_back(line);
-            if (lines.size() >= count) break;
+            if (lines.size() >= count || std::chrono::steady_clock::now() > limit) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return lines;
@@ -71,7 +72,10 @@ Result<Unit> open_file(const std::string& path) {
 TEST_F(GioOpener, HandsTheFileToTheApplicationOfItsContentType) {
     const std::string by_name = file("declaracion.pdf", "%PDF-1.4\n");
     const std::string by_content = file("acuse", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    // Each handler runs on its own: the second is asked for once the first
+    // has run, or a busy machine could run them in either order.
     ASSERT_TRUE(open_file(by_name)) << "by name";
+    ASSERT_EQ(opened(1), std::vector<std::string>{by_name});
     ASSERT_TRUE(open_file(by_content)) << "by content";
     EXPECT_EQ(opened(2), (std::vector<std::string>{by_name, by_content}));
 }

@@ -211,6 +211,9 @@ describe("a large office in the program's window", () => {
       // differs from entering at the first.
       await session.click(`#active-clients-body tr[data-client-id="${second}"]`);
       await headingShows("#client-detail h2", nameOf(Number(second)));
+      // The focus off the table: the row holding it, and its neighbours,
+      // would stay drawn however far the table is scrolled.
+      await session.execute("document.getElementById('hide-presented-clients').focus(); return null;");
       await quiet();
       const shown = second;
       // Far down the table, about row 1,500, then the focus on the last filter.

@@ -52,6 +52,13 @@ ip link set qv0 up
 ip link set qv1 up
 ip route add default dev qv0
 
+# Test files named relative to the caller's folder, which is left below.
+args=()
+for arg in "$@"; do
+  case "$arg" in *.test.mjs) args+=("$(cd "$(dirname "$arg")" && pwd)/$(basename "$arg")") ;; *) args+=("$arg") ;; esac
+done
+set -- "${args[@]}"
+
 work="$(mktemp -d /tmp/quelvar-e2e.XXXXXX)"
 pids=()
 cleanup() {
