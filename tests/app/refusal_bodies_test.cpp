@@ -105,22 +105,19 @@ TEST_F(RefusalBodies, TheErrorIsFoundPastLargeOtherMembers) {
 TEST_F(RefusalBodies, ALateLargeRefusalAnswersSoonAfterItBegins) {
     const std::string body = R"({"detalle":)" + detail_list(63'000'000) + R"(,"error":"Sin permiso"})";
     const Reply status = bare("get_iva_favor");
-    scale_limit_of("get_iva_favor", 8000ms);
+    // The limit leaves the answer far more room than it needs, so that a late
+    // wake-up of the fixture on a busy machine never turns into a time-out;
+    // what is judged is the time from the head going out to the answer.
+    scale_limit_of("get_iva_favor", 30000ms);
     constexpr auto kWait = 6000ms;
     const fake::Reply replies[] = {
         fake::Reply::json(body, 409).after(kWait),
         fake::Reply::json(R"({"detalle":[)", 409).endless(R"({"id":1,"texto":"línea"},)", 63'000'000).after(kWait),
     };
-    std::atomic<std::chrono::steady_clock::time_point::rep> arrived{0};
-    backend.set_observer([&](const fake::Request&) {
-        arrived = std::chrono::steady_clock::now().time_since_epoch().count();
-    });
     for (const fake::Reply& reply : replies) {
         EXPECT_EQ(answer("get_iva_favor", reply), status);
-        const auto begins = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(arrived.load())) + kWait;
-        EXPECT_LT(std::chrono::steady_clock::now() - begins, 2000ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - backend.last_head_sent(), 2000ms);
     }
-    backend.set_observer(nullptr);
 }
 
 // Answers a 60 MB refusal under a cap on the address space; exits 0 when the
