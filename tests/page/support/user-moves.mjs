@@ -147,6 +147,25 @@ export function movesProbe({ rows, key, scroller }) {
       window.__movesWritten.by = 0;
       return by;
     },
+    // Whether the lists drew what shows: no stand-in of rows not drawn lies
+    // in sight.
+    drawn() {
+      const top = viewTop();
+      const bottom = viewBottom();
+      const standIn = [...document.querySelectorAll(".list-spacer")].some((spacer) => {
+        const edges = spacer.getBoundingClientRect();
+        return edges.height > 0 && edges.bottom > top + 1 && edges.top < bottom - 1;
+      });
+      return !standIn;
+    },
+    // Marks the rows now in the document; fresh() answers whether a row not
+    // so marked is there (the lists were filled anew since).
+    markRows() {
+      for (const row of all()) row.__movesOld = true;
+    },
+    fresh() {
+      return all().some((row) => !row.__movesOld);
+    },
     // Tops from the top of what shows of the lists.
     read() {
       const top = viewTop();
