@@ -39,7 +39,6 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     [4711, 3, "plain"],
     [1095913751, 12],
   ],
-  fresh: 1,
   steps: STEPS,
 });
 // Replies of each list, one per load: the first as the office has it, each

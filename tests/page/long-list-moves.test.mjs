@@ -79,6 +79,41 @@ test("Pendientes: open tasks read to their end, the archived ones shown below: s
   assertClean();
 });
 
+test("Pendientes: widened to where the archived tasks (a list drawn whole) go from below the open ones to beside them, the archived task read stays where it is on screen; narrowed again, the open task read stays", async (t) => {
+  const open = tasks(3000, 1);
+  const archived = tasks(40, 10_001, { status: "completada", archived: true });
+  const { page, assertClean } = await openClients(t, {
+    view: "pendientes",
+    viewport: SMALL,
+    setup: (b) => b.on("get_pending_tasks", (args) => (args.archived ? archived : open)),
+  });
+  await page.addStyleTag({ content: NO_ANCHORING });
+  await page.locator("#pending-active-list .pending-task-row").first().waitFor();
+  await page.click("#toggle-pending-archived");
+  await page.locator("#pending-archived-list .pending-task-row").first().waitFor();
+  // At the end of the page, by the scroll bar: the archived tasks show.
+  await page.evaluate(() => scrollTo(0, document.scrollingElement.scrollHeight));
+  await scrollsEnded(page);
+  const rows = ".pending-task-row";
+  const key = "data-pending-task-row";
+  for (const [width, list] of [[1040, "archived"], [800, "open"]]) {
+    const before = await rowRead(page, rows, key);
+    assert.equal(Number(before.key) > 10_000, list === "archived", `at ${width}: the row read (${before.key}) is an ${list} task`);
+    await page.setViewportSize({ width, height: SMALL.height });
+    await page.waitForFunction((w) => innerWidth === w, width);
+    // Kept in the frame that lays the rows out anew: waited for, up to a bound.
+    await page
+      .waitForFunction(([selector, name, wanted, top]) => {
+        const row = [...document.querySelectorAll(selector)].find((r) => r.getAttribute(name) === wanted);
+        return row && Math.abs(row.getBoundingClientRect().top - top) < 1;
+      }, [rows, key, before.key, before.top], { polling: "raf", timeout: 3_000 })
+      .catch(() => {});
+    const after = await rowRead(page, rows, key, before.key);
+    assert.ok(Math.abs(after.top - before.top) < 1, `${width} wide: ${list} task ${before.key} moved from ${before.top} to ${after.top}`);
+  }
+  assertClean();
+});
+
 test("End, then ArrowUp: the view goes up by the arrows and stays there, in the page (Pendientes) and in the tables' own box (Contribuyentes)", async (t) => {
   const cases = [
     { view: "pendientes", focus: "#view-pendientes .page-header h1", rows: ".pending-task-row", key: "data-pending-task-row" },

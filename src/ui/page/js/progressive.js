@@ -63,6 +63,7 @@ const estimates = new WeakMap();
 
 driveLists(() => {
   const all = [...lists.values()];
+  keepWholeRead(all);
   // What each list showed before any of them drew in this frame: a list
   // laid out anew above another may bring rows into sight that no one read;
   // and whether its box was at its end, which a list drawn above it may
@@ -73,7 +74,48 @@ driveLists(() => {
   }
   for (const list of all) list.update();
   for (const list of all) list.shown = list.endBefore = undefined;
+  noteWholeReads();
 });
+
+// The row read in a list drawn whole, as at the last frame: { container,
+// row, offset from the top of what shows, scroller, width of the
+// container }, or null. Laid out at another width, the page may put such a
+// list elsewhere (beside a long list rather than below it: half a million
+// pixels higher); no list keeps its rows in place by itself, so the frame
+// does, before the long lists draw.
+let wholeRead = null;
+
+function noteWholeReads() {
+  wholeRead = null;
+  for (const container of filled) {
+    if (lists.has(container) || !container.isConnected) continue;
+    const view = viewOf(container);
+    if (view.bottom <= view.top) continue;
+    for (const row of container.children) {
+      const edges = row.getBoundingClientRect();
+      // Showing a pixel or less: read by no one.
+      if (edges.height === 0 || edges.bottom <= view.top + SLIVER) continue;
+      if (edges.top < view.bottom && (!wholeRead || edges.top - view.top < wholeRead.offset)) {
+        wholeRead = { container, row, offset: edges.top - view.top, scroller: view.scroller, width: container.getBoundingClientRect().width };
+      }
+      break;
+    }
+  }
+}
+
+// A long list that showed rows in the same box keeps its own row read: it
+// comes first on the page, and is what the user reads.
+function keepWholeRead(all) {
+  const read = wholeRead;
+  wholeRead = null;
+  if (!read?.row.isConnected || read.row.parentElement !== read.container || lists.has(read.container)) return;
+  if (read.container.getBoundingClientRect().width === read.width) return;
+  const view = viewOf(read.container);
+  if (view.scroller !== read.scroller) return;
+  for (const list of all) if (list.reading && list.container.isConnected && viewOf(list.container).scroller === read.scroller) return;
+  const shift = read.row.getBoundingClientRect().top - (view.top + read.offset);
+  if (Math.abs(shift) >= 0.5) read.scroller.scrollTop += shift;
+}
 const resizes = new ResizeObserver((entries) => {
   for (const entry of entries) {
     const width = entry.borderBoxSize?.[0]?.inlineSize ?? entry.contentRect.width;
