@@ -423,9 +423,13 @@ private:
         std::size_t open, close;
         bool escaped;
     };
-    static std::vector<Span> quote_spans(std::string_view t) {
-        std::vector<Span> spans;
-        if (t.find('\\') == npos) return spans;  // no string is read decoded
+    // Walks the strings of a level as a reader of quoted values sees them:
+    // calls at(open, close, mark, escaped) for each string that closes. An
+    // apostrophe after a letter or digit opens none; a string that never
+    // closes leaves every later mark of its kind escaped, so none of them is
+    // walked again. The next mark of each kind is found with memchr.
+    template <typename At>
+    static void walk_quoted(std::string_view t, At&& at) {
         std::size_t next_double = t.find('"'), next_single = t.find('\'');
         for (std::size_t i = 0;; ++i) {
             if (next_double < i) next_double = t.find('"', i);
@@ -446,9 +450,17 @@ private:
                 (mark == '"' ? next_double : next_single) = npos;
                 continue;
             }
-            spans.push_back({i, k, escaped});
+            at(i, k, mark, escaped);
             i = k;
         }
+    }
+
+    static std::vector<Span> quote_spans(std::string_view t) {
+        std::vector<Span> spans;
+        if (t.find('\\') == npos) return spans;  // no string is read decoded
+        walk_quoted(t, [&](std::size_t open, std::size_t close, char, bool escaped) {
+            spans.push_back({open, close, escaped});
+        });
         return spans;
     }
 
@@ -568,28 +580,7 @@ private:
     // them. A string that never closes leaves every later mark of its kind
     // escaped, so none of them is walked again.
     void read_single_quoted(const Level& at, int depth) {
-        const std::string_view t = at.text;
-        // The next mark of each kind at or after i, found with memchr.
-        std::size_t next_double = t.find('"'), next_single = t.find('\'');
-        for (std::size_t i = 0;; ++i) {
-            if (next_double < i) next_double = t.find('"', i);
-            if (next_single < i) next_single = t.find('\'', i);
-            i = std::min(next_double, next_single);
-            if (i >= t.size()) break;
-            const char mark = t[i];
-            if (mark == '\'' && i > 0 && is_word_byte(t[i - 1])) continue;
-            bool escaped = false;
-            std::size_t k = i + 1;
-            for (; k < t.size() && t[k] != mark; ++k) {
-                if (t[k] == '\\') {
-                    escaped = true;
-                    ++k;
-                }
-            }
-            if (k >= t.size()) {
-                (mark == '"' ? next_double : next_single) = npos;
-                continue;
-            }
+        walk_quoted(at.text, [&](std::size_t i, std::size_t k, char mark, bool escaped) {
             if (mark == '\'') {
                 if (depth >= kDepth) candidate(at, i + 1, k);
                 else if (!escaped) read(at.part(i + 1, k), depth + 1, true, false);
@@ -599,8 +590,7 @@ private:
                 // with escapes that JSON lacks (\x, \U).
                 whole_value(decode_python(at, i + 1, k).level());
             }
-            i = k;
-        }
+        });
     }
 
     bool is_value(std::string_view text) const {
