@@ -118,9 +118,19 @@ export class Session {
     return Object.values(v)[0];
   }
 
+  // Clicks what the selector finds. A list drawn anew between the look-up
+  // and the click (a reload landing) replaces the element: the click then
+  // goes to the one that now matches, as a person's would.
   async click(css) {
-    const id = await this.element(css);
-    await this.cmd("POST", `/element/${id}/click`, {});
+    for (let attempt = 1; ; attempt++) {
+      const id = await this.element(css);
+      try {
+        await this.cmd("POST", `/element/${id}/click`, {});
+        return;
+      } catch (error) {
+        if (attempt >= 5 || !/stale element reference/.test(String(error?.message))) throw error;
+      }
+    }
   }
 
   // A click with Ctrl held, made of input events as a person makes it (the
