@@ -24,8 +24,10 @@ function seeds() {
 }
 
 // Where the focus is and how it looks, measured in the page: the computed
-// outline, shadow and background with the focus, then without it (the
-// focus put back at once, without scrolling).
+// outline (where it stands too: the chosen calendar day keeps a mark in the
+// ring's colour, and focused the ring stands off it), shadow and background
+// with the focus, then without it (the focus put back at once, without
+// scrolling).
 function focusFacts(page, listSelector) {
   return page.evaluate((selector) => {
     const element = document.activeElement;
@@ -35,7 +37,7 @@ function focusFacts(page, listSelector) {
     const edges = element.getBoundingClientRect();
     const look = () => {
       const style = getComputedStyle(element);
-      return [style.outlineStyle, style.outlineWidth, style.outlineColor, style.boxShadow, style.backgroundColor].join("|");
+      return [style.outlineStyle, style.outlineWidth, style.outlineColor, style.outlineOffset, style.boxShadow, style.backgroundColor].join("|");
     };
     const focusedLook = look();
     element.blur();

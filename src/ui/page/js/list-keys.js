@@ -237,7 +237,13 @@ function onKey(container, entry, event) {
   event.preventDefault();
   const [wanted, step] = move;
   const to = rowWithStops(list, Math.min(list.count - 1, Math.max(0, wanted)), step);
-  if (to === undefined || to === index) return;
+  if (to === undefined) return;
+  // At the list's end the focus stays; a row the page left out of sight (a
+  // detail brought in below the list) comes back, since the key was for it.
+  if (to === index) {
+    row.scrollIntoView({ block: "nearest" });
+    return;
+  }
   focusRow(container, entry, to, Math.max(0, stopsOf(row).indexOf(event.target.closest(STOPS))));
 }
 
