@@ -67,9 +67,9 @@ test("the list, the selected user and the clients that user may see", async (t) 
   assert.deepEqual(bridge.named("get_clients").at(-1).args, { url: BASE_URL, year: YEAR, month: MONTH });
   assert.deepEqual(bridge.named("get_users").at(-1).args, { url: BASE_URL });
   assert.deepEqual(await listed(page), [
-    ["1", "listitem", true, "ana AdministradorAcceso total"],
-    ["2", "listitem", false, "luis <b> Usuario3 contribuyente(s)"],
-    ["3", "listitem", false, "marta Usuario0 contribuyente(s)"],
+    ["1", "row", true, "ana AdministradorAcceso total"],
+    ["2", "row", false, "luis <b> Usuario3 contribuyente(s)"],
+    ["3", "row", false, "marta Usuario0 contribuyente(s)"],
   ]);
   assert.equal(await line(page, "users-list-message"), null);
   // An administrator sees every client, ticked and locked.
@@ -105,7 +105,7 @@ test("the list, the selected user and the clients that user may see", async (t) 
   assert.deepEqual([await line(page, "user-clients-message"), await page.locator("#user-clients-submit").isDisabled()], [["Guardando asignaciones…", "info"], true]);
   save.resolve({ ...LUIS, clientIds: [9, 7] });
   await page.locator("#user-clients-message", { hasText: "Contribuyentes asignados correctamente." }).waitFor();
-  assert.deepEqual((await listed(page))[1], ["2", "listitem", true, "luis <b> Usuario2 contribuyente(s)"]);
+  assert.deepEqual((await listed(page))[1], ["2", "row", true, "luis <b> Usuario2 contribuyente(s)"]);
   assert.deepEqual((await selection(page)).options.map((o) => o[2]), [true, true, false]);
   assert.equal(await page.locator("#user-clients-submit").isDisabled(), false);
   assert.equal(bridge.named("get_users").length, 1, "a save does not reload the list");
