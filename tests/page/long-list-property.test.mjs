@@ -158,7 +158,8 @@ async function step(page, name, data, rng, more, log) {
         ([from, by]) => {
           const state = window.__moves.state();
           const room = by > 0 ? state.room - from : from;
-          return Math.abs(window.__moves.scrolledByUser(from)) >= Math.min(Math.abs(by), room) - 1;
+          // Half a pixel of slack, not one: a step of 1 px must be seen.
+          return Math.abs(window.__moves.scrolledByUser(from)) >= Math.min(Math.abs(by), room) - 0.5;
         },
         [before.scrollTop, delta],
         { polling: "raf", timeout: 20_000 },
