@@ -134,7 +134,7 @@ describe("the focus in the real window", () => {
   it("1280×900: a clicked client row and the row Down reaches wear the palette's ring, plain rows and the picked row left behind do not, in every palette", { todo: "open: Down after a click keeps the ring on the clicked row" }, async () => {
     await withOffice({ width: 1280, height: 900 }, 4, async (session) => {
       await session.click('[data-dashboard-view="contribuyentes"]');
-      await waitFor("client rows", () => session.execute("return document.querySelectorAll('#active-clients-body tr[data-client-id]').length >= 8"), { timeout: 30_000 });
+      await waitFor("client rows", () => session.execute("return document.querySelectorAll('#active-clients-body tr[data-client-id]').length >= 8"), { timeout: 60_000 });
       const ids = await session.execute("return [...document.querySelectorAll('#active-clients-body tr[data-client-id]')].slice(2, 6).map((r) => r.dataset.clientId)");
       const [picked, reached, plain] = ids;
       const faults = [];
@@ -183,7 +183,7 @@ describe("the focus in the real window", () => {
     it(`${size.width}×${size.height}: the second of ${filings} IVA balances picked shows its detail's heading and first history row`, todo, async () => {
       await withOffice(size, filings, async (session) => {
         await session.click('[data-dashboard-view="iva-favor"]');
-        await waitFor("the periods", () => session.execute("return document.querySelectorAll('#iva-period-list .iva-period-option').length >= 3"), { timeout: 30_000 });
+        await waitFor("the periods", () => session.execute("return document.querySelectorAll('#iva-period-list .iva-period-option').length >= 3"), { timeout: 60_000 });
         // Near the top of the list, where the user finds it: the page moves
         // only as far as it must to show the period.
         const second = "#iva-period-list .iva-period-option:nth-of-type(2)";

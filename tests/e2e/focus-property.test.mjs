@@ -127,7 +127,7 @@ async function lookShare(session, box) {
 
 async function enterView(session, view, rows) {
   await session.click(`[data-dashboard-view="${view}"]`);
-  await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length > 0", rows), { timeout: 30_000 });
+  await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length > 0", rows), { timeout: 60_000 });
 }
 
 const press = async (key) => keys(await windowId(), { key });
@@ -205,12 +205,12 @@ describe("the keyboard's focus in the lists of the real window", () => {
             if (choice.key) {
               done.push(choice.key);
               await press(choice.key);
-              if (choice.settle) await waitFor("the action done", async () => !(await session.execute("return Boolean(document.querySelector(arguments[0]))", choice.settle)), { timeout: 15_000 });
-              if (choice.done) await waitFor("the action done", () => session.execute("return Boolean(document.querySelector(arguments[0]))", choice.done), { timeout: 15_000 });
+              if (choice.settle) await waitFor("the action done", async () => !(await session.execute("return Boolean(document.querySelector(arguments[0]))", choice.settle)), { timeout: 60_000 });
+              if (choice.done) await waitFor("the action done", () => session.execute("return Boolean(document.querySelector(arguments[0]))", choice.done), { timeout: 60_000 });
             }
             const there = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
             await waitFor(`${there}: the focus back off the document`, () =>
-              session.execute("const a = document.activeElement; return Boolean(a && a !== document.body && a !== document.documentElement);"), { timeout: 3000 }).catch(() => {});
+              session.execute("const a = document.activeElement; return Boolean(a && a !== document.body && a !== document.documentElement);"), { timeout: 60_000 }).catch(() => {});
             await pause(300);
             const first = await rowsOnScreen(session, spec.rows, spec.attribute);
             const now = await focusFacts(session, spec.list);

@@ -122,7 +122,7 @@ async function enterView(session, view, rows) {
   for (;;) {
     await session.click(`[data-dashboard-view="${view}"]`);
     try {
-      await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length > 0", rows), { timeout: 20_000 });
+      await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length > 0", rows), { timeout: 60_000 });
       return;
     } catch (err) {
       if (Date.now() > deadline) throw err;

@@ -73,7 +73,7 @@ async function enterView(session, view, rows, count) {
   for (;;) {
     await session.click(`[data-dashboard-view="${view}"]`);
     try {
-      await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length >= arguments[1]", rows, count), { timeout: 20_000 });
+      await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length >= arguments[1]", rows, count), { timeout: 60_000 });
       return;
     } catch (err) {
       if (Date.now() > deadline) throw err;

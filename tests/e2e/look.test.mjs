@@ -106,7 +106,7 @@ describe("look at 800×600", () => {
   it("Configuración: radio buttons drawn in each palette's colour, and the detected share's hint whole", async () => {
     await atSignIn(routes(port, { setupRequired: false }), async (session) => {
       await session.click("#authentication-submit");
-      await waitFor("the shell", async () => session.visible("dashboard-screen"), { timeout: 30000 });
+      await waitFor("the shell", async () => session.visible("dashboard-screen"), { timeout: 60_000 });
       await session.click('[data-dashboard-view="configuracion"]');
       try {
         await session.click('[data-configuration-tab="diseno-panel"]');
@@ -126,7 +126,7 @@ describe("look at 800×600", () => {
           await waitFor(`${palette} on screen`, async () => {
             seen = countColours(await session.screenshot(), box, colour);
             return seen.near > 0;
-          }, { timeout: 5000 }).catch(() => {});
+          }, { timeout: 60_000 }).catch(() => {});
           assert.ok(seen.near > 0, `${palette}: the checked radio shows none of the palette's colour`);
           assert.equal(seen.blue, 0, `${palette}: the checked radio is drawn in the system's blue`);
         }
@@ -150,7 +150,7 @@ describe("look at 800×600", () => {
   it("after sign-in the shell opens with the Principal header in view", async () => {
     await atSignIn(routes(port, { setupRequired: false }), async (session) => {
       await session.click("#authentication-submit");
-      await waitFor("the shell", async () => session.visible("dashboard-screen"), { timeout: 30000 });
+      await waitFor("the shell", async () => session.visible("dashboard-screen"), { timeout: 60_000 });
       assertInView(await placement(session, "#view-principal .page-header"), "the Principal header");
       assert.equal(await session.execute("return scrollY"), 0);
     });
@@ -169,7 +169,7 @@ describe("look at 800×600", () => {
         async () =>
           session.execute(`const line = document.getElementById("authentication-result");
             return !line.hidden && line.dataset.state === "error";`),
-        { timeout: 30000 },
+        { timeout: 60_000 },
       );
       const line = await placement(session, "#authentication-result");
       assert.notEqual(line.text, "");

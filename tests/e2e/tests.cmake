@@ -15,8 +15,10 @@ if(TARGET quelvar AND TARGET fake_backend)
     # The real window costs more than a page test of the same length.
     file(SIZE ${_file} _size)
     math(EXPR _cost "${_size} / 500")
+    # The window, its web process, the driver, Xvfb and node: two cores.
     set_tests_properties(e2e.${_name} PROPERTIES
       SKIP_RETURN_CODE 77
+      PROCESSORS 2
       TIMEOUT 3600
       COST ${_cost}
       LABELS e2e)

@@ -304,7 +304,7 @@ test("a copy that ends after a later load still shows its outcome and the time o
   });
   await page.locator("#toast", { hasText: "Respaldo de base de datos terminado." }).waitFor();
   late.answer(backupConfiguration());
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   const done = await card(page);
   assert.deepEqual([done.status, done.health, done.error], [
     "Copia creada y verificada: quelvar-20260310.db",

@@ -351,7 +351,7 @@ test("an authorisation replaced by a newer one writes nothing into it once its a
 
   reload.answer(emailConfiguration({ ...MICROSOFT, smtpVerified: true }));
   await settle(page);
-  await page.waitForTimeout(100);
+  await bridge.quiet(page);
   assert.deepEqual(await authorization(page), waiting);
   assert.notEqual(await page.locator("#toast").textContent(), "Cuenta Microsoft autorizada.");
   // The older load draws nothing over the newer authorisation's saved form.
@@ -374,7 +374,7 @@ test("an interval too long for a timer waits until the code expires instead of a
   assert.equal(bridge.named("poll_email_oauth").length, 0);
   await context.clock.runFor(1);
   await bridge.waitForCall("poll_email_oauth");
-  await page.waitForTimeout(100);
+  await bridge.quiet(page);
   assert.equal(bridge.named("poll_email_oauth").length, 1);
   assertClean();
 });

@@ -49,12 +49,17 @@ function pngSize(bytes) {
 }
 
 // Holds the preview's reading of a chosen image until the test calls
-// window.__releaseRead().
+// window.__releaseRead(); window.__readsDone counts the readings whose
+// handlers have run.
 function holdPreviewReading(page) {
   return page.evaluate(() => {
     const read = FileReader.prototype.readAsDataURL;
+    window.__readsDone = 0;
     FileReader.prototype.readAsDataURL = function (file) {
-      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => read.call(this, file));
+      new Promise((resolve) => (window.__releaseRead = resolve)).then(() => {
+        this.addEventListener("loadend", () => (window.__readsDone += 1));
+        read.call(this, file);
+      });
     };
   });
 }
@@ -310,7 +315,7 @@ test("the log of a chosen month, its texts and its failures", async (t) => {
   const may = callOperation(page, "loadEmailLog");
   const mayCall = await bridge.waitForCall("get_email_log", 5);
   april.resolve([RECORD, RECORD, RECORD]);
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.deepEqual(await line(page, "email-log-status"), ["Consultando bitácora…", "info"], "the older answer is not drawn");
   assert.equal(await page.locator(".email-log-entry").count(), 2);
   assert.equal(await page.locator("#email-log-refresh").isDisabled(), true);
@@ -346,7 +351,8 @@ test("an image still being prepared cannot undo a later removal", async (t) => {
   const { page, bridge, assertClean } = await chooseSlowImageOverStored(t);
   await page.click("#email-signature-image-remove");
   await page.evaluate(() => window.__releaseRead());
-  await page.waitForTimeout(50);
+  await page.waitForFunction(() => window.__readsDone === 1);
+  await bridge.quiet(page);
   assert.deepEqual(await image(page), {
     status: "La imagen guardada se quitará al guardar la configuración.", preview: null, remove: false, files: 0,
   });
@@ -365,7 +371,7 @@ test("Guardar configuración while an image is being prepared waits for it and s
   await page.setInputFiles("#email-signature-image-input", { name: "lenta.png", mimeType: "image/png", buffer: png });
   await page.waitForFunction(() => typeof window.__releaseRead === "function");
   await page.click("#save-email-configuration");
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   await page.evaluate(() => window.__releaseRead());
   await page.locator("#toast", { hasText: "Configuración de correo guardada." }).waitFor();
   const sent = bridge.named("save_email_configuration")[0].args.input;
@@ -417,7 +423,8 @@ test("a file refused while another is being prepared drops both and says what st
   await page.locator("#email-configuration-error", { hasText: "La imagen de firma debe ser PNG o JPG." }).waitFor();
   assert.equal((await image(page)).status, "Imagen de firma configurada: guardada.png");
   await page.evaluate(() => window.__releaseRead());
-  await page.waitForTimeout(50);
+  await page.waitForFunction(() => window.__readsDone === 1);
+  await bridge.quiet(page);
   assert.deepEqual(await image(page), { status: "Imagen de firma configurada: guardada.png", preview: null, remove: true, files: 0 });
   await page.click("#save-email-configuration");
   const sent = (await bridge.waitForCall("save_email_configuration")).args.input;

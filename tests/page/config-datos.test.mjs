@@ -233,7 +233,7 @@ test("manual scan going on in the backend: background text, a tick at once, the 
   const ticks = bridge.named("get_scan_status").length;
   await context.clock.runFor(2000);
   await bridge.waitForCall("get_scan_status", ticks + 1);
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.equal(await page.locator("#run-manual-scan").isDisabled(), true);
 
   bridge.answer("get_scan_status", scanStatus({ state: "running", clientsTotal: 4, clientsScanned: 1 }));
@@ -317,7 +317,7 @@ test("stop: shown only while a scan runs, off once the stop is requested, back o
   const ticks = bridge.named("get_scan_status").length;
   await context.clock.runFor(2000);
   await bridge.waitForCall("get_scan_status", ticks + 1);
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.equal(await page.locator("#stop-scan").isDisabled(), true);
   first.reject("La detención del escaneo respondió con HTTP 503 Service Unavailable");
   await page.locator("#scan-configuration-warning", { hasText: "HTTP 503" }).waitFor();
@@ -336,7 +336,7 @@ test("stop: shown only while a scan runs, off once the stop is requested, back o
   bridge.answer("get_scan_status", scanStatus({ state: "running", cancelRequested: true }));
   await context.clock.runFor(2000);
   await bridge.waitForCall("get_scan_status", ticks + 2);
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.deepEqual([await page.locator("#stop-scan").isVisible(), await page.locator("#stop-scan").isDisabled()], [true, true]);
 
   bridge.answer("get_scan_status", scanStatus({ state: "cancelled", clientsTotal: 3, clientsScanned: 2, filesSeen: 7 }));
@@ -391,7 +391,7 @@ test("a folder picked or typed while the stored configuration is on its way stay
   const ticks = bridge.named("get_scan_status").length;
   await context.clock.runFor(2000);
   await bridge.waitForCall("get_scan_status", ticks + 1);
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.deepEqual(await fields(), ["", "\\\\SRV\\Guardada"]);
   assertClean();
 });

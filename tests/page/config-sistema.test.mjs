@@ -128,7 +128,7 @@ test("a year the user chose stays chosen when a late exercise load draws the opt
   const late = await reenter();
   await page.selectOption("#exercise-to-enable", "2024");
   late.answer(offer);
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.equal(await page.inputValue("#exercise-to-enable"), "2024");
 
   // Once the options no longer hold it, the first one is chosen.

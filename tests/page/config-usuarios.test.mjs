@@ -219,7 +219,7 @@ test("resetting the selected user's password and deleting users", async (t) => {
   await question;
   await bridge.waitForCall("delete_user", 4);
   await page.locator("#users-list .user-list-item").first().waitFor({ state: "detached" });
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.deepEqual(await line(page, "users-list-message"), ["No hay usuarios registrados.", "info"]);
   assert.deepEqual((await selection(page)).shown, [false, false]);
   assertClean();
@@ -317,7 +317,7 @@ test("a reset that answers after another user was chosen leaves that user's pane
   await page.fill("#user-new-password", "a medias");
   reset.answer(null);
   await page.locator("#user-password-submit:not([disabled])").waitFor();
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.equal(await page.inputValue("#user-new-password"), "a medias");
   assert.equal(await line(page, "user-password-message"), null);
 
@@ -328,7 +328,7 @@ test("a reset that answers after another user was chosen leaves that user's pane
   await page.click('[data-managed-user-id="1"]');
   second.fail("El cambio de contraseña respondió con HTTP 400 Bad Request");
   await page.locator("#user-password-submit:not([disabled])").waitFor();
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.equal(await line(page, "user-password-message"), null);
   assertClean();
 });

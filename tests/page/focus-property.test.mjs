@@ -8,9 +8,11 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { clientRow, clientsReply, detailReply, identity, openClients, callOperation } from "./support/clients-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
-import { random } from "./support/user-moves.mjs";
+import { random, scrollsEnded } from "./support/user-moves.mjs";
 
-const KEPT_SEEDS = [];
+// 2442839908: a reload removing a row near the end of the document, which the
+// engine then takes up partly by moving the view.
+const KEPT_SEEDS = [2442839908];
 const FRESH = 1;
 // The budget: steps per seed, and a time after which a run stops early on a
 // slow machine (it says how far it got).
@@ -70,14 +72,18 @@ function rowsOnScreen(page, rows, attribute) {
   );
 }
 
-// slack: a shift by that much, up or down, is no move: a row removed in
-// sight leaves a gap the rows below close, and at the end of a list
-// scrolled to its end what is left comes down by the row's height.
+// slack: the height of a row removed in sight. The rows below it close the
+// gap (they move up by that much); near the end of the document the engine
+// takes the view up by what the document lost below it, up to that height,
+// and every row comes down by that part: one shift c for the rows above, c -
+// slack for those below, 0 <= c <= slack. Anything else moved by itself.
 function movedRows(before, after, slack = 0) {
-  const moved = (key) => [0, slack, -slack].every((allowed) => Math.abs(after[key] - before[key] - allowed) > 1);
-  return Object.keys(before)
-    .filter((key) => key in after && moved(key))
-    .map((key) => `${key}: ${before[key]} → ${after[key]}`);
+  const keys = Object.keys(before).filter((key) => key in after);
+  const shifts = keys.map((key) => after[key] - before[key]);
+  const near = (a, b) => Math.abs(a - b) <= 1;
+  const fits = (c) => c >= -1 && c <= slack + 1 && shifts.every((s) => near(s, c) || near(s, c - slack));
+  if (fits(0) || (slack > 0 && shifts.some((s) => fits(s) || fits(s + slack)))) return [];
+  return keys.filter((key, i) => !near(shifts[i], 0)).map((key) => `${key}: ${before[key]} → ${after[key]}`);
 }
 
 function scrolls(page) {
@@ -91,7 +97,15 @@ function scrolls(page) {
 
 // Runs `steps` drawn from `choices` ({ name, weight, run(page), settles(page) });
 // checks the focus after each. moves: whether the step may scroll the page.
-async function runSteps(page, seed, listSelector, [rows, attribute], choices) {
+// Every answer the page asked for drawn, and every scroll ended: where a
+// step is judged.
+async function atRest({ page, bridge }) {
+  await bridge.quiet(page);
+  await scrollsEnded(page);
+}
+
+async function runSteps(opened, seed, listSelector, [rows, attribute], choices) {
+  const { page } = opened;
   const draw = random(seed);
   const total = choices.reduce((sum, choice) => sum + choice.weight, 0);
   const done = [];
@@ -105,10 +119,11 @@ async function runSteps(page, seed, listSelector, [rows, attribute], choices) {
     const before = await rowsOnScreen(page, rows, attribute);
     if (process.env.FOCUS_TRACE) console.log(`step ${step}: ${choice.name}`);
     const slack = (await choice.run(page, draw)) ?? 0;
+    await atRest(opened);
     const where = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
     let facts;
     await page
-      .waitForFunction(() => document.activeElement && document.activeElement !== document.body, null, { timeout: 3000 })
+      .waitForFunction(() => document.activeElement && document.activeElement !== document.body, null, { timeout: 60_000 })
       .catch(() => {});
     facts = await focusFacts(page, listSelector);
     assert.equal(facts.onDocument, false, `${where}: the focus fell to the document`);
@@ -134,7 +149,7 @@ test("the client list: Tab in, keys, Enter on a row, a reload without the focuse
   for (const seed of seeds()) {
     let active = Array.from({ length: 400 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(3, "0")}`));
     const late = { wanted: false, release: null };
-    const { page } = await openClients(t, {
+    const opened = await openClients(t, {
       viewport: { width: 800, height: 600 },
       setup(b) {
         b.on("get_clients", () => clientsReply({ active }));
@@ -150,12 +165,13 @@ test("the client list: Tab in, keys, Enter on a row, a reload without the focuse
         });
       },
     });
+    const { page, bridge } = opened;
     await page.locator("#active-clients-body tr[data-client-id]").first().focus();
     const answerAll = async () => {
       late.release?.();
       late.release = null;
     };
-    await runSteps(page, seed, "#active-clients-body", ["#active-clients-body tr[data-client-id]", "data-client-id"], [
+    await runSteps(opened, seed, "#active-clients-body", ["#active-clients-body tr[data-client-id]", "data-client-id"], [
       ...keyChoices(),
       {
         // The detail picked comes into sight: the page moves to it, and the
@@ -167,6 +183,7 @@ test("the client list: Tab in, keys, Enter on a row, a reload without the focuse
         run: async (page) => {
           const id = await page.evaluate(() => document.activeElement?.closest?.("[data-client-id]")?.dataset.clientId);
           await page.keyboard.press("Enter");
+          await bridge.quiet(page);
           await page.locator(`#client-detail [data-client-id="${id}"], #client-detail h2`).first().waitFor();
         },
       },
@@ -177,11 +194,13 @@ test("the client list: Tab in, keys, Enter on a row, a reload without the focuse
         run: async (page, draw) => {
           late.wanted = true;
           await page.keyboard.press("Enter");
-          const until = Date.now() + 5000;
-          while (!late.release && Date.now() < until) await page.waitForTimeout(20);
+          // The pick's call is out (or none was made, for the client shown).
+          await bridge.quiet(page);
           await page.keyboard.press(draw.pick(["ArrowDown", "ArrowUp"]));
+          await scrollsEnded(page);
           const before = await scrolls(page);
           await answerAll();
+          await atRest(opened);
           await page.locator("#client-detail h2").waitFor();
           assert.equal(await scrolls(page), before, `seed ${seed}: a detail answered after the user moved on moved the page`);
         },
@@ -210,10 +229,11 @@ test("the client list: Tab in, keys, Enter on a row, a reload without the focuse
 
 test("the calendar: keys, Enter and Space pick days, the focus stays in the grid", async (t) => {
   for (const seed of seeds()) {
-    const { page } = await openClients(t, { view: "principal" });
+    const opened = await openClients(t, { view: "principal" });
+    const { page } = opened;
     await page.locator("#calendar-grid [data-date]").first().waitFor();
     await page.locator('#calendar-grid [tabindex="0"], #calendar-grid [data-date]:not([tabindex])').first().focus();
-    await runSteps(page, seed, "#calendar-grid", ["#calendar-grid [data-date]", "data-date"], [
+    await runSteps(opened, seed, "#calendar-grid", ["#calendar-grid [data-date]", "data-date"], [
       ...keyChoices([...KEYS, "ArrowLeft", "ArrowRight"]),
       ...["Enter", " "].map((key) => ({
         name: key === " " ? "Space" : key,
@@ -236,7 +256,7 @@ test("Pendientes: keys, Space on a box, and the reload after it", async (t) => {
       id: i + 1, description: `Tarea ${i + 1}`, status: "pendiente", clientId: null, clientName: null, scheduledDate: null,
       createdAt: "2026-03-01T10:00:00Z", archived: false,
     }));
-    const { page, bridge } = await openClients(t, {
+    const opened = await openClients(t, {
       view: null,
       setup(b) {
         b.on("get_pending_tasks", (args) => (args.archived ? [] : open));
@@ -246,9 +266,10 @@ test("Pendientes: keys, Space on a box, and the reload after it", async (t) => {
         });
       },
     });
+    const { page, bridge } = opened;
     await showView(page, "pendientes");
     await page.locator("#pending-active-list .pending-task-toggle").first().focus();
-    await runSteps(page, seed, "#pending-active-list", ["#pending-active-list [data-pending-task-row]", "data-pending-task-row"], [
+    await runSteps(opened, seed, "#pending-active-list", ["#pending-active-list [data-pending-task-row]", "data-pending-task-row"], [
       ...keyChoices(),
       {
         name: "Space",
@@ -256,11 +277,9 @@ test("Pendientes: keys, Space on a box, and the reload after it", async (t) => {
         // A task changed goes to the other group, and the focus with it.
         moves: true,
         run: async (page) => {
-          const reloads = bridge.named("get_pending_tasks").length;
           await page.keyboard.press("Space");
           // The action ends with the reload it asks for.
-          const until = Date.now() + 5000;
-          while (bridge.named("get_pending_tasks").length <= reloads && Date.now() < until) await page.waitForTimeout(20);
+          await bridge.quiet(page);
           await page.waitForFunction(() => !document.querySelector("#pending-active-list .pending-task-toggle:disabled"));
         },
       },

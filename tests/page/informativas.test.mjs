@@ -269,7 +269,7 @@ test("the informative save asks the month, confirms, updates and moves the view 
   await page.selectOption("#obligation-period-month", "5");
   await page.click("#confirm-obligation-period");
   await page.waitForFunction(() => !document.getElementById("obligation-period-dialog").open);
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.deepEqual(confirms, [
     "Se quitarán las declaraciones informativas directas desmarcadas desde Mayo 2026. Las informativas derivadas de IEPS o ISR se controlan desde Contribuyentes; los periodos anteriores y las obligaciones generales se conservarán. ¿Deseas continuar?",
   ]);
@@ -331,7 +331,7 @@ test("with overlapping answers the month and the client chosen last are the ones
   may.resolve(monthReply({ month: 5 }));
   await page.waitForFunction(() => document.querySelectorAll("tr[data-informative-client-id]").length === 3);
   april.resolve(monthReply({ month: 4 }));
-  await page.waitForTimeout(100);
+  await bridge.quiet(page);
   assert.deepEqual(await selectedMonth(page), [["5", 0]]);
   assert.deepEqual(await rows(page), MARCH_ROWS);
 
@@ -342,7 +342,7 @@ test("with overlapping answers the month and the client chosen last are the ones
   fast.resolve(detailFor(fast.args));
   await page.locator("#informative-detail h2", { hasText: "Beta" }).waitFor();
   slow.resolve(detailFor(slow.args));
-  await page.waitForTimeout(100);
+  await bridge.quiet(page);
   assert.equal(await page.locator("#informative-detail h2").textContent(), "Beta");
   assert.deepEqual(
     await page.locator("tr.is-selected").evaluateAll((trs) => trs.map((tr) => tr.dataset.informativeClientId)),

@@ -57,7 +57,7 @@ test("Pendientes: open tasks read to their end, the archived ones shown below: s
     const delta = Math.round(end - from);
     if (delta === 0) continue;
     await page.mouse.wheel(0, delta);
-    await page.waitForFunction((to) => Math.abs(scrollY - to) < 1, end, { polling: "raf", timeout: 20_000 }).catch(() => {});
+    await page.waitForFunction((to) => Math.abs(scrollY - to) < 1, end, { polling: "raf", timeout: 60_000 }).catch(() => {});
     await page.waitForTimeout(800);
     await frames(page, 2);
     const after = await rowRead(page, rows, "data-pending-task-row", before.key);
@@ -106,7 +106,7 @@ test("Pendientes: widened to where the archived tasks (a list drawn whole) go fr
       .waitForFunction(([selector, name, wanted, top]) => {
         const row = [...document.querySelectorAll(selector)].find((r) => r.getAttribute(name) === wanted);
         return row && Math.abs(row.getBoundingClientRect().top - top) < 1;
-      }, [rows, key, before.key, before.top], { polling: "raf", timeout: 3_000 })
+      }, [rows, key, before.key, before.top], { polling: "raf", timeout: 60_000 })
       .catch(() => {});
     const after = await rowRead(page, rows, key, before.key);
     assert.ok(Math.abs(after.top - before.top) < 1, `${width} wide: ${list} task ${before.key} moved from ${before.top} to ${after.top}`);

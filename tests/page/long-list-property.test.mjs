@@ -104,7 +104,7 @@ async function openView(t, name) {
 // The lists drew what shows and no box scrolls any more: what each step
 // waits for before its checks.
 async function drawnAtRest(page) {
-  const drawn = () => page.waitForFunction(() => window.__moves.drawn(), null, { polling: "raf", timeout: 20_000 });
+  const drawn = () => page.waitForFunction(() => window.__moves.drawn(), null, { polling: "raf", timeout: 60_000 });
   await drawn();
   await scrollsEnded(page);
   await drawn();
@@ -162,7 +162,7 @@ async function step(page, name, data, rng, more, log) {
           return Math.abs(window.__moves.scrolledByUser(from)) >= Math.min(Math.abs(by), room) - 0.5;
         },
         [before.scrollTop, delta],
-        { polling: "raf", timeout: 20_000 },
+        { polling: "raf", timeout: 60_000 },
       )
       .catch(() => {});
     const target = before.scrollTop + delta;
@@ -221,7 +221,7 @@ async function step(page, name, data, rng, more, log) {
     }
     await probe(page, "markRows");
     await callOperation(page, name === "contribuyentes" ? "loadClients" : "loadPendingTasks");
-    await page.waitForFunction(() => window.__moves.fresh(), null, { polling: "raf", timeout: 20_000 });
+    await page.waitForFunction(() => window.__moves.fresh(), null, { polling: "raf", timeout: 60_000 });
     await drawnAtRest(page);
     expected = "kept";
   } else if (kind === "width") {
@@ -316,7 +316,7 @@ for (const name of Object.keys(VIEWS)) {
           // A client picked far down: its row stays marked, and only it.
           await probe(page, "drag", 0.3);
           await drawnAtRest(page);
-          await page.waitForFunction(() => window.__moves.read() !== null, null, { polling: "raf", timeout: 20_000 });
+          await page.waitForFunction(() => window.__moves.read() !== null, null, { polling: "raf", timeout: 60_000 });
           const read = await probe(page, "read");
           await page.click(`tr[data-client-id="${read.key}"]`);
           data.marked = read.key;

@@ -26,8 +26,8 @@ async function tick(opened, expected = 1) {
   const before = bridge.named("get_scan_status").length;
   await context.clock.runFor(2000);
   if (expected) await bridge.waitForCall("get_scan_status", before + expected);
-  // Let the answer travel back and be drawn (page timers are frozen: real time here).
-  await page.waitForTimeout(50);
+  // The answer travels back and is drawn.
+  await bridge.quiet(page);
 }
 
 async function scanView(page) {
@@ -48,10 +48,10 @@ test("one tick at the shell's opening, then one every 2,000 ms, never two at onc
   const { bridge, page, context } = opened;
   await bridge.waitForCall("get_scan_status");
   assert.deepEqual(bridge.named("get_scan_status")[0].args, { url: BASE_URL });
-  await page.waitForTimeout(100);
+  await bridge.quiet(page);
   assert.equal(bridge.named("get_scan_status").length, 1);
   await context.clock.runFor(1999);
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.equal(bridge.named("get_scan_status").length, 1);
   await tick(opened);
   assert.equal(bridge.named("get_scan_status").length, 2);
@@ -61,7 +61,7 @@ test("one tick at the shell's opening, then one every 2,000 ms, never two at onc
   await tick(opened);
   await context.clock.runFor(6000);
   await page.evaluate(() => void window.__dataTab.call("pollScanStatus"));
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.equal(bridge.named("get_scan_status").length, 3);
   bridge.named("get_scan_status")[2].resolve(scanStatus());
   bridge.answer("get_scan_status", scanStatus());
@@ -73,7 +73,7 @@ test("one tick at the shell's opening, then one every 2,000 ms, never two at onc
   await bridge.waitForCall("get_scan_status", 5);
   await tick(opened);
   await context.clock.runFor(100);
-  await page.waitForTimeout(50);
+  await bridge.quiet(page);
   assert.equal(bridge.named("get_scan_status").length, 6);
   opened.assertClean();
 });
@@ -401,7 +401,7 @@ test("a start answered only when the run has ended keeps the outcome a tick alre
   const ticks = bridge.named("get_scan_status").length;
   start.answer({ protocolVersion: 1, dataStatus: "ready", result: null });
   await bridge.waitForCall("get_scan_status", ticks + 1);
-  await page.waitForTimeout(100);
+  await bridge.quiet(page);
   assert.deepEqual(await detailLine(page), [outcome, "info"]);
   assert.notEqual(await page.locator("#toast").textContent(), "Escaneo puntual iniciado.");
   opened.assertClean();

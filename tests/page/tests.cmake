@@ -18,9 +18,12 @@ foreach(_file ${_quelvar_page_tests})
   # the long files start first instead of last.
   file(SIZE ${_file} _size)
   math(EXPR _cost "${_size} / 1000")
+  # A file keeps a browser, its page and node busy at once: two cores of
+  # `ctest -j`, so that the files side by side do not starve each other.
   set_tests_properties(page.${_name} PROPERTIES
     ENVIRONMENT "QUELVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 1800
+    PROCESSORS 2
     COST ${_cost}
     LABELS page)
 endforeach()

@@ -42,14 +42,20 @@ function installFakeBridge({ table }) {
     const extra = Object.keys(args).find((key) => !spec.args.some((a) => a.key === key));
     return extra ? `command ${name} got an undeclared key ${extra}` : null;
   };
+  // What crossed, counted on this side: calls made and answers received
+  // (see FakeBridge.quiet).
+  const traffic = { made: 0, received: 0 };
+  Object.defineProperty(window, "__quelvarFakeTraffic", { value: traffic });
   const invoke = (name, args) => {
     const hasArgs = args !== undefined;
     // The real bridge carries JSON: undefined members vanish, as they would there.
     const wire = hasArgs ? JSON.parse(JSON.stringify(args)) : undefined;
     const problem = check(name, hasArgs, wire);
-    return window.__quelvarFakeCall({ name, hasArgs, args: wire ?? null, problem }).then((answer) =>
-      answer.ok ? answer.value : Promise.reject(answer.error),
-    );
+    traffic.made += 1;
+    return window.__quelvarFakeCall({ name, hasArgs, args: wire ?? null, problem }).then((answer) => {
+      traffic.received += 1;
+      return answer.ok ? answer.value : Promise.reject(answer.error);
+    });
   };
   Object.defineProperty(window, "__QUELVAR__", { value: Object.freeze({ core: Object.freeze({ invoke }) }) });
 }
@@ -59,6 +65,7 @@ export class FakeBridge {
   violations = [];
   #handlers = new Map();
   #listeners = new Set();
+  #answered = 0;
 
   // handler(args, call) gives the reply (or a promise of it); throwing a
   // string, or a promise rejected with one, answers that error text.
@@ -179,9 +186,40 @@ export class FakeBridge {
   #handle({ name, hasArgs, args, problem }) {
     const call = { name, hasArgs, args: hasArgs ? args : undefined };
     this.calls.push(call);
-    const answer = this.#answer(call, problem);
+    const answer = Promise.resolve(this.#answer(call, problem)).then((settled) => {
+      this.#answered += 1;
+      return settled;
+    });
     for (const listener of [...this.#listeners]) listener();
     return answer;
+  }
+
+  // Waits until nothing is on its way between the page and this bridge: every
+  // call the page made has arrived here, every answer given has reached the
+  // page and what the page does with it at once (its promise reactions) is
+  // done. Calls the test holds or defers stay out of it. A message between
+  // two ports is the page's next task whether or not the test froze its
+  // timers.
+  // This is what a test waits for after it lets an answer go, instead of a
+  // stretch of time that a busy machine may not keep.
+  async quiet(page, timeoutMs = 60_000) {
+    const until = Date.now() + timeoutMs;
+    let calm = 0;
+    while (calm < 2) {
+      const traffic = await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve({ ...window.__quelvarFakeTraffic });
+            channel.port2.postMessage(null);
+          }),
+      );
+      const still = traffic.made === this.calls.length && traffic.received === this.#answered;
+      calm = still ? calm + 1 : 0;
+      if (!still && Date.now() > until) {
+        throw new Error(`the page and the bridge did not come to rest: ${JSON.stringify(traffic)} against ${this.calls.length} calls, ${this.#answered} answered`);
+      }
+    }
   }
 
   async install(context, table) {
