@@ -5,20 +5,18 @@
 // balance shows its detail's heading and first history row at 800×600 and
 // 1280×900.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
-import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 
 import { clientDetailReply, clientsReply, dashboardReply, exercisesReply, ivaFavorReply, pendingTasks } from "../../bench/support/office.mjs";
 import { routes as signInRoutes } from "./routes.mjs";
 import { startBackend } from "./lib/processes.mjs";
-import { closeOffice, openOffice, windowId } from "./lib/office-session.mjs";
+import { closeOffice, openOffice } from "./lib/office-session.mjs";
+import { scrollSettled, xClick, xKey, xPointAt } from "./lib/x-input.mjs";
 import { readPng } from "./lib/png.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
-const run = promisify(execFile);
 const today = new Date();
 const YEAR = today.getFullYear();
 const MONTH = today.getMonth() + 1;
@@ -54,7 +52,6 @@ after(async () => {
   await driver?.stop();
 });
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Runs step(session) against a fresh backend and program, closing both after.
 async function withOffice(size, ivaFilings, step) {
@@ -68,21 +65,6 @@ async function withOffice(size, ivaFilings, step) {
     if (session) await closeOffice(session);
     await backend.stop();
   }
-}
-
-// A click with the real pointer at the middle of `selector`, brought into
-// sight first (block: where in the window, as scrollIntoView takes it).
-async function click(session, selector, block = "center") {
-  const [x, y] = await session.execute(
-    `const el = document.querySelector(arguments[0]);
-     el.scrollIntoView({ block: arguments[1] });
-     const r = el.getBoundingClientRect();
-     return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
-    selector,
-    block,
-  );
-  await pause(300);
-  await run("xdotool", ["mousemove", "--window", await windowId(), String(x), String(y), "click", "1"]);
 }
 
 async function shot(session, name) {
@@ -141,18 +123,17 @@ describe("the focus in the real window", () => {
       for (const palette of ["cafe", "verde", "rojo"]) {
         // As the Diseño tab applies a palette.
         await session.execute("document.documentElement.dataset.theme = arguments[0]; return null;", palette);
-        await click(session, `#active-clients-body tr[data-client-id="${picked}"]`);
+        await xClick(session, `#active-clients-body tr[data-client-id="${picked}"]`);
         await waitFor("the row picked and focused", async () =>
           (await focusedClient(session)) === picked &&
           (await session.execute(`return document.querySelector('#active-clients-body tr[data-client-id="${picked}"]').classList.contains("is-selected")`)));
         // The pointer away from the rows: a hovered row would be tinted.
-        await run("xdotool", ["mousemove", "--window", await windowId(), "5", "5"]);
-        await pause(200);
+        await xPointAt(session, 5, 5);
         const first = await rowBoxes(session, ids);
         const atClick = await shot(session, `${palette}-row-clicked`);
-        await run("xdotool", ["key", "--clearmodifiers", "Down"]);
+        await xKey(session, "Down");
         await waitFor("the focus on the next row", async () => (await focusedClient(session)) === reached);
-        await pause(200);
+        await scrollSettled(session);
         const then = await rowBoxes(session, ids);
         const afterDown = await shot(session, `${palette}-row-reached`);
         const shares = {
@@ -188,10 +169,10 @@ describe("the focus in the real window", () => {
         // only as far as it must to show the period.
         const second = "#iva-period-list .iva-period-option:nth-of-type(2)";
         const title = await session.execute(`return document.querySelector(arguments[0]).querySelector("strong").textContent.trim()`, second);
-        await click(session, second, "nearest");
+        await xClick(session, second, "nearest");
         await waitFor("the picked balance's detail", () =>
           session.execute(`return document.querySelector("#iva-period-detail h3")?.textContent.trim() === arguments[0]`, title));
-        await pause(300);
+        await scrollSettled(session);
         await shot(session, `iva-${size.width}x${size.height}-${filings}`);
         const seen = await session.execute(
           `const box = (s) => { const b = document.querySelector(s)?.getBoundingClientRect(); return b && { top: Math.round(b.top), bottom: Math.round(b.bottom) }; };

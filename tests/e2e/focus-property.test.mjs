@@ -18,6 +18,7 @@ import { routes as signInRoutes } from "./routes.mjs";
 import { closeOffice, openOffice, windowId } from "./lib/office-session.mjs";
 import { keys, startBackend } from "./lib/processes.mjs";
 import { readPng } from "./lib/png.mjs";
+import { nextFrame, scrollSettled, taken } from "./lib/x-input.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
 const run = promisify(execFile);
@@ -114,7 +115,7 @@ function crop(png, box, margin = 5) {
 async function lookShare(session, box) {
   const focused = crop(await session.screenshot(), box);
   await session.execute("window.__focusProbe = document.activeElement; document.activeElement.blur(); return null;");
-  await pause(150);
+  await nextFrame(session);
   const plain = crop(await session.screenshot(), box);
   await session.execute("window.__focusProbe?.focus({ preventScroll: true }); window.__focusProbe = null; return null;");
   let changed = 0;
@@ -130,7 +131,9 @@ async function enterView(session, view, rows) {
   await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length > 0", rows), { timeout: 60_000 });
 }
 
-const press = async (key) => keys(await windowId(), { key });
+// `session` is the one the test runs in (set per seed).
+let session;
+const press = async (key) => taken(session, "key", async () => keys(await windowId(), { key }), key);
 
 // Tab from `from` until the focus is in the list: it must get there within
 // a few presses (a list is one Tab stop, so the controls before it are few).
@@ -183,7 +186,7 @@ describe("the keyboard's focus in the lists of the real window", () => {
       for (const { seed, steps } of seedsOfRun(`focus property (real window), ${name}`, { kept: KEPT[name] ?? [], fresh: 1, steps: STEPS })) {
         const port = await freePort();
         const backend = await startBackend(officeRoutes(port), { port, discovery: true });
-        let session;
+        session = null;
         try {
           session = await openOffice(driver, { width: 800, height: 600 });
           await enterView(session, spec.view, spec.rows);
@@ -211,7 +214,7 @@ describe("the keyboard's focus in the lists of the real window", () => {
             const there = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
             await waitFor(`${there}: the focus back off the document`, () =>
               session.execute("const a = document.activeElement; return Boolean(a && a !== document.body && a !== document.documentElement);"), { timeout: 60_000 }).catch(() => {});
-            await pause(300);
+            await scrollSettled(session);
             const first = await rowsOnScreen(session, spec.rows, spec.attribute);
             const now = await focusFacts(session, spec.list);
             assert.equal(now.onDocument, false, `${there}: the focus fell to the document`);

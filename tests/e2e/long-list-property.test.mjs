@@ -22,6 +22,7 @@ import { movesProbe, random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { closeOffice, openOffice, setWindowSize, windowId } from "./lib/office-session.mjs";
 import { startBackend } from "./lib/processes.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+import { taken } from "./lib/x-input.mjs";
 
 const run = promisify(execFile);
 const today = new Date();
@@ -165,7 +166,7 @@ async function step(session, name, rng, more, log, seed) {
     what = `wheel ${notches}`;
     const [x, y] = await probe(session, "middle");
     await run("xdotool", ["mousemove", "--window", await windowId(), String(x), String(y)]);
-    await run("xdotool", ["click", "--repeat", String(Math.abs(notches)), "--delay", "40", notches > 0 ? "5" : "4"]);
+    await taken(session, "wheel", () => run("xdotool", ["click", "--repeat", String(Math.abs(notches)), "--delay", "40", notches > 0 ? "5" : "4"]), what);
   } else if (kind === "keys") {
     // A few keys one after the other, as a person goes on from where the
     // first took them (End, then Up twice).
@@ -181,7 +182,7 @@ async function step(session, name, rng, more, log, seed) {
     }
     else await session.execute("document.activeElement?.blur(); return null;");
     for (const key of keys) {
-      await run("xdotool", ["key", "--clearmodifiers", key]);
+      await taken(session, "key", () => run("xdotool", ["key", "--clearmodifiers", key]), key);
       await pause(rng.int(50, 250));
     }
   } else if (kind === "jump") {
@@ -208,7 +209,6 @@ async function step(session, name, rng, more, log, seed) {
     expected = shown && read && Number(read.key) >= 100_000 ? null : "kept";
   }
   log.push(what);
-  await pause(150);
   await settled(session);
   const where = `seed ${seed}, ${name}: ${what}; the steps: ${log.join(" → ")}`;
   const after = await probe(session, "state");

@@ -5,16 +5,14 @@
 // the filters and what follows, End reaches the list's last row, and Home and
 // PageDown still do what they did.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 
 import { lastRows, officeRoutes } from "../../bench/support/office-routes.mjs";
 import { startBackend } from "./lib/processes.mjs";
-import { closeOffice, openOffice, windowId } from "./lib/office-session.mjs";
+import { closeOffice, openOffice } from "./lib/office-session.mjs";
+import { scrollSettled, xClick, xKey, xWheel } from "./lib/x-input.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
-const run = promisify(execFile);
 const today = new Date();
 const PERIOD = { year: today.getFullYear(), month: today.getMonth() + 1 };
 const SIZES = [
@@ -35,35 +33,6 @@ after(async () => {
   await backend?.stop();
   await driver?.stop();
 });
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// A click with the real pointer at the middle of `selector` (brought into
-// sight first).
-async function click(session, selector) {
-  const [x, y] = await session.execute(
-    `const el = document.querySelector(arguments[0]);
-     el.scrollIntoView({ block: "center" });
-     const r = el.getBoundingClientRect();
-     return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
-    selector,
-  );
-  await pause(300);
-  const id = await windowId();
-  await run("xdotool", ["mousemove", "--window", id, String(x), String(y), "click", "1"]);
-  await pause(300);
-}
-
-// Wheel turns down (or up, when negative) where the pointer is.
-async function wheel(turns) {
-  await run("xdotool", ["click", "--repeat", String(Math.abs(turns)), "--delay", "15", turns > 0 ? "5" : "4"]);
-  await pause(800);
-}
-
-async function key(name) {
-  await run("xdotool", ["key", "--clearmodifiers", name]);
-  await pause(150);
-}
 
 // Opens a view and waits for at least `count` rows of `rows`. A large
 // office's list may take its command's whole time limit on a busy machine;
@@ -86,20 +55,6 @@ function focused(session) {
   return session.execute("const a = document.activeElement; return a?.dataset?.clientId ?? (a?.id || a?.tagName || null);");
 }
 
-// Waits until the page's scroll position has stayed put for half a second.
-async function scrollSettled(session) {
-  let last = null;
-  let since = 0;
-  // Still for longer than the page's own wait after a scroll (300 ms), as a
-  // user would see it at rest.
-  await waitFor("the scroll to settle", async () => {
-    const now = await session.execute("return scrollY");
-    if (now !== last) since = Date.now();
-    last = now;
-    return Date.now() - since >= 600;
-  });
-}
-
 // Whether an element lies within the window, whole.
 function onScreen(session, selector) {
   return session.execute(
@@ -118,17 +73,18 @@ describe("long lists by keyboard and wheel in the real window", () => {
       try {
         await enterView(session, "contribuyentes", "#active-clients-body tr[data-client-id]", 14);
         const ids = await session.execute("return [...document.querySelectorAll('#active-clients-body tr[data-client-id]')].slice(0, 14).map((r) => r.dataset.clientId)");
-        await click(session, `#active-clients-body tr[data-client-id="${ids[12]}"]`);
+        await xClick(session, `#active-clients-body tr[data-client-id="${ids[12]}"]`);
         assert.equal(await focused(session), ids[12]);
-        await wheel(150);
+        await xWheel(session, 150);
         assert.equal(await session.execute(`return document.querySelector('#active-clients-body tr[data-client-id="${ids[5]}"]') === null`), true, "the rows near the one clicked were set aside");
 
         const seen = [];
         for (const name of ["Down", "Up", "Up", "shift+Tab", "Tab"]) {
-          await key(name);
+          await xKey(session, name);
           seen.push(await focused(session));
         }
         assert.deepEqual(seen, [ids[13], ids[12], ids[11], "hide-presented-clients", ids[11]]);
+        await scrollSettled(session);
         assert.equal(await onScreen(session, `#active-clients-body tr[data-client-id="${ids[11]}"]`), true, "the row come back to shows");
       } finally {
         await closeOffice(session);
@@ -142,8 +98,8 @@ describe("long lists by keyboard and wheel in the real window", () => {
       try {
         await enterView(session, "pendientes", first, 1);
         // The focus on the page itself, where the keys scroll it.
-        await click(session, "#view-pendientes .page-header h1");
-        await key("End");
+        await xClick(session, "#view-pendientes .page-header h1");
+        await xKey(session, "End");
         await scrollSettled(session);
         const scrolled = () =>
           session.execute("return JSON.stringify([scrollY, document.scrollingElement.scrollHeight - innerHeight, document.querySelector(arguments[0])?.getBoundingClientRect().top ?? null])", rows.pendingTasks);
@@ -151,7 +107,7 @@ describe("long lists by keyboard and wheel in the real window", () => {
         const left = await session.execute("return document.scrollingElement.scrollHeight - innerHeight - scrollY");
         assert.ok(left <= 1, `${left} px short of the end`);
 
-        await key("Home");
+        await xKey(session, "Home");
         await scrollSettled(session);
         assert.equal(await session.execute("return scrollY"), 0, "Home");
         assert.equal(await onScreen(session, "#view-pendientes h1"), true);
@@ -160,7 +116,7 @@ describe("long lists by keyboard and wheel in the real window", () => {
         await session.execute("document.querySelector(arguments[0]).scrollIntoView({ block: 'start' }); return null", first);
         await scrollSettled(session);
         const top = await session.execute("return scrollY");
-        await key("Next");
+        await xKey(session, "Next");
         await scrollSettled(session);
         const moved = (await session.execute("return scrollY")) - top;
         assert.ok(moved > size.height / 2 && moved <= size.height, `PageDown moved ${moved} px`);
