@@ -110,10 +110,7 @@ function rowBoxes(session, ids) {
 const focusedClient = (session) => session.execute("return document.activeElement?.dataset?.clientId ?? null");
 
 describe("the focus in the real window", () => {
-  // Open fault: with the keys' focus keeping, Down after a pointer click on a
-  // row leaves the ring on the clicked row in the real window. Reported as a
-  // to-do so that the run shows it without holding the rest back.
-  it("1280×900: a clicked client row and the row Down reaches wear the palette's ring, plain rows and the picked row left behind do not, in every palette", { todo: "open: Down after a click keeps the ring on the clicked row" }, async () => {
+  it("1280×900: a clicked client row and the row Down reaches wear the palette's ring, plain rows and the picked row left behind do not, in every palette", async () => {
     await withOffice({ width: 1280, height: 900 }, 4, async (session) => {
       await session.click('[data-dashboard-view="contribuyentes"]');
       await waitFor("client rows", () => session.execute("return document.querySelectorAll('#active-clients-body tr[data-client-id]').length >= 8"), { timeout: 60_000 });
@@ -158,10 +155,7 @@ describe("the focus in the real window", () => {
     [{ width: 1280, height: 900 }, 4],
     [{ width: 1280, height: 900 }, 48],
   ]) {
-    // Open fault at 800×600: the period list as one Tab stop and the
-    // bringing into sight of the detail below it do not yet meet there.
-    const todo = size.width === 800 ? { todo: "open: at 800×600 the picked balance's detail is not brought into sight" } : {};
-    it(`${size.width}×${size.height}: the second of ${filings} IVA balances picked shows its detail's heading and first history row`, todo, async () => {
+    it(`${size.width}×${size.height}: the second of ${filings} IVA balances picked shows its detail's heading and first history row`, async () => {
       await withOffice(size, filings, async (session) => {
         await session.click('[data-dashboard-view="iva-favor"]');
         await waitFor("the periods", () => session.execute("return document.querySelectorAll('#iva-period-list .iva-period-option').length >= 3"), { timeout: 60_000 });

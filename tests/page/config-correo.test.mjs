@@ -478,7 +478,8 @@ test("a month of 3,000 sent e-mails keeps only the entries near the screen; one 
   await page.click(`${named("Cliente 150")} summary`);
   await page.evaluate(() => document.activeElement?.blur());
   await scrollListTo(page, list, 0);
-  assert.equal(await page.locator(named("Cliente 150")).count(), 0, "set aside while far from the screen");
+  // Set aside while far from the screen.
+  await page.locator(named("Cliente 150")).waitFor({ state: "detached" });
   assert.equal(await revealRow(page, list, named("Cliente 150")), true);
   assert.equal(await page.locator(`${named("Cliente 150")} details`).evaluate((d) => d.open), true);
 

@@ -198,7 +198,7 @@ test("a row changed after it was drawn keeps the change while scrolled out of si
   assert.equal(await revealRow(page, list, row), true);
   await page.evaluate((selector) => document.querySelector(selector).setAttribute("data-mark", "kept"), row);
   await scrollListTo(page, list, 0);
-  assert.equal(await page.locator(row).count(), 0, "a row far out of sight is not in the document");
+  await page.locator(row).waitFor({ state: "detached" });
 
   await page.click('[data-dashboard-view="principal"]');
   const lists = bridge.hold("get_clients");

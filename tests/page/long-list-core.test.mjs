@@ -232,7 +232,7 @@ test("a long list is one Tab stop: the arrows, the page keys, Home and End go fr
       await page.mouse.wheel(0, delta);
       await frames(page, 3);
     }
-    assert.equal(await page.locator('[data-key="r200"]').count(), 0, `${where}: rows between are set aside`);
+    await page.locator('[data-key="r200"]').waitFor({ state: "detached" });
     const steps = [
       ["ArrowDown", "r26"],
       ["ArrowUp", "r25"],
@@ -263,7 +263,7 @@ test("a long list is one Tab stop: the arrows, the page keys, Home and End go fr
     await press(page, "Tab");
     assert.equal(await focusedOn(page), "after");
     await scrollTo(page, 100_000);
-    assert.equal(await page.locator(`[data-key="${last}"]`).count(), 0, `${where}: the row left is set aside`);
+    await page.locator(`[data-key="${last}"]`).waitFor({ state: "detached" });
     await press(page, "Shift+Tab");
     assert.equal(await focusedOn(page), last, `${where}: Shift+Tab comes back to the row left`);
     assert.equal(await focusInSight(page), true, `${where}: the row come back to is in sight`);

@@ -58,7 +58,7 @@ test("Usuarios: boxes ticked and cleared far down while a save and a users reloa
     await page.click(box(id));
   }
   await scrollListTo(page, boxes, 0);
-  assert.equal(await page.locator(box(2000)).count(), 0, "the boxes ticked are no longer drawn");
+  await page.locator(box(2000)).waitFor({ state: "detached" });
 
   save.answer(user(2, "luis", "usuario", assigned));
   await page.locator("#user-clients-message", { hasText: "Contribuyentes asignados correctamente." }).waitFor({ state: "attached" });
@@ -94,7 +94,7 @@ test("Usuarios: the user picked far down the list of 500 stays marked when scrol
   // Without the focus, which would keep it in the document.
   await page.evaluate(() => document.activeElement?.blur());
   await scrollListTo(page, list, 0);
-  assert.equal(await page.locator(pick).count(), 0);
+  await page.locator(pick).waitFor({ state: "detached" });
   const loads = bridge.named("get_users").length;
   await page.click('[data-dashboard-view="configuracion"]');
   await bridge.waitForCall("get_users", loads + 1);
@@ -123,7 +123,7 @@ test("Contribuyentes: the client picked far down either table stays marked when 
   await bridge.waitForCall("get_client_detail");
   await page.evaluate(() => document.activeElement?.blur());
   await scrollListTo(page, tables.active, 0);
-  assert.equal(await page.locator(row(1500)).count(), 0);
+  await page.locator(row(1500)).waitFor({ state: "detached" });
   await page.fill("#client-search", "cliente");
   await frames(page, 3);
   assert.equal(await stateOf(page, tables.active, row(1500), marked), true, "the pick, drawn anew");
@@ -156,7 +156,7 @@ test("Informativas: the client picked far down stays marked when scrolled away a
   await bridge.waitForCall("get_client_detail");
   await page.evaluate(() => document.activeElement?.blur());
   await scrollListTo(page, list, 0);
-  assert.equal(await page.locator(pick).count(), 0);
+  await page.locator(pick).waitFor({ state: "detached" });
   await page.fill("#informative-search", "cliente");
   await frames(page, 3);
   assert.equal(await stateOf(page, list, pick, (tr) => tr.classList.contains("is-selected")), true);
@@ -181,7 +181,7 @@ test("Saldos a favor de IVA: the contributor picked far down the two-column box 
   await page.click(pick);
   await page.evaluate(() => document.activeElement?.blur());
   await scrollListTo(page, list, 0);
-  assert.equal(await page.locator(pick).count(), 0);
+  await page.locator(pick).waitFor({ state: "detached" });
   await page.fill("#iva-contributor-search", "contribuyente");
   await frames(page, 3);
   assert.deepEqual(await stateOf(page, list, pick, chosen), [true, "true"]);

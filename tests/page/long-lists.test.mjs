@@ -145,7 +145,7 @@ test("the visible-clients boxes of 5,000 clients keep their columns wherever scr
     return [box.dataset.managedClientId, scrollY];
   });
   await scrollListTo(page, boxes, 0);
-  assert.equal(await page.locator(`[data-managed-client-id="${middle}"]`).count(), 0);
+  await page.locator(`[data-managed-client-id="${middle}"]`).waitFor({ state: "detached" });
   await scrollListTo(page, boxes, at);
   assert.equal(await page.locator(`[data-managed-client-id="${middle}"]`).isChecked(), true);
 
@@ -181,7 +181,7 @@ test("an obligation's status change in progress far down a client detail of 2,00
   // when scrolled far away, and comes back as it was.
   await page.evaluate(() => document.activeElement?.blur());
   await scrollListTo(page, list, 0);
-  assert.equal(await page.locator(last).count(), 0);
+  await page.locator(last).waitFor({ state: "detached" });
   assert.equal(await revealRow(page, list, last, { fromEnd: true }), true);
   assert.equal(await state(), true, "the button still waits for its answer");
   assertClean();
@@ -209,7 +209,7 @@ test("a task checked far down the 5,000 open tasks stays checked and waiting whi
   assert.deepEqual(await state(), [true, true]);
   await page.evaluate(() => document.activeElement?.blur());
   await scrollListTo(page, list, 0);
-  assert.equal(await page.locator(box).count(), 0);
+  await page.locator(box).waitFor({ state: "detached" });
   assert.equal(await revealRow(page, list, box, { fromEnd: true }), true);
   assert.deepEqual(await state(), [true, true]);
 
@@ -373,7 +373,7 @@ test("after a row was clicked and the table wheeled far away, the arrows go to t
     await frames(page, 1);
   }
   await frames(page, 3);
-  assert.equal(await page.locator('tr[data-client-id="100"]').count(), 0, "the rows between are set aside");
+  await page.locator('tr[data-client-id="100"]').waitFor({ state: "detached" });
   assert.equal(await focused(), "12");
   const seen = [];
   for (const key of ["ArrowDown", "ArrowUp", "ArrowUp", "Shift+Tab", "Tab", "Shift+Tab", "Shift+Tab"]) {
