@@ -5,8 +5,11 @@
 // stop them.
 import { takenByList } from "./list-keys.js";
 
-// A scroll by key has ended when no scroll came for this long (ms).
+// A scroll by key has ended when no scroll came for this long (ms) and for
+// QUIET_FRAMES frames: on a busy machine frames come slowly, and a wait
+// counted in time alone would end while the engine's scroll goes on.
 const SCROLL_ENDED = 300;
+const QUIET_FRAMES = 3;
 // Keys with which the engine scrolls by itself, in an animation: while one
 // goes on, no scroll of the list's own may stop it.
 const SCROLL_KEYS = new Set(["Home", "End", "PageUp", "PageDown", " "]);
@@ -21,10 +24,22 @@ export function driveLists(update) {
 }
 
 let frameDue = false;
-let keyScrollUntil = 0;
+// The scroll a key started, while it goes on: { until (ms), quiet (frames
+// without a scroll) }; null when none does.
+let keyScroll = null;
 
 export function keyScrolling() {
-  return performance.now() < keyScrollUntil;
+  return keyScroll !== null;
+}
+
+function watchKeyScroll() {
+  const frame = () => {
+    if (!keyScroll) return;
+    keyScroll.quiet += 1;
+    if (keyScroll.quiet > QUIET_FRAMES && performance.now() >= keyScroll.until) keyScroll = null;
+    else requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
 }
 
 export function updateSoon() {
@@ -64,7 +79,10 @@ function typesText(target) {
 function scrolled() {
   updateSoon();
   // A scroll still going on: not ended yet.
-  if (keyScrolling()) keyScrollUntil = Math.max(keyScrollUntil, performance.now() + SCROLL_ENDED);
+  if (keyScroll) {
+    keyScroll.until = Math.max(keyScroll.until, performance.now() + SCROLL_ENDED);
+    keyScroll.quiet = 0;
+  }
 }
 
 addEventListener("scroll", scrolled, { capture: true, passive: true });
@@ -75,7 +93,9 @@ addEventListener(
     forgetEndKey();
     // A list's own keys move the focus from row to row: the engine scrolls nothing.
     if (!SCROLL_KEYS.has(event.key) || event.altKey || event.metaKey || takenByList(event)) return;
-    keyScrollUntil = performance.now() + KEY_SCROLL;
+    const watched = keyScroll !== null;
+    keyScroll = { until: performance.now() + KEY_SCROLL, quiet: 0 };
+    if (!watched) watchKeyScroll();
     if (event.key === "End" && !event.shiftKey && !typesText(event.target)) endKey = true;
   },
   true,
