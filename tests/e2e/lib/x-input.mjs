@@ -48,15 +48,29 @@ export function xKey(session, name) {
 }
 
 // A click with the real pointer at the middle of `selector`, brought into
-// sight first (block: where in the window, as scrollIntoView takes it).
+// sight first (block: where in the window, as scrollIntoView takes it) and
+// clicked once it has stood still in sight for two frames: a page still
+// laying out what came moves it, and a person clicks where it is then.
 export async function xClick(session, selector, block = "center") {
-  await session.execute("document.querySelector(arguments[0]).scrollIntoView({ block: arguments[1] }); return null;", selector, block);
-  await nextFrame(session);
-  const [x, y] = await session.execute(
-    `const r = document.querySelector(arguments[0]).getBoundingClientRect();
-     return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
-    selector,
-  );
+  let where = null;
+  await waitFor(`${selector} still in sight`, async () => {
+    const now = await session.execute(
+      `const el = document.querySelector(arguments[0]);
+       let r = el.getBoundingClientRect();
+       if (r.top < 0 || r.bottom > innerHeight || r.left < 0 || r.right > innerWidth) {
+         el.scrollIntoView({ block: arguments[1] });
+         r = el.getBoundingClientRect();
+       }
+       return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2), r.top >= 0 && r.bottom <= innerHeight];`,
+      selector,
+      block,
+    );
+    const still = where !== null && now[2] && now[0] === where[0] && now[1] === where[1];
+    where = now;
+    if (!still) await nextFrame(session);
+    return still;
+  });
+  const [x, y] = where;
   await sendAndWait(session, "button", ["mousemove", "--window", await windowId(), String(x), String(y), "click", "1"]);
 }
 
