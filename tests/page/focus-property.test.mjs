@@ -6,13 +6,16 @@
 // a fault are kept below and run every time; a budget of steps bounds it.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { clientRow, clientsReply, detailReply, identity, openClients, callOperation } from "./support/clients-fixture.mjs";
+import { callOperation, catalog, catalogObligation, clientRow, clientsReply, detailReply, identity, openClients } from "./support/clients-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
 import { random, scrollsEnded } from "./support/user-moves.mjs";
 
 // 2442839908: a reload removing a row near the end of the document, which the
 // engine then takes up partly by moving the view.
-const KEPT_SEEDS = [2442839908];
+// 2678580750: in Decl. informativas, a reload without the client shown in
+// the detail empties the detail below the list, and the engine takes the
+// view up by what the page lost.
+const KEPT_SEEDS = [2442839908, 2678580750];
 const FRESH = 1;
 // The budget: steps per seed, and a time after which a run stops early on a
 // slow machine (it says how far it got).
@@ -76,14 +79,28 @@ function rowsOnScreen(page, rows, attribute) {
 // gap (they move up by that much); near the end of the document the engine
 // takes the view up by what the document lost below it, up to that height,
 // and every row comes down by that part: one shift c for the rows above, c -
-// slack for those below, 0 <= c <= slack. Anything else moved by itself.
-function movedRows(before, after, slack = 0) {
+// slack for those below, 0 <= c <= slack. clamped: the view ended the step
+// at the end of a box that scrolls the list, where the engine takes it up by
+// whatever the document lost below it (a detail emptied, say): there c may be
+// any amount down. Anything else moved by itself.
+function movedRows(before, after, slack = 0, clamped = false) {
   const keys = Object.keys(before).filter((key) => key in after);
   const shifts = keys.map((key) => after[key] - before[key]);
   const near = (a, b) => Math.abs(a - b) <= 1;
-  const fits = (c) => c >= -1 && c <= slack + 1 && shifts.every((s) => near(s, c) || near(s, c - slack));
-  if (fits(0) || (slack > 0 && shifts.some((s) => fits(s) || fits(s + slack)))) return [];
+  const fits = (c) => c >= -1 && (clamped || c <= slack + 1) && shifts.every((s) => near(s, c) || near(s, c - slack));
+  if (fits(0) || shifts.some((s) => fits(s) || fits(s + slack))) return [];
   return keys.filter((key, i) => !near(shifts[i], 0)).map((key) => `${key}: ${before[key]} → ${after[key]}`);
+}
+
+// Whether a box that scrolls the list (the page among them) is at its end.
+function atScrollEnd(page, list) {
+  return page.evaluate((selector) => {
+    for (let box = document.querySelector(selector)?.parentElement; box; box = box.parentElement) {
+      const scroller = box === document.body || box === document.documentElement ? document.scrollingElement : box;
+      if (scroller.scrollHeight > scroller.clientHeight + 1 && scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1) return true;
+    }
+    return false;
+  }, list);
 }
 
 function scrolls(page) {
@@ -111,12 +128,14 @@ async function runSteps(opened, seed, listSelector, [rows, attribute], choices) 
   const done = [];
   const unseen = [];
   const started = Date.now();
+  let seenBefore = true;
   let step = 0;
   for (; step < STEPS && Date.now() - started < BUDGET_MS; step++) {
     let at = draw.next() * total;
     const choice = choices.find((c) => (at -= c.weight) < 0) ?? choices[0];
     done.push(choice.name);
     const before = await rowsOnScreen(page, rows, attribute);
+    const scrolledBefore = await scrolls(page);
     if (process.env.FOCUS_TRACE) console.log(`step ${step}: ${choice.name}`);
     const slack = (await choice.run(page, draw)) ?? 0;
     await atRest(opened);
@@ -128,12 +147,18 @@ async function runSteps(opened, seed, listSelector, [rows, attribute], choices) 
     facts = await focusFacts(page, listSelector);
     assert.equal(facts.onDocument, false, `${where}: the focus fell to the document`);
     assert.equal(facts.inList, true, `${where}: the focus left the list (${facts.what})`);
-    if (!choice.away) assert.equal(facts.inSight, true, `${where}: the focus is out of sight (${facts.what})`);
+    // A step that may not move the page leaves a focus out of sight (after
+    // a pick showed the detail) where it was.
+    if (!choice.away && (choice.moves || seenBefore)) assert.equal(facts.inSight, true, `${where}: the focus is out of sight (${facts.what})`);
+    seenBefore = facts.inSight;
     assert.equal(facts.back, true, `${where}: the focus did not come back to ${facts.what}`);
     // Kept apart: the run goes on, so that the other properties are tried
     // on every step even where the focus styling is what fails.
     if (!facts.seen) unseen.push(`${where}: the focused ${facts.what} looks as it does unfocused`);
-    if (!choice.moves) assert.deepEqual(movedRows(before, await rowsOnScreen(page, rows, attribute), slack), [], `${where}: the page moved by itself`);
+    if (!choice.moves) {
+      const moved = movedRows(before, await rowsOnScreen(page, rows, attribute), slack, await atScrollEnd(page, listSelector));
+      assert.deepEqual(moved, [], `${where}: the page moved by itself (scroll positions ${scrolledBefore} → ${await scrolls(page)})`);
+    }
   }
   console.log(`seed ${seed}: ${step} steps in ${Date.now() - started} ms`);
   assert.deepEqual(unseen, [], "the focus is seen on every step");
@@ -223,6 +248,58 @@ test("the client list: Tab in, keys, Enter on a row, a reload without the focuse
       },
     ]);
     await answerAll();
+    await page.close();
+  }
+});
+
+test("Decl. informativas: keys, Enter on a row, a reload without the focused row", async (t) => {
+  for (const seed of seeds()) {
+    let active = Array.from({ length: 400 }, (_, i) => ({
+      id: i + 1, client_name: `Cliente ${String(i + 1).padStart(3, "0")}`, rfc: null, status: "pendiente", obligations: [],
+    }));
+    const opened = await openClients(t, {
+      view: null,
+      viewport: { width: 800, height: 600 },
+      setup(b) {
+        b.on("get_informative_clients", (args) => ({ protocol_version: 1, data_status: "ready", year: args.year, month: args.month, active, inactive: [] }));
+        b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId }), informative: [] }));
+        b.answer("get_obligaciones", catalog([catalogObligation("DIOT_MENSUAL", "DIOT")]));
+      },
+    });
+    const { page, bridge } = opened;
+    const rows = "#informative-clients-body tr[data-informative-client-id]";
+    await showView(page, "informativas");
+    await page.locator(rows).first().focus();
+    await runSteps(opened, seed, "#informative-clients-body", [rows, "data-informative-client-id"], [
+      ...keyChoices(),
+      {
+        // The detail picked comes into sight: the page moves to it, and the
+        // focused row may leave the window until the next key.
+        name: "Enter",
+        weight: 2,
+        moves: true,
+        away: true,
+        run: async (page) => {
+          await page.keyboard.press("Enter");
+          await bridge.quiet(page);
+        },
+      },
+      {
+        name: "reload without the focused row",
+        weight: 1,
+        moves: false,
+        run: async (page) => {
+          const [id, slack] = await page.evaluate(() => {
+            const row = document.activeElement?.closest?.("[data-informative-client-id]");
+            return [Number(row?.dataset.informativeClientId), row ? Math.round(row.getBoundingClientRect().height) : 0];
+          });
+          if (Number.isFinite(id)) active = active.filter((client) => client.id !== id);
+          await callOperation(page, "loadInformatives");
+          if (Number.isFinite(id)) await page.locator(`#informative-clients-body tr[data-informative-client-id="${id}"]`).waitFor({ state: "detached" });
+          return slack;
+        },
+      },
+    ]);
     await page.close();
   }
 });

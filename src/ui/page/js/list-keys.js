@@ -150,7 +150,8 @@ function arrange(container, entry, rows) {
 
 // The focus goes to row `index`, at the place `at` among its stops (the
 // same control as in the row it comes from), brought into sight.
-function focusRow(container, entry, index, at) {
+// reveal: whether the row is brought into sight, as a key's move does.
+function focusRow(container, entry, index, at, reveal = true) {
   const row = entry.list().bringIn(index);
   if (!row) return;
   activate(container, entry, row, index);
@@ -159,7 +160,7 @@ function focusRow(container, entry, index, at) {
     stop.focus({ preventScroll: true });
     if (document.activeElement === stop) break;
   }
-  row.scrollIntoView({ block: "nearest" });
+  if (reveal) row.scrollIntoView({ block: "nearest" });
 }
 
 // Rows that make about one screen of the list: what shows, over the mean
@@ -385,7 +386,10 @@ function restoreFocus() {
   if (!list.count) return;
   const from = Math.min(last.index, list.count - 1);
   const to = rowWithStops(list, from, 1) ?? rowWithStops(list, from, -1);
-  if (to !== undefined) focusRow(container, entry, to, 0);
+  // No scroll: a row removed in sight leaves its place to the one taking the
+  // focus, and one removed while the user looked elsewhere (the detail) must
+  // not take the page back to the list by itself.
+  if (to !== undefined) focusRow(container, entry, to, 0, false);
 }
 
 function keepFocus() {
