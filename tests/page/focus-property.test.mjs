@@ -7,6 +7,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, catalog, catalogObligation, clientRow, clientsReply, detailReply, identity, openClients } from "./support/clients-fixture.mjs";
+import { openConfiguration, user } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
 import { random, scrollsEnded } from "./support/user-moves.mjs";
 
@@ -15,6 +16,9 @@ import { random, scrollsEnded } from "./support/user-moves.mjs";
 // 2678580750: in Decl. informativas, a reload without the client shown in
 // the detail empties the detail below the list, and the engine takes the
 // view up by what the page lost.
+// Open: 1068919980 (the client list, step 29: the last active row, focused at
+// the top edge of the tables' box, removed by a reload; the row above it
+// takes the focus out of sight).
 const KEPT_SEEDS = [2442839908, 2678580750];
 const FRESH = 1;
 // The budget: steps per seed, and a time after which a run stops early on a
@@ -40,6 +44,14 @@ function focusFacts(page, listSelector) {
     if (onDocument) return { onDocument };
     const list = document.querySelector(selector);
     const edges = element.getBoundingClientRect();
+    // What shows: the window, cut by every box that scrolls the element.
+    let [top, bottom, left, right] = [0, innerHeight, 0, innerWidth];
+    for (let box = element.parentElement; box && box !== document.body; box = box.parentElement) {
+      if (getComputedStyle(box).overflowY === "visible" || box.scrollHeight <= box.clientHeight + 1) continue;
+      const b = box.getBoundingClientRect();
+      [top, bottom] = [Math.max(top, b.top + box.clientTop), Math.min(bottom, b.top + box.clientTop + box.clientHeight)];
+      [left, right] = [Math.max(left, b.left), Math.min(right, b.right)];
+    }
     const look = () => {
       const style = getComputedStyle(element);
       return [style.outlineStyle, style.outlineWidth, style.outlineColor, style.outlineOffset, style.boxShadow, style.backgroundColor].join("|");
@@ -51,7 +63,7 @@ function focusFacts(page, listSelector) {
     return {
       onDocument,
       inList: Boolean(list?.contains(element)),
-      inSight: edges.bottom > 0 && edges.top < innerHeight && edges.right > 0 && edges.left < innerWidth,
+      inSight: edges.bottom > top && edges.top < bottom && edges.right > left && edges.left < right,
       seen: focusedLook !== plainLook,
       back: document.activeElement === element,
       what: `${element.tagName.toLowerCase()}.${element.className} ${element.dataset.clientId ?? element.dataset.date ?? ""}`,
@@ -90,6 +102,20 @@ function movedRows(before, after, slack = 0, clamped = false) {
   const fits = (c) => c >= -1 && (clamped || c <= slack + 1) && shifts.every((s) => near(s, c) || near(s, c - slack));
   if (fits(0) || shifts.some((s) => fits(s) || fits(s + slack))) return [];
   return keys.filter((key, i) => !near(shifts[i], 0)).map((key) => `${key}: ${before[key]} → ${after[key]}`);
+}
+
+// The focused row's key (attribute `attribute`, a number) and the room it
+// takes in its list, from its top to the next row's (gaps between rows
+// count): what the rows below move up by when it goes.
+function focusedRow(page, attribute) {
+  return page.evaluate((name) => {
+    const row = document.activeElement?.closest?.(`[${name}]`);
+    if (!row) return [NaN, 0];
+    const next = row.nextElementSibling;
+    const edges = row.getBoundingClientRect();
+    const end = next?.hasAttribute(name) ? next.getBoundingClientRect().top : edges.bottom;
+    return [Number(row.getAttribute(name)), Math.round(end - edges.top)];
+  }, attribute);
 }
 
 // Whether a box that scrolls the list (the page among them) is at its end.
@@ -235,10 +261,7 @@ test("the client list: Tab in, keys, Enter on a row, a reload without the focuse
         weight: 1,
         moves: false,
         run: async (page) => {
-          const [id, slack] = await page.evaluate(() => {
-            const row = document.activeElement?.closest?.("[data-client-id]");
-            return [Number(row?.dataset.clientId), row ? Math.round(row.getBoundingClientRect().height) : 0];
-          });
+          const [id, slack] = await focusedRow(page, "data-client-id");
           if (Number.isFinite(id)) active = active.filter((client) => client.id !== id);
           await answerAll();
           await callOperation(page, "loadClients");
@@ -289,13 +312,127 @@ test("Decl. informativas: keys, Enter on a row, a reload without the focused row
         weight: 1,
         moves: false,
         run: async (page) => {
-          const [id, slack] = await page.evaluate(() => {
-            const row = document.activeElement?.closest?.("[data-informative-client-id]");
-            return [Number(row?.dataset.informativeClientId), row ? Math.round(row.getBoundingClientRect().height) : 0];
-          });
+          const [id, slack] = await focusedRow(page, "data-informative-client-id");
           if (Number.isFinite(id)) active = active.filter((client) => client.id !== id);
           await callOperation(page, "loadInformatives");
           if (Number.isFinite(id)) await page.locator(`#informative-clients-body tr[data-informative-client-id="${id}"]`).waitFor({ state: "detached" });
+          return slack;
+        },
+      },
+    ]);
+    await page.close();
+  }
+});
+
+// IVA balances: 400 contributors, the first with 48 periods of balance.
+function ivaOffice(contributors) {
+  const balances = Array.from({ length: 48 }, (_, i) => ({
+    clientId: 1, filingId: 1000 + i, exercise: 2022 + Math.floor(i / 12), month: (i % 12) + 1,
+    declaredCents: 100_000 + i, remainingCents: 50_000 + i, movements: [],
+  }));
+  return {
+    contributors: contributors.map((c) => ({ id: c.id, name: c.name, rfc: null, active: true, reviewed: true, currentBalanceCents: c.id === 1 ? 50_047 : 0 })),
+    declarations: balances.map((b) => ({
+      id: b.filingId, clientId: 1, exercise: b.exercise, month: b.month, period: `${b.exercise}-${b.month}`, declarationType: "normal",
+      presentationDate: null, operationNumber: null, periodicity: null, selected: false, selectedManually: false, sourceBalance: null,
+      previousPeriodCredit: null, fileName: null,
+    })),
+    balances,
+  };
+}
+
+test("Saldos a favor de IVA: the contributors and a contributor's periods: keys, Enter and Space pick, a reload without the focused contributor", async (t) => {
+  for (const seed of seeds()) {
+    let contributors = Array.from({ length: 400 }, (_, i) => ({ id: i + 1, name: `Contribuyente ${String(i + 1).padStart(3, "0")}` }));
+    const opened = await openClients(t, {
+      view: null,
+      viewport: { width: 800, height: 600 },
+      setup(b) {
+        b.on("get_iva_favor", () => ivaOffice(contributors));
+      },
+    });
+    const { page, bridge } = opened;
+    await showView(page, "iva-favor");
+    const people = "#iva-contributor-list [data-iva-client-id]";
+    await page.locator(people).first().focus();
+    const pick = (key) => ({
+      name: key === " " ? "Space" : key,
+      weight: 2,
+      moves: true,
+      away: true,
+      run: async (page) => {
+        await page.keyboard.press(key === " " ? "Space" : key);
+        await bridge.quiet(page);
+      },
+    });
+    await runSteps(opened, seed, "#iva-contributor-list", [people, "data-iva-client-id"], [
+      ...keyChoices(),
+      pick("Enter"),
+      pick(" "),
+      {
+        name: "reload without the focused contributor",
+        weight: 1,
+        moves: false,
+        run: async (page) => {
+          const [id, slack] = await focusedRow(page, "data-iva-client-id");
+          // The first keeps its periods for the run below.
+          if (Number.isFinite(id) && id !== 1) contributors = contributors.filter((c) => c.id !== id);
+          await callOperation(page, "loadIvaFavor");
+          await bridge.quiet(page);
+          return slack;
+        },
+      },
+    ]);
+
+    // The first contributor's 48 periods.
+    const first = page.locator('#iva-contributor-list [data-iva-client-id="1"]');
+    await page.evaluate(() => document.getElementById("iva-contributor-list").scrollTo(0, 0));
+    await first.click();
+    const periods = "#iva-period-list .iva-period-option";
+    await page.locator(periods).nth(10).waitFor();
+    await page.locator(periods).first().focus();
+    await runSteps(opened, seed, "#iva-period-list", [periods, "data-iva-source-filing"], [...keyChoices(), pick("Enter"), pick(" ")]);
+    await page.close();
+  }
+});
+
+test("Configuración, Usuarios: keys, Enter on a user, a reload without the focused user", async (t) => {
+  for (const seed of seeds()) {
+    let users = [user(1, "ana", "administrador"), ...Array.from({ length: 499 }, (_, i) => user(i + 2, `usuario${String(i + 2).padStart(3, "0")}`, "usuario", [7]))];
+    const opened = await openConfiguration(t, {
+      tab: "usuarios-panel",
+      viewport: { width: 800, height: 600 },
+      setup(b) {
+        b.on("get_users", () => users);
+        b.answer("get_clients", clientsReply({ active: [clientRow(7, "Comercial Norte")] }));
+      },
+    });
+    const { page, bridge } = opened;
+    const rows = "#users-list [data-managed-user-id]";
+    await page.locator(rows).first().waitFor();
+    await page.locator(rows).first().focus();
+    await runSteps(opened, seed, "#users-list", [rows, "data-managed-user-id"], [
+      ...keyChoices(),
+      {
+        // The user picked fills the form beside or below the list.
+        name: "Enter",
+        weight: 2,
+        moves: true,
+        away: true,
+        run: async (page) => {
+          await page.keyboard.press("Enter");
+          await bridge.quiet(page);
+        },
+      },
+      {
+        name: "reload without the focused user",
+        weight: 1,
+        moves: false,
+        run: async (page) => {
+          const [id, slack] = await focusedRow(page, "data-managed-user-id");
+          if (Number.isFinite(id)) users = users.filter((u) => u.id !== id);
+          await callOperation(page, "loadUsers");
+          if (Number.isFinite(id)) await page.locator(`#users-list [data-managed-user-id="${id}"]`).waitFor({ state: "detached" });
           return slack;
         },
       },

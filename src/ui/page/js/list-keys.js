@@ -386,10 +386,19 @@ function restoreFocus() {
   if (!list.count) return;
   const from = Math.min(last.index, list.count - 1);
   const to = rowWithStops(list, from, 1) ?? rowWithStops(list, from, -1);
-  // No scroll: a row removed in sight leaves its place to the one taking the
-  // focus, and one removed while the user looked elsewhere (the detail) must
-  // not take the page back to the list by itself.
-  if (to !== undefined) focusRow(container, entry, to, 0, false);
+  if (to === undefined) return;
+  focusRow(container, entry, to, 0, false);
+  // A row after the removed one stands in its place now: in sight where it
+  // showed. A row before it (the removed one was the last) ends where it
+  // began: brought into sight only when that place showed. One removed
+  // while the user read elsewhere (the detail) does not take the page back
+  // to the list by itself.
+  if (to >= last.index) return;
+  const taken = list.bringIn(to);
+  if (!taken?.isConnected) return;
+  const edges = taken.getBoundingClientRect();
+  const view = viewOf(container);
+  if (edges.bottom + edges.height > view.top && edges.bottom < view.bottom) taken.scrollIntoView({ block: "nearest" });
 }
 
 function keepFocus() {
