@@ -196,6 +196,39 @@ function keyChoices(keys = KEYS) {
   return keys.map((key) => ({ name: key, weight: 2, moves: true, run: (page) => page.keyboard.press(key) }));
 }
 
+// A pick whose answer comes into sight: the page moves to it, and the
+// focused row may leave the window until the next key.
+function pickChoice(bridge, key) {
+  return {
+    name: key === " " ? "Space" : key,
+    weight: 2,
+    moves: true,
+    away: true,
+    run: async (page) => {
+      await page.keyboard.press(key === " " ? "Space" : key);
+      await bridge.quiet(page);
+    },
+  };
+}
+
+// A reload by `operation` after drop(key) took the focused row out of the
+// data (answering whether it did); `before` runs first.
+function reloadWithout(name, rowsSelector, attribute, operation, drop, before = async () => {}) {
+  return {
+    name,
+    weight: 1,
+    moves: false,
+    run: async (page) => {
+      const [id, slack] = await focusedRow(page, attribute);
+      const dropped = Number.isFinite(id) && drop(id);
+      await before();
+      await callOperation(page, operation);
+      if (dropped) await page.locator(`${rowsSelector}[${attribute}="${id}"]`).waitFor({ state: "detached" });
+      return slack;
+    },
+  };
+}
+
 test("the client list: Tab in, keys, Enter on a row, a reload without the focused row, a pick answered after the user moved on", async (t) => {
   for (const seed of seeds()) {
     let active = Array.from({ length: 400 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(3, "0")}`));
@@ -256,19 +289,10 @@ test("the client list: Tab in, keys, Enter on a row, a reload without the focuse
           assert.equal(await scrolls(page), before, `seed ${seed}: a detail answered after the user moved on moved the page`);
         },
       },
-      {
-        name: "reload without the focused row",
-        weight: 1,
-        moves: false,
-        run: async (page) => {
-          const [id, slack] = await focusedRow(page, "data-client-id");
-          if (Number.isFinite(id)) active = active.filter((client) => client.id !== id);
-          await answerAll();
-          await callOperation(page, "loadClients");
-          if (Number.isFinite(id)) await page.locator(`#active-clients-body tr[data-client-id="${id}"]`).waitFor({ state: "detached" });
-          return slack;
-        },
-      },
+      reloadWithout("reload without the focused row", "#active-clients-body tr", "data-client-id", "loadClients", (id) => {
+        active = active.filter((client) => client.id !== id);
+        return true;
+      }, answerAll),
     ]);
     await answerAll();
     await page.close();
@@ -295,30 +319,11 @@ test("Decl. informativas: keys, Enter on a row, a reload without the focused row
     await page.locator(rows).first().focus();
     await runSteps(opened, seed, "#informative-clients-body", [rows, "data-informative-client-id"], [
       ...keyChoices(),
-      {
-        // The detail picked comes into sight: the page moves to it, and the
-        // focused row may leave the window until the next key.
-        name: "Enter",
-        weight: 2,
-        moves: true,
-        away: true,
-        run: async (page) => {
-          await page.keyboard.press("Enter");
-          await bridge.quiet(page);
-        },
-      },
-      {
-        name: "reload without the focused row",
-        weight: 1,
-        moves: false,
-        run: async (page) => {
-          const [id, slack] = await focusedRow(page, "data-informative-client-id");
-          if (Number.isFinite(id)) active = active.filter((client) => client.id !== id);
-          await callOperation(page, "loadInformatives");
-          if (Number.isFinite(id)) await page.locator(`#informative-clients-body tr[data-informative-client-id="${id}"]`).waitFor({ state: "detached" });
-          return slack;
-        },
-      },
+      pickChoice(bridge, "Enter"),
+      reloadWithout("reload without the focused row", "#informative-clients-body tr", "data-informative-client-id", "loadInformatives", (id) => {
+        active = active.filter((client) => client.id !== id);
+        return true;
+      }),
     ]);
     await page.close();
   }
@@ -355,33 +360,16 @@ test("Saldos a favor de IVA: the contributors and a contributor's periods: keys,
     await showView(page, "iva-favor");
     const people = "#iva-contributor-list [data-iva-client-id]";
     await page.locator(people).first().focus();
-    const pick = (key) => ({
-      name: key === " " ? "Space" : key,
-      weight: 2,
-      moves: true,
-      away: true,
-      run: async (page) => {
-        await page.keyboard.press(key === " " ? "Space" : key);
-        await bridge.quiet(page);
-      },
-    });
     await runSteps(opened, seed, "#iva-contributor-list", [people, "data-iva-client-id"], [
       ...keyChoices(),
-      pick("Enter"),
-      pick(" "),
-      {
-        name: "reload without the focused contributor",
-        weight: 1,
-        moves: false,
-        run: async (page) => {
-          const [id, slack] = await focusedRow(page, "data-iva-client-id");
-          // The first keeps its periods for the run below.
-          if (Number.isFinite(id) && id !== 1) contributors = contributors.filter((c) => c.id !== id);
-          await callOperation(page, "loadIvaFavor");
-          await bridge.quiet(page);
-          return slack;
-        },
-      },
+      pickChoice(bridge, "Enter"),
+      pickChoice(bridge, " "),
+      // The first keeps its periods for the run below.
+      reloadWithout("reload without the focused contributor", "#iva-contributor-list ", "data-iva-client-id", "loadIvaFavor", (id) => {
+        if (id === 1) return false;
+        contributors = contributors.filter((c) => c.id !== id);
+        return true;
+      }),
     ]);
 
     // The first contributor's 48 periods.
@@ -391,7 +379,7 @@ test("Saldos a favor de IVA: the contributors and a contributor's periods: keys,
     const periods = "#iva-period-list .iva-period-option";
     await page.locator(periods).nth(10).waitFor();
     await page.locator(periods).first().focus();
-    await runSteps(opened, seed, "#iva-period-list", [periods, "data-iva-source-filing"], [...keyChoices(), pick("Enter"), pick(" ")]);
+    await runSteps(opened, seed, "#iva-period-list", [periods, "data-iva-source-filing"], [...keyChoices(), pickChoice(bridge, "Enter"), pickChoice(bridge, " ")]);
     await page.close();
   }
 });
@@ -413,29 +401,12 @@ test("Configuración, Usuarios: keys, Enter on a user, a reload without the focu
     await page.locator(rows).first().focus();
     await runSteps(opened, seed, "#users-list", [rows, "data-managed-user-id"], [
       ...keyChoices(),
-      {
-        // The user picked fills the form beside or below the list.
-        name: "Enter",
-        weight: 2,
-        moves: true,
-        away: true,
-        run: async (page) => {
-          await page.keyboard.press("Enter");
-          await bridge.quiet(page);
-        },
-      },
-      {
-        name: "reload without the focused user",
-        weight: 1,
-        moves: false,
-        run: async (page) => {
-          const [id, slack] = await focusedRow(page, "data-managed-user-id");
-          if (Number.isFinite(id)) users = users.filter((u) => u.id !== id);
-          await callOperation(page, "loadUsers");
-          if (Number.isFinite(id)) await page.locator(`#users-list [data-managed-user-id="${id}"]`).waitFor({ state: "detached" });
-          return slack;
-        },
-      },
+      // The user picked fills the form beside or below the list.
+      pickChoice(bridge, "Enter"),
+      reloadWithout("reload without the focused user", "#users-list ", "data-managed-user-id", "loadUsers", (id) => {
+        users = users.filter((u) => u.id !== id);
+        return true;
+      }),
     ]);
     await page.close();
   }
