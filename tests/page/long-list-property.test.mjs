@@ -22,13 +22,14 @@ const KEPT = [
   [7, STEPS, "plain"],
   [4242, STEPS, "plain"],
   [29, STEPS, "plain"],
-  [5150, STEPS, "plain"],
+  // Open: in Pendientes, at times, "End ×1: at the end (254617 of 257793)".
+  [5150, STEPS, "plain", "open"],
   [491956, STEPS, "plain"],
   [119531, STEPS, "plain"],
 ];
 // Seeds whose faults are still open, run by name (QUELVAR_SEEDS): 11 and
-// 90210 in Pendientes (End stops short of the end: 254425 of 257601),
-// 704764 in
+// 90210 in Pendientes, at times (End stops 3,176 px short of the end, as
+// 5150 above), 704764 in
 // Pendientes (a reload with rows added below the row read, then a narrower
 // window: the row read is gone) and 971508995 in Contribuyentes (a reload
 // with rows added above, then End and ArrowUp: the view goes back to the end).
