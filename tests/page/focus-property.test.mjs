@@ -16,10 +16,10 @@ import { random, scrollsEnded } from "./support/user-moves.mjs";
 // 2678580750: in Decl. informativas, a reload without the client shown in
 // the detail empties the detail below the list, and the engine takes the
 // view up by what the page lost.
-// Open: 1068919980 (the client list, step 29: the last active row, focused at
-// the top edge of the tables' box, removed by a reload; the row above it
-// takes the focus out of sight).
-const KEPT_SEEDS = [2442839908, 2678580750];
+// 1068919980: the client list's last active row, focused at the top edge of
+// the tables' box, removed by a reload: the row above takes the focus and
+// comes into sight.
+const KEPT_SEEDS = [2442839908, 2678580750, 1068919980];
 const FRESH = 1;
 // The budget: steps per seed, and a time after which a run stops early on a
 // slow machine (it says how far it got).

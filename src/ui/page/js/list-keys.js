@@ -151,9 +151,10 @@ function arrange(container, entry, rows) {
 // The focus goes to row `index`, at the place `at` among its stops (the
 // same control as in the row it comes from), brought into sight.
 // reveal: whether the row is brought into sight, as a key's move does.
+// Answers the row.
 function focusRow(container, entry, index, at, reveal = true) {
   const row = entry.list().bringIn(index);
-  if (!row) return;
+  if (!row) return null;
   activate(container, entry, row, index);
   const stops = stopsOf(row);
   for (const stop of [...stops.slice(Math.min(at, stops.length - 1)), row]) {
@@ -161,6 +162,7 @@ function focusRow(container, entry, index, at, reveal = true) {
     if (document.activeElement === stop) break;
   }
   if (reveal) row.scrollIntoView({ block: "nearest" });
+  return row;
 }
 
 // Rows that make about one screen of the list: what shows, over the mean
@@ -384,18 +386,18 @@ function restoreFocus() {
     }
   }
   if (!list.count) return;
-  const from = Math.min(last.index, list.count - 1);
+  // Where the removed row stood: the focus moving on takes `last` along.
+  const gone = last.index;
+  const from = Math.min(gone, list.count - 1);
   const to = rowWithStops(list, from, 1) ?? rowWithStops(list, from, -1);
   if (to === undefined) return;
-  focusRow(container, entry, to, 0, false);
+  const taken = focusRow(container, entry, to, 0, false);
   // A row after the removed one stands in its place now: in sight where it
   // showed. A row before it (the removed one was the last) ends where it
   // began: brought into sight only when that place showed. One removed
   // while the user read elsewhere (the detail) does not take the page back
   // to the list by itself.
-  if (to >= last.index) return;
-  const taken = list.bringIn(to);
-  if (!taken?.isConnected) return;
+  if (to >= gone || !taken?.isConnected) return;
   const edges = taken.getBoundingClientRect();
   const view = viewOf(container);
   if (edges.bottom + edges.height > view.top && edges.bottom < view.bottom) taken.scrollIntoView({ block: "nearest" });
