@@ -8,20 +8,17 @@
 // Each run draws a new seed per list and prints it; QUELVAR_SEED=<seed>
 // runs that seed alone. A budget of steps and of time bounds the run.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 
 import { clientDetailReply, clientsReply, dashboardReply, exercisesReply, pendingTasks } from "../../bench/support/office.mjs";
 import { random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { routes as signInRoutes } from "./routes.mjs";
-import { closeOffice, openOffice, windowId } from "./lib/office-session.mjs";
-import { keys, startBackend } from "./lib/processes.mjs";
+import { closeOffice, openOffice } from "./lib/office-session.mjs";
+import { startBackend } from "./lib/processes.mjs";
 import { readPng } from "./lib/png.mjs";
-import { nextFrame, scrollSettled, taken } from "./lib/x-input.mjs";
+import { nextFrame, scrollSettled, xKey, xPointAt } from "./lib/x-input.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
-const run = promisify(execFile);
 const today = new Date();
 const YEAR = today.getFullYear();
 const MONTH = today.getMonth() + 1;
@@ -131,16 +128,13 @@ async function enterView(session, view, rows) {
   await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length > 0", rows), { timeout: 60_000 });
 }
 
-// `session` is the one the test runs in (set per seed).
-let session;
-const press = async (key) => taken(session, "key", async () => keys(await windowId(), { key }), key);
 
 // Tab from `from` until the focus is in the list: it must get there within
 // a few presses (a list is one Tab stop, so the controls before it are few).
 async function tabInto(session, from, list) {
   await session.execute("document.querySelector(arguments[0]).focus(); return null;", from);
   for (let i = 0; i < 12; i++) {
-    await press("Tab");
+    await xKey(session, "Tab");
     if (await session.execute("return Boolean(document.querySelector(arguments[0])?.contains(document.activeElement))", list)) return i + 1;
   }
   assert.fail(`Tab from ${from} never reached ${list}`);
@@ -186,12 +180,12 @@ describe("the keyboard's focus in the lists of the real window", () => {
       for (const { seed, steps } of seedsOfRun(`focus property (real window), ${name}`, { kept: KEPT[name] ?? [], fresh: 1, steps: STEPS })) {
         const port = await freePort();
         const backend = await startBackend(officeRoutes(port), { port, discovery: true });
-        session = null;
+        let session;
         try {
           session = await openOffice(driver, { width: 800, height: 600 });
           await enterView(session, spec.view, spec.rows);
           // The pointer away from the rows: a hovered row would be tinted.
-          await run("xdotool", ["mousemove", "--window", await windowId(), "5", "5"]);
+          await xPointAt(session, 5, 5);
           await tabInto(session, spec.from, spec.list);
           const draw = random(seed);
           const faults = [];
@@ -207,7 +201,7 @@ describe("the keyboard's focus in the lists of the real window", () => {
             const choice = step === 0 ? { key: null } : draw.pick(choices);
             if (choice.key) {
               done.push(choice.key);
-              await press(choice.key);
+              await xKey(session, choice.key);
               if (choice.settle) await waitFor("the action done", async () => !(await session.execute("return Boolean(document.querySelector(arguments[0]))", choice.settle)), { timeout: 60_000 });
               if (choice.done) await waitFor("the action done", () => session.execute("return Boolean(document.querySelector(arguments[0]))", choice.done), { timeout: 60_000 });
             }
