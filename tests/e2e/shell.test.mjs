@@ -5,6 +5,7 @@ import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import path from "node:path";
+import { isDeepStrictEqual } from "node:util";
 import { after, before, describe, it } from "node:test";
 
 import { HOST, QUELVAR, WORK, startBackend } from "./lib/processes.mjs";
@@ -82,6 +83,18 @@ describe("desktop program", () => {
   });
 
   it("a restart finds the saved server without discovery and signs in", async () => {
+    // A first start, found by discovery, leaves the connection saved.
+    const found = await startBackend(routes(port, { setupRequired: false }), { port, discovery: true });
+    const first = await openProgram();
+    try {
+      await waitFor("the saved connection", async () =>
+        isDeepStrictEqual(await storedJson(first, "quelvar.connection"), { serverName: SERVER_NAME, ipFallback: HOST, apiPort: port }),
+      );
+    } finally {
+      await closeProgram(first);
+      await found.stop();
+    }
+
     // Same address, no discovery responder: only the saved connection can lead here.
     const backend = await startBackend(routes(port, { setupRequired: false }), { port, discovery: false });
     const session = await openProgram();
@@ -104,11 +117,13 @@ describe("desktop program", () => {
   });
 
   it("answers only the page's own top frame: subframes, and page scripts past the bridge global, find no way to the native side", async () => {
-    const backend = await startBackend(routes(port, { setupRequired: false }), { port });
+    const backend = await startBackend(routes(port, { setupRequired: false }), { port, discovery: true });
     const session = await openProgram();
     try {
       await waitFor("the bridge", () => session.execute("return typeof window.__QUELVAR__?.core?.invoke === 'function'"));
       await waitFor("the start-up check", () => backend.count("GET", "/api/auth/status") >= 1);
+      // A discovery still under way could check the server once more.
+      await waitFor("the discovery's end", () => session.execute("return !document.getElementById('discover-server').disabled"));
       const before = backend.count("GET", "/api/auth/status");
       // Each frame's script tries the message handler itself, with a guessed key.
       const seen = await session.executeAsync(
@@ -202,7 +217,7 @@ describe("desktop program", () => {
   });
 
   it("a crashed page process brings the page back in the same program", async () => {
-    const backend = await startBackend(routes(port, { setupRequired: false }), { port });
+    const backend = await startBackend(routes(port, { setupRequired: false }), { port, discovery: true });
     const session = await openProgram();
     try {
       await waitFor("the sign-in form", async () => (await session.visible("authentication-form")));
@@ -316,7 +331,9 @@ describe("desktop program", () => {
 
   it("hands new-window links of web, mail and phone addresses to the system, and keeps the rest", async () => {
     const opened = path.join(WORK, "opened.txt");
-    const openedUrls = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
+    // Only what this test's clicks open.
+    const earlier = existsSync(opened) ? readFileSync(opened, "utf8").length : 0;
+    const openedUrls = () => (existsSync(opened) ? readFileSync(opened, "utf8").slice(earlier).split("\n").filter(Boolean) : []);
     const session = await openProgram();
     try {
       await waitFor("the page", () => session.execute("return document.readyState === 'complete'"));
