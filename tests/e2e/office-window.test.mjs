@@ -21,7 +21,18 @@ const SIZES = [
   [800, 600],
   [1280, 900],
 ];
-const KEY = { left: "\uE012", right: "\uE014", up: "\uE013", down: "\uE015", home: "\uE011", end: "\uE010", tab: "\uE004", enter: "\uE007" };
+const KEY = {
+  left: "\uE012",
+  right: "\uE014",
+  up: "\uE013",
+  down: "\uE015",
+  home: "\uE011",
+  end: "\uE010",
+  pageUp: "\uE00E",
+  pageDown: "\uE00F",
+  tab: "\uE004",
+  enter: "\uE007",
+};
 
 // The clients whose detail answers: the first active ones, and the first
 // client of the agenda's day.
@@ -232,6 +243,28 @@ describe("a large office in the program's window", () => {
       assert.equal(await focused(), second, "the arrow down");
       await session.pressKeys(KEY.up);
       assert.equal(await focused(), first, "the arrow up");
+      // Where the focused row stands in the whole table (the rows drawn are a
+      // window of it), and whether it shows, give or take the fraction of a
+      // pixel that layout rounds.
+      const standing = () =>
+        session.execute(
+          `const row = document.activeElement.closest("#active-clients-body tr[data-client-id]");
+           if (!row) return null;
+           const box = row.getBoundingClientRect();
+           return { at: Number(row.getAttribute("aria-rowindex")), of: Number(row.closest("table").getAttribute("aria-rowcount")),
+                    shows: box.top >= -1 && box.bottom <= innerHeight + 1 };`,
+        );
+      const top = await standing();
+      await session.pressKeys(KEY.pageDown);
+      const paged = await standing();
+      assert.ok(paged && paged.at > top.at + 2 && paged.shows, `Page Down from row ${top.at} went to ${JSON.stringify(paged)}`);
+      await session.pressKeys(KEY.pageUp);
+      assert.equal(await focused(), first, "Page Up");
+      await session.pressKeys(KEY.end);
+      const end = await standing();
+      assert.ok(end && end.at === end.of && end.of > 1000 && end.shows, `End went to ${JSON.stringify(end)}`);
+      await session.pressKeys(KEY.home);
+      assert.equal(await focused(), first, "Home from the end");
       await session.pressKeys(KEY.enter);
       await headingShows("#client-detail h2", nameOf(Number(first)));
       // The detail drawn whole, its long obligation list included.
