@@ -174,7 +174,7 @@ test("Contribuyentes: far down the inactive clients, a reload with an active cli
   assertClean();
 });
 
-test("Principal: a day of thousands of entries picked with the task list in sight below the agenda: the agenda fills where the user looks, and the page stays where it was", async (t) => {
+test("Principal: a day of thousands of entries shown with the task list in sight below the agenda, picked in the calendar or brought by a reload with the calendar scrolled away: the agenda fills where the user looks, and the page stays where it was", async (t) => {
   const entries = (date, count) =>
     Array.from({ length: count }, (_, i) => ({
       date,
@@ -185,43 +185,80 @@ test("Principal: a day of thousands of entries picked with the task list in sigh
       status: "pendiente",
       client_status: "",
     }));
-  const { page, assertClean } = await openClients(t, {
-    view: "principal",
-    viewport: { width: 1280, height: 900 },
-    setup(b) {
-      b.answer("get_dashboard", {
-        protocol_version: 1,
-        data_status: "ready",
-        year: 2026,
-        month: 3,
-        month_name: "Marzo",
-        metrics: { presented: 0, pending: 3002, fiel_expiring: null },
-        calendar: [...entries("2026-03-10", 2), ...entries("2026-03-17", 3000)],
-        pending: [],
-      });
-      b.answer("get_pending_tasks", tasks(3000, 1));
-    },
+  const dashboard = (calendar) => ({
+    protocol_version: 1,
+    data_status: "ready",
+    year: 2026,
+    month: 3,
+    month_name: "Marzo",
+    metrics: { presented: 0, pending: calendar.length, fiel_expiring: null },
+    calendar,
+    pending: [],
   });
-  await page.addStyleTag({ content: NO_ANCHORING });
-  await page.locator("#dashboard-task-list .dashboard-task-row").first().waitFor();
-  await page.click('[data-date="2026-03-10"]');
-  await frames(page, 3);
-  const before = await page.evaluate(() => ({
-    scrollY,
-    tasksInSight: document.querySelector("#dashboard-task-list .dashboard-task-row").getBoundingClientRect().top < innerHeight,
-  }));
-  assert.ok(before.tasksInSight, "the fixture shows the task list below the agenda");
-  await page.click('[data-date="2026-03-17"]');
-  await page.locator('#dashboard-day-details .dashboard-due-item[data-client-id="1"]').waitFor();
-  await frames(page, 3);
-  await scrollsEnded(page);
-  const after = await page.evaluate(() => ({
-    scrollY,
-    firstInSight: (() => {
-      const box = document.querySelector('#dashboard-day-details .dashboard-due-item[data-client-id="1"]').getBoundingClientRect();
-      return box.top >= 0 && box.bottom <= innerHeight;
-    })(),
-  }));
-  assert.deepEqual(after, { scrollY: before.scrollY, firstInSight: true });
-  assertClean();
+  const cases = [
+    {
+      // Beside the agenda, the calendar clicked is in sight.
+      how: "picked in the calendar",
+      viewport: { width: 1280, height: 900 },
+      prepare: async () => {},
+      show: (page) => page.click('[data-date="2026-03-17"]'),
+    },
+    {
+      // One column: the calendar lies above the agenda, out of sight, and
+      // the only list in sight besides the agenda is the task list below.
+      how: "brought by a reload",
+      viewport: SMALL,
+      async prepare(page) {
+        await page.evaluate(() => {
+          const agenda = document.querySelector(".agenda-panel").getBoundingClientRect().top;
+          scrollTo(0, scrollY + agenda - 10);
+        });
+        await scrollsEnded(page);
+        const placed = await page.evaluate(() => ({
+          calendarAbove: document.getElementById("calendar-grid").getBoundingClientRect().bottom < 0,
+          agendaTop: document.querySelector("#dashboard-day-details").getBoundingClientRect().top,
+        }));
+        assert.ok(placed.calendarAbove && placed.agendaTop >= 0, `the fixture scrolls the calendar away and shows the agenda: ${JSON.stringify(placed)}`);
+      },
+      async show(page, answer) {
+        answer(dashboard([...entries("2026-03-10", 3000), ...entries("2026-03-17", 2)]));
+        await callOperation(page, "loadDashboard");
+      },
+    },
+  ];
+  for (const { how, viewport, prepare, show } of cases) {
+    let reply = dashboard([...entries("2026-03-10", 2), ...entries("2026-03-17", 3000)]);
+    const { page, assertClean } = await openClients(t, {
+      view: "principal",
+      viewport,
+      setup(b) {
+        b.on("get_dashboard", () => reply);
+        b.answer("get_pending_tasks", tasks(3000, 1));
+      },
+    });
+    await page.addStyleTag({ content: NO_ANCHORING });
+    await page.locator("#dashboard-task-list .dashboard-task-row").first().waitFor();
+    await page.click('[data-date="2026-03-10"]');
+    await frames(page, 3);
+    await prepare(page);
+    const before = await page.evaluate(() => ({
+      scrollY,
+      tasksInSight: document.querySelector("#dashboard-task-list .dashboard-task-row").getBoundingClientRect().top < innerHeight,
+    }));
+    assert.ok(before.tasksInSight, `${how}: the fixture shows the task list below the agenda`);
+    await show(page, (next) => (reply = next));
+    // The day's thousands counted, and drawn with the count.
+    await page.waitForFunction(() => document.getElementById("agenda-count")?.textContent === "3000");
+    await frames(page, 3);
+    await scrollsEnded(page);
+    const after = await page.evaluate(() => ({
+      scrollY,
+      firstInSight: (() => {
+        const box = document.querySelector('#dashboard-day-details .dashboard-due-item[data-client-id="1"]')?.getBoundingClientRect();
+        return Boolean(box) && box.top >= 0 && box.bottom <= innerHeight;
+      })(),
+    }));
+    assert.deepEqual(after, { scrollY: before.scrollY, firstInSight: true }, how);
+    assertClean();
+  }
 });
