@@ -35,12 +35,19 @@ test("Pendientes: open tasks read to their end, the archived ones shown below: s
   await frames(page, 3);
   const left = () => page.evaluate(() => document.scrollingElement.scrollHeight - innerHeight - scrollY);
   const room = () => page.evaluate(() => document.scrollingElement.scrollHeight - innerHeight);
-  // Where the page ended before rows drawn since made it longer.
+  const rows = ".pending-task-row";
+  // Where the page ended before rows drawn since made it longer. Each turn
+  // takes the task read up by the turn at most: passing where the page once
+  // ended, the view goes on with the wheel, not down to the end.
   const formerEnds = [];
   for (let turn = 0; turn < 100 && (await left()) > 1; turn++) {
     const end = await room();
+    const [from, before] = [await page.evaluate(() => scrollY), await rowRead(page, rows, "data-pending-task-row")];
     await page.mouse.wheel(0, 300);
     await frames(page, 3);
+    await scrollsEnded(page);
+    const after = await rowRead(page, rows, "data-pending-task-row", before.key);
+    assert.ok(before.top - after.top < 301, `a wheel turn of 300 down from ${from} (the end at ${end}): task ${before.key} went up from ${before.top} to ${after.top}`);
     if ((await room()) > end + 1) formerEnds.push(end);
   }
   assert.ok(formerEnds.length > 0, "the fixture's last rows turn out taller than counted: the end moved on");
@@ -48,7 +55,6 @@ test("Pendientes: open tasks read to their end, the archived ones shown below: s
   await page.locator("#pending-archived-list .pending-task-row").first().waitFor();
   await frames(page, 3);
   await page.mouse.move(400, 300);
-  const rows = ".pending-task-row";
   // Back up to each end the page once had, by one wheel turn each: the
   // view rests there.
   for (const end of formerEnds.slice(-4).reverse()) {
