@@ -9,7 +9,7 @@ import { test } from "node:test";
 import { callOperation, catalog, catalogObligation, clientRow, clientsReply, detailReply, identity, openClients } from "./support/clients-fixture.mjs";
 import { openConfiguration, user } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
-import { random, scrollsEnded } from "./support/user-moves.mjs";
+import { random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
 
 // 2442839908: a reload removing a row near the end of the document, which the
 // engine then takes up partly by moving the view.
@@ -26,10 +26,10 @@ const FRESH = 1;
 const STEPS = 30;
 const BUDGET_MS = 60_000;
 
+// Printed by seedsOfRun, which draws the fresh ones apart from other test
+// files started at the same time.
 function seeds() {
-  const fresh = Array.from({ length: FRESH }, (_, i) => (Date.now() * 7919 + i * 104729) >>> 0);
-  console.log(`focus property seeds: fresh ${fresh.join(", ")}; kept ${KEPT_SEEDS.join(", ") || "none"}`);
-  return [...KEPT_SEEDS, ...fresh];
+  return seedsOfRun("focus property", { kept: KEPT_SEEDS.map((seed) => [seed]), steps: STEPS, fresh: FRESH }).map(({ seed }) => seed);
 }
 
 // Where the focus is and how it looks, measured in the page: the computed

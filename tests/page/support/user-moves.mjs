@@ -1,5 +1,6 @@
 // Where the user's eyes are in a long list, to check that the view moves by
 // the user's own amount and no more.
+import { createHash } from "node:crypto";
 
 // The desktop engine has no scroll anchoring: without this, Chromium would
 // keep rows in place by itself and hide what the page fails to.
@@ -23,6 +24,16 @@ export function random(seed) {
   };
 }
 
+// A seed from the clock for this draw. Test files run as processes side by
+// side and start within the same millisecond: the process's id and the
+// clock in nanoseconds go into it too, all of them hashed, so that no part
+// is cut away to 32 bits before the others are mixed in.
+let draws = 0;
+function clockSeed() {
+  const taken = `${Date.now()} ${process.hrtime.bigint()} ${process.pid} ${++draws}`;
+  return createHash("sha256").update(taken).digest().readUInt32LE(0);
+}
+
 // The seeds of one run of a property: the `kept` cases, seeds that once
 // failed, each for the number of steps it took to fail (and "plain": with the
 // choices it was drawn with then, for properties whose choices grew since),
@@ -40,7 +51,7 @@ export function seedsOfRun(name, { kept, steps, fresh: drawnByDefault = 0 }) {
   if (process.env.QUELVAR_SEED) seeds = only([Number(process.env.QUELVAR_SEED)]);
   else if (process.env.QUELVAR_SEEDS) seeds = only(process.env.QUELVAR_SEEDS.split(",").filter(Boolean).map(Number));
   else {
-    const clock = random(Date.now() ^ (process.pid << 16));
+    const clock = random(clockSeed());
     const drawn = Array.from({ length: fresh }, () => clock.int(1, 2 ** 31 - 1));
     // A kept seed marked "open" fails on a fault not yet mended, at times: it
     // runs by name only.
