@@ -168,34 +168,41 @@ describe("a large office in the program's window", () => {
   it("the month tabs of Contribuyentes and Decl. informativas go by the arrow keys, Home and End", async () => {
     await resize(1280, 900);
     const previous = MONTH === 1 ? 12 : MONTH - 1;
-    for (const [view, attribute, path] of [
+    const views = [
       ["contribuyentes", "data-client-month", "/api/clientes"],
       ["informativas", "data-informative-month", "/api/declaraciones-informativas"],
-    ]) {
-      await openView(view, view === "contribuyentes" ? "#active-clients-body tr" : "#informative-clients-body tr");
-      const chosen = () =>
-        session.execute(
-          `const tab = document.querySelector('[' + arguments[0] + '][aria-selected="true"]');
-           return [Number(tab.getAttribute(arguments[0])), document.activeElement === tab];`,
-          attribute,
-        );
-      const asked = () => backend.requests().filter((r) => r.target.startsWith(`${path}?`)).map((r) => Number(new URL(r.target, "http://x").searchParams.get("month")));
-      await session.execute("document.querySelector(arguments[0]).focus(); return null;", `[${attribute}="${MONTH}"]`);
-      const before = asked().length;
-      for (const [key, month] of [
-        [KEY.left, previous],
-        [KEY.end, 12],
-        [KEY.home, 1],
-        [KEY.right, 2],
-      ]) {
-        await session.pressKeys(key);
-        await waitFor(`${view}: month ${month}`, async () => (await chosen())[0] === month);
-        assert.deepEqual(await chosen(), [month, true], `${view}: the month chosen has the focus`);
+    ];
+    try {
+      for (const [view, attribute, path] of views) {
+        await openView(view, view === "contribuyentes" ? "#active-clients-body tr" : "#informative-clients-body tr");
+        const chosen = () =>
+          session.execute(
+            `const tab = document.querySelector('[' + arguments[0] + '][aria-selected="true"]');
+             return [Number(tab.getAttribute(arguments[0])), document.activeElement === tab];`,
+            attribute,
+          );
+        const asked = () => backend.requests().filter((r) => r.target.startsWith(`${path}?`)).map((r) => Number(new URL(r.target, "http://x").searchParams.get("month")));
+        await session.execute("document.querySelector(arguments[0]).focus(); return null;", `[${attribute}="${MONTH}"]`);
+        const before = asked().length;
+        for (const [key, month] of [
+          [KEY.left, previous],
+          [KEY.end, 12],
+          [KEY.home, 1],
+          [KEY.right, 2],
+        ]) {
+          await session.pressKeys(key);
+          await waitFor(`${view}: month ${month}`, async () => (await chosen())[0] === month);
+          assert.deepEqual(await chosen(), [month, true], `${view}: the month chosen has the focus`);
+        }
+        await waitFor(`${view}: the months asked for`, () => asked().length >= before + 4);
+        assert.deepEqual(asked().slice(before), [previous, 12, 1, 2]);
       }
-      await waitFor(`${view}: the months asked for`, () => asked().length >= before + 4);
-      assert.deepEqual(asked().slice(before), [previous, 12, 1, 2]);
-      // Back to this month, for the next tests.
-      await session.click(`[${attribute}="${MONTH}"]`);
+    } finally {
+      // Back to this month in both views, for the tests that share the window.
+      for (const [view, attribute] of views) {
+        await openView(view, `[${attribute}="${MONTH}"]`, false);
+        await session.click(`[${attribute}="${MONTH}"]`);
+      }
     }
   });
 
