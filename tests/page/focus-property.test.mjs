@@ -6,7 +6,7 @@
 // a fault are kept below and run every time; a budget of steps bounds it.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { callOperation, catalog, catalogObligation, clientRow, clientsReply, detailReply, identity, openClients } from "./support/clients-fixture.mjs";
+import { callOperation, catalog, catalogObligation, clientRow, clientsReply, detailReply, identity, obligation, openClients } from "./support/clients-fixture.mjs";
 import { openConfiguration, user } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
 import { random, scrollsEnded } from "./support/user-moves.mjs";
@@ -229,6 +229,34 @@ function reloadWithout(name, rowsSelector, attribute, operation, drop, before = 
   };
 }
 
+// Enter or Space on the status toggle holding the focus: the status changes,
+// the detail is drawn again after the reloads, and the focus is on the same
+// toggle (or its row) without the page moving.
+function toggleChoice(bridge, key, toggles) {
+  return {
+    name: `${key === " " ? "Space" : key} on the toggle`,
+    weight: 3,
+    moves: false,
+    run: async (page) => {
+      const id = await page.evaluate(() => document.activeElement?.closest?.(".detail-obligation-row")?.querySelector("[data-declaration-id]")?.dataset.declarationId);
+      if (!id) return;
+      const target = await page.locator(`${toggles}[data-declaration-id="${id}"]`).getAttribute("data-declaration-status");
+      await page.keyboard.press(key === " " ? "Space" : key);
+      await bridge.quiet(page);
+      await page.locator(`${toggles}[data-declaration-id="${id}"]:not([data-declaration-status="${target}"]):not(:disabled)`).waitFor();
+      const where = await page.evaluate(
+        (wanted) => {
+          const element = document.activeElement;
+          if (element?.dataset?.declarationId === wanted) return "toggle";
+          return element?.matches?.(".detail-obligation-row") && element.querySelector(`[data-declaration-id="${wanted}"]`) ? "row" : `${element?.tagName} ${element?.className}`;
+        },
+        id,
+      );
+      assert.ok(where === "toggle" || where === "row", `the focus left the toggle of obligation ${id} for ${where}`);
+    },
+  };
+}
+
 test("the client list: Tab in, keys, Enter on a row, a reload without the focused row, a pick answered after the user moved on", async (t) => {
   for (const seed of seeds()) {
     let active = Array.from({ length: 400 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(3, "0")}`));
@@ -407,6 +435,35 @@ test("Configuración, Usuarios: keys, Enter on a user, a reload without the focu
         users = users.filter((u) => u.id !== id);
         return true;
       }),
+    ]);
+    await page.close();
+  }
+});
+
+test("a client's detail, 2,000 obligations: keys, Enter and Space on a status toggle, the redraw after it keeps the focus on the toggle and the page still", async (t) => {
+  for (const seed of seeds()) {
+    let obligations = Array.from({ length: 2000 }, (_, i) =>
+      obligation({ id: i + 1, name: `Obligación ${String(i + 1).padStart(4, "0")}`, status: i % 3 ? "pendiente" : "presentada" }),
+    );
+    const opened = await openClients(t, {
+      list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+      viewport: { width: 800, height: 600 },
+      setup(b) {
+        b.on("get_client_detail", () => detailReply({ obligations }));
+        b.on("update_declaration_status", (args) => {
+          obligations = obligations.map((o) => (o.id === args.declarationId ? { ...o, status: args.status } : o));
+          return { id: args.declarationId, status: args.status, message: "ok" };
+        });
+      },
+    });
+    const { page, bridge } = opened;
+    await page.locator('#active-clients-body tr[data-client-id="7"]').click();
+    const toggles = "#client-detail-obligations .detail-obligation-status-button";
+    await page.locator(toggles).nth(5).waitFor();
+    await page.locator(toggles).first().focus();
+    await runSteps(opened, seed, "#client-detail-obligations", [toggles, "data-declaration-id"], [
+      ...keyChoices(),
+      ...["Enter", " "].map((key) => toggleChoice(bridge, key, toggles)),
     ]);
     await page.close();
   }
