@@ -211,7 +211,7 @@ test("the client list: Tab in, keys, Enter on a row, a reload without the focuse
     await runSteps(opened, seed, "#active-clients-body", ["#active-clients-body tr[data-client-id]", "data-client-id"], [
       ...keyChoices(page),
       pickStep(chromiumUser(opened), "Enter", { done: detailShown }),
-      latePick(chromiumUser(opened, { held: answers.held }), { done: detailShown }),
+      latePick(chromiumUser(opened, { held: answers.held }), { rows: ["#active-clients-body tr[data-client-id]", "data-client-id"], list: "#active-clients-body", on: "tr[data-client-id]", done: detailShown }),
       reloadWithout(opened, "reload without the focused row", "#active-clients-body tr", "data-client-id", "loadClients", (id) => {
         active = active.filter((client) => client.id !== id);
         return true;
@@ -252,7 +252,7 @@ test("Decl. informativas: keys, Enter on a row, a reload without the focused row
   }
 });
 
-// IVA balances: 400 contributors, the first with 48 periods of balance.
+// IVA balances: the contributors given, the first with 48 periods of balance.
 function ivaOffice(contributors) {
   const balances = Array.from({ length: 48 }, (_, i) => ({
     clientId: 1, filingId: 1000 + i, exercise: 2022 + Math.floor(i / 12), month: (i % 12) + 1,

@@ -83,6 +83,10 @@ export function scrollsInPage() {
     .join(",");
 }
 
+export function focusOnInPage(selector) {
+  return document.activeElement?.matches?.(selector) ?? false;
+}
+
 // ——— the judgement ———
 
 // slack: the height of a row removed in sight. The rows below it close the
@@ -144,29 +148,29 @@ export function reloadWithout(user, { name = "reload without the focused row", r
 }
 
 // A pick by `key` whose answer the backend holds until the user has pressed
-// one of `then` (drawn): the answer drawn after it leaves the page where
-// the user's key put it. check(before): the scroll positions before the
-// answer, to compare with what the page shows after it (throws if moved).
-// ready(): answers whether the focused row's pick asks for an answer at all
-// (a row already shown does not).
-export function latePick(user, { key = "Enter", then = ["ArrowDown", "ArrowUp"], ready = async () => true, done = async () => {} }) {
+// one of `then` (drawn): the answer drawn after it leaves the rows in sight
+// where the user's key put them (but for the acted row's own room, where
+// the answer moves that row elsewhere in the list). rows: [selector,
+// attribute] of the list's rows; list: the list. done(): waits for what
+// the answer shows.
+export function latePick(user, { key = "Enter", then = ["ArrowDown", "ArrowUp"], rows, list, done = async () => {} }) {
   return {
     name: `${named(key)}, then a key, then the answer`,
     weight: 2,
     moves: true,
     run: async (draw) => {
-      if (!(await ready())) return;
+      const [, slack] = await user.inPage(focusedRowInPage, rows[1]);
       const held = user.held();
       await user.press(key);
       await held.arrived;
       await user.press(draw.pick(then));
       await user.settled();
-      const before = await user.inPage(scrollsInPage);
+      const before = await user.inPage(rowsOnScreenInPage, rows);
       held.release();
       await done();
       await user.settled();
-      const after = await user.inPage(scrollsInPage);
-      if (after !== before) throw new Error(`an answer drawn after the user moved on moved the page (scroll positions ${before} → ${after})`);
+      const moved = movedRows(before, await user.inPage(rowsOnScreenInPage, rows), slack, await user.inPage(atScrollEndInPage, list));
+      if (moved.length) throw new Error(`an answer drawn after the user moved on moved the page: ${moved.join(", ")}`);
     },
   };
 }
@@ -216,4 +220,58 @@ export function statusToggle(user, key) {
       if (where !== "toggle" && where !== "row") throw new Error(`the focus left the toggle of declaration ${id} for ${where}`);
     },
   };
+}
+
+// The focused task: its id, whether it is completed, and whether its row
+// holds an enabled "Archivar".
+function focusedTaskInPage() {
+  const row = document.activeElement?.closest?.("[data-pending-task-row]");
+  if (!row) return null;
+  const toggle = row.querySelector(".pending-task-toggle");
+  return {
+    id: row.getAttribute("data-pending-task-row"),
+    completed: Boolean(toggle?.checked && !toggle.disabled && row.querySelector(".pending-task-archive:not(:disabled)")),
+  };
+}
+
+function taskCompletedInPage(id) {
+  const row = document.querySelector(`#pending-active-list [data-pending-task-row="${id}"]`);
+  return Boolean(row?.querySelector(".pending-task-archive:not(:disabled)") && !row.querySelector(".pending-task-toggle:disabled"));
+}
+
+function onArchiveInPage(id) {
+  return document.activeElement?.matches?.(`.pending-task-archive[data-pending-task-id="${id}"]`) ?? false;
+}
+
+// "Archivar" of the focused task, by the keys: a task still open is first
+// marked completed (Space; it moves to the completed group, the focus with
+// it, and the page may move to show it), then Tab goes from its box to its
+// "Archivar" and Enter archives it: the reload no longer holds it, and the
+// focus goes to the nearest row without the page moving. rows, attribute:
+// the task rows, as reloadWithout takes them.
+export function archiveTask(user, { rows, attribute }) {
+  const step = {
+    name: "Archivar",
+    weight: 2,
+    moves: false,
+    run: async () => {
+      const task = await user.inPage(focusedTaskInPage);
+      step.moves = false;
+      if (!task) return;
+      if (!task.completed) {
+        step.moves = true;
+        await user.press(" ");
+        await user.until(taskCompletedInPage, task.id);
+        await user.settled();
+      }
+      if (!(await user.inPage(onArchiveInPage, task.id))) await user.press("Tab");
+      if (!(await user.inPage(onArchiveInPage, task.id))) throw new Error(`Tab from the box of task ${task.id} did not reach its "Archivar"`);
+      const [, slack] = await user.inPage(focusedRowInPage, attribute);
+      await user.press("Enter");
+      await user.gone(`${rows}[${attribute}="${task.id}"]`);
+      await user.settled();
+      return slack;
+    },
+  };
+  return step;
 }
