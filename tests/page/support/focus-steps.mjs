@@ -159,17 +159,27 @@ export function latePick(user, { key = "Enter", then = ["ArrowDown", "ArrowUp"],
     weight: 2,
     moves: true,
     run: async (draw) => {
-      const [, slack] = await user.inPage(focusedRowInPage, rows[1]);
+      const [acted, slack] = await user.inPage(focusedRowInPage, rows[1]);
       const held = user.held();
       await user.press(key);
       await held.arrived;
       await user.press(draw.pick(then));
       await user.settled();
+      // A key that left the focus where it was (Up on the first row) did
+      // not move on: the answer may bring the focused row into sight.
+      const [now] = await user.inPage(focusedRowInPage, rows[1]);
       const before = await user.inPage(rowsOnScreenInPage, rows);
       held.release();
       await done();
       await user.settled();
-      const moved = movedRows(before, await user.inPage(rowsOnScreenInPage, rows), slack, await user.inPage(atScrollEndInPage, list));
+      if (now === acted) return;
+      // The acted row itself may go elsewhere (a task to the other group).
+      delete before[String(acted)];
+      const after = await user.inPage(rowsOnScreenInPage, rows);
+      // Every row in sight gone from it: the page went elsewhere.
+      const kept = Object.keys(before).filter((row) => row in after);
+      if (Object.keys(before).length && !kept.length) throw new Error(`an answer drawn after the user moved on took the page away from the list's rows ${Object.keys(before).join(", ")}`);
+      const moved = movedRows(before, after, slack, await user.inPage(atScrollEndInPage, list));
       if (moved.length) throw new Error(`an answer drawn after the user moved on moved the page: ${moved.join(", ")}`);
     },
   };
