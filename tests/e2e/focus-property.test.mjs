@@ -43,7 +43,11 @@ const STEPS = 10;
 // the keys and Enter alone, as then): Home, Enter (the detail brought into
 // sight below the list), then Up at the list's top left the focused row
 // out of sight.
-const KEPT = { "the client list": [[2137129624, 9, "plain"]] };
+// Decl. informativas, End → Enter → Enter → Down: the last active client
+// is followed by the inactive group's label and its empty note, which take
+// no focus; Down on it did nothing, and the row the detail had taken out of
+// sight stayed there.
+const KEPT = { "the client list": [[2137129624, 9, "plain"]], "Decl. informativas": [[176408858, 7]] };
 const BUDGET_MS = 35_000;
 const WAIT = { timeout: 60_000 };
 

@@ -9,7 +9,7 @@ import { test } from "node:test";
 import { callOperation, catalog, catalogObligation, clientRow, clientsReply, detailReply, identity, obligation, openClients } from "./support/clients-fixture.mjs";
 import { openConfiguration, user } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
-import { atScrollEndInPage, latePick, movedRows, pickChoice as pickStep, reloadWithout as reloadStep, rowsOnScreenInPage, scrollsInPage, statusToggle } from "./support/focus-steps.mjs";
+import { atScrollEndInPage, focusPlaceInPage, latePick, movedRows, pickChoice as pickStep, reloadWithout as reloadStep, rowsOnScreenInPage, scrollsInPage, statusToggle } from "./support/focus-steps.mjs";
 import { random, scrollsEnded } from "./support/user-moves.mjs";
 
 // 2442839908: a reload removing a row near the end of the document, which the
@@ -249,6 +249,39 @@ test("Decl. informativas: keys, Enter on a row, a reload without the focused row
       }),
     ]);
     await page.close();
+  }
+});
+
+test("Decl. informativas: the last active client is followed by the inactive group's label and its empty note: Down and Page Down reach it, keep the focus there and bring it into sight", async (t) => {
+  const active = Array.from({ length: 400 }, (_, i) => ({
+    id: i + 1, client_name: `Cliente ${String(i + 1).padStart(3, "0")}`, rfc: null, status: "pendiente", obligations: [],
+  }));
+  const { page } = await openClients(t, {
+    view: null,
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_informative_clients", (args) => ({ protocol_version: 1, data_status: "ready", year: args.year, month: args.month, active, inactive: [] }));
+    },
+  });
+  await showView(page, "informativas");
+  const rows = "#informative-clients-body tr[data-informative-client-id]";
+  await page.locator(rows).first().focus();
+  await page.keyboard.press("End");
+  await page.locator(`${rows}[data-informative-client-id="400"]`).waitFor();
+  // Each from a row near the end, taken out of sight (as a detail brought in
+  // elsewhere takes it), then the key.
+  for (const [from, key] of [[400, "ArrowDown"], [400, "PageDown"], [399, "PageDown"]]) {
+    await page.locator(`${rows}[data-informative-client-id="${from}"]`).focus();
+    await page.evaluate(() => {
+      for (let box = document.getElementById("informative-clients-body"); box; box = box.parentElement) box.scrollTop = 0;
+      scrollTo(0, 0);
+    });
+    await scrollsEnded(page);
+    await page.keyboard.press(key);
+    await scrollsEnded(page);
+    const place = await page.evaluate(focusPlaceInPage, "#informative-clients-body");
+    assert.match(place.what, / 400$/, `${key} from client ${from}: ${place.what}`);
+    assert.equal(place.inSight, true, `${key} from client ${from}: the focused client is out of sight`);
   }
 });
 
