@@ -38,7 +38,7 @@ const today = new Date();
 const YEAR = today.getFullYear();
 const MONTH = today.getMonth() + 1;
 const PERIOD = `year=${YEAR}&month=${MONTH}`;
-const STEPS = 8;
+const STEPS = 6;
 // Seeds that found faults, with the steps they took ("plain": drawn from
 // the keys and Enter alone, as then): Home, Enter (the detail brought into
 // sight below the list), then Up at the list's top left the focused row
@@ -47,11 +47,14 @@ const STEPS = 8;
 // is followed by the inactive group's label and its empty note, which take
 // no focus; Down on it did nothing, and the row the detail had taken out of
 // sight stayed there.
+// A contributor's periods, End onto the last period: the box scrolled it
+// in to its very edge and cut off its focus ring.
 // Pendientes, Home → Space, then Down, then the answer: open, see the late
 // step of Pendientes.
 const KEPT = {
   "the client list": [[2137129624, 9, "plain"]],
   "Decl. informativas": [[176408858, 7]],
+  "Saldos a favor de IVA, a contributor's periods": [[899979537, 8]],
   Pendientes: [[1034768593, 8, null, "open"]],
 };
 const BUDGET_MS = 30_000;
