@@ -6,9 +6,10 @@
 // a fault are kept below and run every time; a budget of steps bounds it.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { callOperation, catalog, catalogObligation, clientRow, clientsReply, detailReply, identity, openClients } from "./support/clients-fixture.mjs";
+import { callOperation, catalog, catalogObligation, clientRow, clientsReply, detailReply, identity, obligation, openClients } from "./support/clients-fixture.mjs";
 import { openConfiguration, user } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
+import { atScrollEndInPage, focusPlaceInPage, latePick, movedRows, pickChoice as pickStep, reloadWithout as reloadStep, rowsOnScreenInPage, scrollsInPage, statusToggle } from "./support/focus-steps.mjs";
 import { random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
 
 // 2442839908: a reload removing a row near the end of the document, which the
@@ -71,72 +72,9 @@ function focusFacts(page, listSelector) {
   }, listSelector);
 }
 
-// The screen top of each row in sight, by its key: a row that stays in the
-// list and in sight keeps its place unless the user moved.
-function rowsOnScreen(page, rows, attribute) {
-  return page.evaluate(
-    ([selector, name]) => {
-      const tops = {};
-      for (const row of document.querySelectorAll(selector)) {
-        const edges = row.getBoundingClientRect();
-        if (edges.height > 0 && edges.bottom > 0 && edges.top < innerHeight) tops[row.getAttribute(name)] = Math.round(edges.top);
-      }
-      return tops;
-    },
-    [rows, attribute],
-  );
-}
-
-// slack: the height of a row removed in sight. The rows below it close the
-// gap (they move up by that much); near the end of the document the engine
-// takes the view up by what the document lost below it, up to that height,
-// and every row comes down by that part: one shift c for the rows above, c -
-// slack for those below, 0 <= c <= slack. clamped: the view ended the step
-// at the end of a box that scrolls the list, where the engine takes it up by
-// whatever the document lost below it (a detail emptied, say): there c may be
-// any amount down. Anything else moved by itself.
-function movedRows(before, after, slack = 0, clamped = false) {
-  const keys = Object.keys(before).filter((key) => key in after);
-  const shifts = keys.map((key) => after[key] - before[key]);
-  const near = (a, b) => Math.abs(a - b) <= 1;
-  const fits = (c) => c >= -1 && (clamped || c <= slack + 1) && shifts.every((s) => near(s, c) || near(s, c - slack));
-  if (fits(0) || shifts.some((s) => fits(s) || fits(s + slack))) return [];
-  return keys.filter((key, i) => !near(shifts[i], 0)).map((key) => `${key}: ${before[key]} → ${after[key]}`);
-}
-
-// The focused row's key (attribute `attribute`, a number) and the room it
-// takes in its list, from its top to the next row's (gaps between rows
-// count): what the rows below move up by when it goes.
-function focusedRow(page, attribute) {
-  return page.evaluate((name) => {
-    const row = document.activeElement?.closest?.(`[${name}]`);
-    if (!row) return [NaN, 0];
-    const next = row.nextElementSibling;
-    const edges = row.getBoundingClientRect();
-    const end = next?.hasAttribute(name) ? next.getBoundingClientRect().top : edges.bottom;
-    return [Number(row.getAttribute(name)), Math.round(end - edges.top)];
-  }, attribute);
-}
-
-// Whether a box that scrolls the list (the page among them) is at its end.
-function atScrollEnd(page, list) {
-  return page.evaluate((selector) => {
-    for (let box = document.querySelector(selector)?.parentElement; box; box = box.parentElement) {
-      const scroller = box === document.body || box === document.documentElement ? document.scrollingElement : box;
-      if (scroller.scrollHeight > scroller.clientHeight + 1 && scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1) return true;
-    }
-    return false;
-  }, list);
-}
-
-function scrolls(page) {
-  return page.evaluate(() =>
-    [document.scrollingElement, ...document.querySelectorAll("*")]
-      .filter((element) => element.scrollHeight > element.clientHeight + 1)
-      .map((element) => Math.round(element.scrollTop))
-      .join(","),
-  );
-}
+const rowsOnScreen = (page, rows, attribute) => page.evaluate(rowsOnScreenInPage, [rows, attribute]);
+const atScrollEnd = (page, list) => page.evaluate(atScrollEndInPage, list);
+const scrolls = (page) => page.evaluate(scrollsInPage);
 
 // Runs `steps` drawn from `choices` ({ name, weight, run(page), settles(page) });
 // checks the focus after each. moves: whether the step may scroll the page.
@@ -163,9 +101,15 @@ async function runSteps(opened, seed, listSelector, [rows, attribute], choices) 
     const before = await rowsOnScreen(page, rows, attribute);
     const scrolledBefore = await scrolls(page);
     if (process.env.FOCUS_TRACE) console.log(`step ${step}: ${choice.name}`);
-    const slack = (await choice.run(page, draw)) ?? 0;
-    await atRest(opened);
     const where = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
+    let slack;
+    try {
+      slack = (await choice.run(draw)) ?? 0;
+    } catch (error) {
+      error.message = `${where}: ${error.message}`;
+      throw error;
+    }
+    await atRest(opened);
     let facts;
     await page
       .waitForFunction(() => document.activeElement && document.activeElement !== document.body, null, { timeout: 60_000 })
@@ -192,39 +136,58 @@ async function runSteps(opened, seed, listSelector, [rows, attribute], choices) 
 
 const KEYS = ["ArrowDown", "ArrowUp", "PageDown", "PageUp", "Home", "End"];
 
-function keyChoices(keys = KEYS) {
-  return keys.map((key) => ({ name: key, weight: 2, moves: true, run: (page) => page.keyboard.press(key) }));
+function keyChoices(page, keys = KEYS) {
+  return keys.map((key) => ({ name: key, weight: 2, moves: true, run: () => page.keyboard.press(key) }));
 }
 
-// A pick whose answer comes into sight: the page moves to it, and the
-// focused row may leave the window until the next key.
-function pickChoice(bridge, key) {
+// The user of the shared steps in Chromium: keys by the keyboard, loads by
+// the page's operations; held: what the test's handler of the pick holds.
+function chromiumUser({ page, bridge }, { operation = null, held = null } = {}) {
   return {
-    name: key === " " ? "Space" : key,
-    weight: 2,
-    moves: true,
-    away: true,
-    run: async (page) => {
-      await page.keyboard.press(key === " " ? "Space" : key);
-      await bridge.quiet(page);
-    },
+    press: (key) => page.keyboard.press(key === " " ? "Space" : key),
+    settled: () => atRest({ page, bridge }),
+    inPage: (fn, arg) => page.evaluate(fn, arg),
+    reload: () => callOperation(page, operation),
+    gone: (selector) => page.locator(selector).waitFor({ state: "detached" }),
+    until: (fn, arg) => page.waitForFunction(fn, arg, { timeout: 60_000 }),
+    held,
   };
 }
 
+function pickChoice(opened, key) {
+  return pickStep(chromiumUser(opened), key);
+}
+
 // A reload by `operation` after drop(key) took the focused row out of the
-// data (answering whether it did); `before` runs first.
-function reloadWithout(name, rowsSelector, attribute, operation, drop, before = async () => {}) {
+// data (answering whether it did).
+function reloadWithout(opened, name, rows, attribute, operation, drop) {
+  return reloadStep(chromiumUser(opened, { operation }), { name, rows, attribute, drop });
+}
+
+// A late answer: the handler of a list's pick holds the next call while
+// `late.wanted`, until the test lets it go.
+function lateAnswers() {
+  const late = { wanted: false, came: null, release: null };
   return {
-    name,
-    weight: 1,
-    moves: false,
-    run: async (page) => {
-      const [id, slack] = await focusedRow(page, attribute);
-      const dropped = Number.isFinite(id) && drop(id);
-      await before();
-      await callOperation(page, operation);
-      if (dropped) await page.locator(`${rowsSelector}[${attribute}="${id}"]`).waitFor({ state: "detached" });
-      return slack;
+    late,
+    // Answers `reply` now, or once released when a hold is wanted.
+    answer(reply) {
+      if (!late.wanted) return reply;
+      late.wanted = false;
+      return new Promise((resolve) => {
+        late.release = () => resolve(reply);
+        late.came?.();
+      });
+    },
+    held() {
+      late.wanted = true;
+      return {
+        arrived: new Promise((resolve) => (late.came = resolve)),
+        release: () => {
+          late.release?.();
+          late.release = null;
+        },
+      };
     },
   };
 }
@@ -232,69 +195,29 @@ function reloadWithout(name, rowsSelector, attribute, operation, drop, before = 
 test("the client list: Tab in, keys, Enter on a row, a reload without the focused row, a pick answered after the user moved on", async (t) => {
   for (const seed of seeds()) {
     let active = Array.from({ length: 400 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(3, "0")}`));
-    const late = { wanted: false, release: null };
+    const answers = lateAnswers();
     const opened = await openClients(t, {
       viewport: { width: 800, height: 600 },
       setup(b) {
         b.on("get_clients", () => clientsReply({ active }));
         // Only the pick answered late waits; every other detail (a reload's,
         // a pick answered at once) answers at once.
-        b.on("get_client_detail", (args) => {
-          const reply = detailReply({ client: identity({ id: args.clientId }) });
-          if (!late.wanted) return reply;
-          late.wanted = false;
-          return new Promise((resolve) => {
-            late.release = () => resolve(reply);
-          });
-        });
+        b.on("get_client_detail", (args) => answers.answer(detailReply({ client: identity({ id: args.clientId }) })));
       },
     });
-    const { page, bridge } = opened;
+    const { page } = opened;
     await page.locator("#active-clients-body tr[data-client-id]").first().focus();
-    const answerAll = async () => {
-      late.release?.();
-      late.release = null;
-    };
+    const detailShown = () => page.locator("#client-detail h2").waitFor();
     await runSteps(opened, seed, "#active-clients-body", ["#active-clients-body tr[data-client-id]", "data-client-id"], [
-      ...keyChoices(),
-      {
-        // The detail picked comes into sight: the page moves to it, and the
-        // focused row may leave the window until the next key.
-        name: "Enter, answered at once",
-        weight: 2,
-        moves: true,
-        away: true,
-        run: async (page) => {
-          const id = await page.evaluate(() => document.activeElement?.closest?.("[data-client-id]")?.dataset.clientId);
-          await page.keyboard.press("Enter");
-          await bridge.quiet(page);
-          await page.locator(`#client-detail [data-client-id="${id}"], #client-detail h2`).first().waitFor();
-        },
-      },
-      {
-        name: "Enter, then a key, then the answer",
-        weight: 2,
-        moves: true,
-        run: async (page, draw) => {
-          late.wanted = true;
-          await page.keyboard.press("Enter");
-          // The pick's call is out (or none was made, for the client shown).
-          await bridge.quiet(page);
-          await page.keyboard.press(draw.pick(["ArrowDown", "ArrowUp"]));
-          await scrollsEnded(page);
-          const before = await scrolls(page);
-          await answerAll();
-          await atRest(opened);
-          await page.locator("#client-detail h2").waitFor();
-          assert.equal(await scrolls(page), before, `seed ${seed}: a detail answered after the user moved on moved the page`);
-        },
-      },
-      reloadWithout("reload without the focused row", "#active-clients-body tr", "data-client-id", "loadClients", (id) => {
+      ...keyChoices(page),
+      pickStep(chromiumUser(opened), "Enter", { done: detailShown }),
+      latePick(chromiumUser(opened, { held: answers.held }), { rows: ["#active-clients-body tr[data-client-id]", "data-client-id"], list: "#active-clients-body", on: "tr[data-client-id]", done: detailShown }),
+      reloadWithout(opened, "reload without the focused row", "#active-clients-body tr", "data-client-id", "loadClients", (id) => {
         active = active.filter((client) => client.id !== id);
         return true;
-      }, answerAll),
+      }),
     ]);
-    await answerAll();
+    answers.late.release?.();
     await page.close();
   }
 });
@@ -318,9 +241,9 @@ test("Decl. informativas: keys, Enter on a row, a reload without the focused row
     await showView(page, "informativas");
     await page.locator(rows).first().focus();
     await runSteps(opened, seed, "#informative-clients-body", [rows, "data-informative-client-id"], [
-      ...keyChoices(),
-      pickChoice(bridge, "Enter"),
-      reloadWithout("reload without the focused row", "#informative-clients-body tr", "data-informative-client-id", "loadInformatives", (id) => {
+      ...keyChoices(page),
+      pickChoice(opened, "Enter"),
+      reloadWithout(opened, "reload without the focused row", "#informative-clients-body tr", "data-informative-client-id", "loadInformatives", (id) => {
         active = active.filter((client) => client.id !== id);
         return true;
       }),
@@ -329,7 +252,40 @@ test("Decl. informativas: keys, Enter on a row, a reload without the focused row
   }
 });
 
-// IVA balances: 400 contributors, the first with 48 periods of balance.
+test("Decl. informativas: the last active client is followed by the inactive group's label and its empty note: Down and Page Down reach it, keep the focus there and bring it into sight", async (t) => {
+  const active = Array.from({ length: 400 }, (_, i) => ({
+    id: i + 1, client_name: `Cliente ${String(i + 1).padStart(3, "0")}`, rfc: null, status: "pendiente", obligations: [],
+  }));
+  const { page } = await openClients(t, {
+    view: null,
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_informative_clients", (args) => ({ protocol_version: 1, data_status: "ready", year: args.year, month: args.month, active, inactive: [] }));
+    },
+  });
+  await showView(page, "informativas");
+  const rows = "#informative-clients-body tr[data-informative-client-id]";
+  await page.locator(rows).first().focus();
+  await page.keyboard.press("End");
+  await page.locator(`${rows}[data-informative-client-id="400"]`).waitFor();
+  // Each from a row near the end, taken out of sight (as a detail brought in
+  // elsewhere takes it), then the key.
+  for (const [from, key] of [[400, "ArrowDown"], [400, "PageDown"], [399, "PageDown"]]) {
+    await page.locator(`${rows}[data-informative-client-id="${from}"]`).focus();
+    await page.evaluate(() => {
+      for (let box = document.getElementById("informative-clients-body"); box; box = box.parentElement) box.scrollTop = 0;
+      scrollTo(0, 0);
+    });
+    await scrollsEnded(page);
+    await page.keyboard.press(key);
+    await scrollsEnded(page);
+    const place = await page.evaluate(focusPlaceInPage, "#informative-clients-body");
+    assert.match(place.what, / 400$/, `${key} from client ${from}: ${place.what}`);
+    assert.equal(place.inSight, true, `${key} from client ${from}: the focused client is out of sight`);
+  }
+});
+
+// IVA balances: the contributors given, the first with 48 periods of balance.
 function ivaOffice(contributors) {
   const balances = Array.from({ length: 48 }, (_, i) => ({
     clientId: 1, filingId: 1000 + i, exercise: 2022 + Math.floor(i / 12), month: (i % 12) + 1,
@@ -361,11 +317,11 @@ test("Saldos a favor de IVA: the contributors and a contributor's periods: keys,
     const people = "#iva-contributor-list [data-iva-client-id]";
     await page.locator(people).first().focus();
     await runSteps(opened, seed, "#iva-contributor-list", [people, "data-iva-client-id"], [
-      ...keyChoices(),
-      pickChoice(bridge, "Enter"),
-      pickChoice(bridge, " "),
+      ...keyChoices(page),
+      pickChoice(opened, "Enter"),
+      pickChoice(opened, " "),
       // The first keeps its periods for the run below.
-      reloadWithout("reload without the focused contributor", "#iva-contributor-list ", "data-iva-client-id", "loadIvaFavor", (id) => {
+      reloadWithout(opened, "reload without the focused contributor", "#iva-contributor-list ", "data-iva-client-id", "loadIvaFavor", (id) => {
         if (id === 1) return false;
         contributors = contributors.filter((c) => c.id !== id);
         return true;
@@ -379,7 +335,7 @@ test("Saldos a favor de IVA: the contributors and a contributor's periods: keys,
     const periods = "#iva-period-list .iva-period-option";
     await page.locator(periods).nth(10).waitFor();
     await page.locator(periods).first().focus();
-    await runSteps(opened, seed, "#iva-period-list", [periods, "data-iva-source-filing"], [...keyChoices(), pickChoice(bridge, "Enter"), pickChoice(bridge, " ")]);
+    await runSteps(opened, seed, "#iva-period-list", [periods, "data-iva-source-filing"], [...keyChoices(page), pickChoice(opened, "Enter"), pickChoice(opened, " ")]);
     await page.close();
   }
 });
@@ -400,13 +356,42 @@ test("Configuración, Usuarios: keys, Enter on a user, a reload without the focu
     await page.locator(rows).first().waitFor();
     await page.locator(rows).first().focus();
     await runSteps(opened, seed, "#users-list", [rows, "data-managed-user-id"], [
-      ...keyChoices(),
+      ...keyChoices(page),
       // The user picked fills the form beside or below the list.
-      pickChoice(bridge, "Enter"),
-      reloadWithout("reload without the focused user", "#users-list ", "data-managed-user-id", "loadUsers", (id) => {
+      pickChoice(opened, "Enter"),
+      reloadWithout(opened, "reload without the focused user", "#users-list ", "data-managed-user-id", "loadUsers", (id) => {
         users = users.filter((u) => u.id !== id);
         return true;
       }),
+    ]);
+    await page.close();
+  }
+});
+
+test("a client's detail, 2,000 obligations: keys, Enter and Space on a status toggle, the redraw after it keeps the focus on the toggle and the page still", async (t) => {
+  for (const seed of seeds()) {
+    let obligations = Array.from({ length: 2000 }, (_, i) =>
+      obligation({ id: i + 1, name: `Obligación ${String(i + 1).padStart(4, "0")}`, status: i % 3 ? "pendiente" : "presentada" }),
+    );
+    const opened = await openClients(t, {
+      list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+      viewport: { width: 800, height: 600 },
+      setup(b) {
+        b.on("get_client_detail", () => detailReply({ obligations }));
+        b.on("update_declaration_status", (args) => {
+          obligations = obligations.map((o) => (o.id === args.declarationId ? { ...o, status: args.status } : o));
+          return { id: args.declarationId, status: args.status, message: "ok" };
+        });
+      },
+    });
+    const { page, bridge } = opened;
+    await page.locator('#active-clients-body tr[data-client-id="7"]').click();
+    const toggles = "#client-detail-obligations .detail-obligation-status-button";
+    await page.locator(toggles).nth(5).waitFor();
+    await page.locator(toggles).first().focus();
+    await runSteps(opened, seed, "#client-detail-obligations", [toggles, "data-declaration-id"], [
+      ...keyChoices(page),
+      ...["Enter", " "].map((key) => statusToggle(chromiumUser(opened), key)),
     ]);
     await page.close();
   }
@@ -419,12 +404,12 @@ test("the calendar: keys, Enter and Space pick days, the focus stays in the grid
     await page.locator("#calendar-grid [data-date]").first().waitFor();
     await page.locator('#calendar-grid [tabindex="0"], #calendar-grid [data-date]:not([tabindex])').first().focus();
     await runSteps(opened, seed, "#calendar-grid", ["#calendar-grid [data-date]", "data-date"], [
-      ...keyChoices([...KEYS, "ArrowLeft", "ArrowRight"]),
+      ...keyChoices(page, [...KEYS, "ArrowLeft", "ArrowRight"]),
       ...["Enter", " "].map((key) => ({
         name: key === " " ? "Space" : key,
         weight: 2,
         moves: false,
-        run: async (page) => {
+        run: async () => {
           const date = await page.evaluate(() => document.activeElement?.dataset.date);
           await page.keyboard.press(key === " " ? "Space" : key);
           if (date) await page.locator(`#calendar-grid .is-selected[data-date="${date}"]`).waitFor();
@@ -455,13 +440,13 @@ test("Pendientes: keys, Space on a box, and the reload after it", async (t) => {
     await showView(page, "pendientes");
     await page.locator("#pending-active-list .pending-task-toggle").first().focus();
     await runSteps(opened, seed, "#pending-active-list", ["#pending-active-list [data-pending-task-row]", "data-pending-task-row"], [
-      ...keyChoices(),
+      ...keyChoices(page),
       {
         name: "Space",
         weight: 3,
         // A task changed goes to the other group, and the focus with it.
         moves: true,
-        run: async (page) => {
+        run: async () => {
           await page.keyboard.press("Space");
           // The action ends with the reload it asks for.
           await bridge.quiet(page);

@@ -239,8 +239,15 @@ function onKey(container, entry, event) {
   if (!move) return;
   event.preventDefault();
   const [wanted, step] = move;
-  const to = rowWithStops(list, Math.min(list.count - 1, Math.max(0, wanted)), step);
-  if (to === undefined) return;
+  const start = Math.min(list.count - 1, Math.max(0, wanted));
+  let to = rowWithStops(list, start, step);
+  // Rows that take no focus at the list's end (a group's label, its empty
+  // note): the key goes to the last row that does, never back past the
+  // focused one.
+  if (to === undefined) {
+    const back = rowWithStops(list, start, -step);
+    to = back === undefined || (back - index) * step < 0 ? index : back;
+  }
   // At the list's end the focus stays; a row the page left out of sight (a
   // detail brought in below the list) comes back, since the key was for it.
   if (to === index) {
