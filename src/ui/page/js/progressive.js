@@ -257,7 +257,8 @@ class WindowedList {
     // the list keeps its height. So does a list wholly above what shows:
     // what it measures anew (at another width, say) would move the rows
     // read below it.
-    let holdHeight = !fresh && endKeyHolds(this.endBefore ?? false);
+    const endKeyOn = !fresh && endKeyHolds(this.endBefore ?? false);
+    let holdHeight = endKeyOn;
     let redraw = fresh;
     let keep = hold;
     let view = null;
@@ -268,9 +269,11 @@ class WindowedList {
         return false;
       }
       view = viewOf(container);
-      if (pass === 0 && !fresh && !hold && box.bottom <= view.top + SLIVER) holdHeight = true;
       if (box.width !== this.width) {
-        // Laid out anew at this width: the row read before stays put.
+        // Laid out anew at this width: the row read before stays put. Its
+        // heights are all new: none the End key may hold (a list shown
+        // since holds rows new to the user).
+        if (pass === 0) holdHeight = false;
         if (this.width >= 0) {
           this.lines.forget();
           this.drift = 0;
@@ -279,6 +282,7 @@ class WindowedList {
         this.width = box.width;
         redraw = true;
       }
+      if (pass === 0 && !fresh && !hold && box.bottom <= view.top + SLIVER) holdHeight = true;
       // What the user looks at: a drawn row in sight, else (after a jump:
       // the scroll bar, End) the line counted to be at the top of what shows.
       // A jump that ended at the scroller's end shows the list's end: the
@@ -328,9 +332,13 @@ class WindowedList {
         if (left >= 0.5 && !this.takeUp(left)) view.scroller.scrollTop = roomOf(view.scroller);
       } else if (holdHeight) {
         // What the rows drawn measure other than counted goes above them:
-        // the end the scroll goes to stays the list's end.
+        // the end the scroll goes to stays the list's end. Where nothing
+        // above them can take it up (the list drawn from its first line, the
+        // End key's scroll just begun), the end moved: the view goes to it
+        // now rather than stop where the end was, or stays at it.
         const grown = container.getBoundingClientRect().height - box.height;
-        if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && this.endBefore) view.scroller.scrollTop = roomOf(view.scroller);
+        const followEnd = this.endBefore || (endKeyOn && keyScrolling());
+        if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && followEnd) view.scroller.scrollTop = roomOf(view.scroller);
       } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !this.besideOthers(view.scroller, target ? target.top - view.top : -Infinity)) {
         view.scroller.scrollTop += shift;
       }
@@ -573,6 +581,7 @@ class WindowedList {
         if (below !== undefined) this.lines.set(line, below - tops.get(line));
       }
     });
+    this.lines.keepMean();
     let moved = 0;
     let shift = 0;
     groups.forEach(([from, to], g) => {
