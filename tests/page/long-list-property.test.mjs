@@ -22,17 +22,21 @@ const KEPT = [
   [7, STEPS, "plain"],
   [4242, STEPS, "plain"],
   [29, STEPS, "plain"],
-  // Open: in Pendientes, at times, "End ×1: at the end (254617 of 257793)".
-  [5150, STEPS, "plain", "open"],
+  // End stopping short of the end: the mean height counted for rows not
+  // drawn yet changed on the way.
+  [5150, 8, "plain"],
+  [11, STEPS, "plain"],
   [491956, STEPS, "plain"],
   [119531, STEPS, "plain"],
+  // End, then ArrowUp, after a width change: rows measured shorter on the
+  // way took the end up past where the arrow went.
+  [671896169, 3],
+  [1087850288, 7],
+  // A width change across the breakpoint where the open and archived tasks
+  // stand side by side, and one right after a key that scrolled nothing.
+  [2118269823, 15],
+  [495009979, 9],
 ];
-// Seeds whose faults are still open, run by name (QUELVAR_SEEDS): 11 and
-// 90210 in Pendientes, at times (End stops 3,176 px short of the end, as
-// 5150 above), 704764 in
-// Pendientes (a reload with rows added below the row read, then a narrower
-// window: the row read is gone) and 971508995 in Contribuyentes (a reload
-// with rows added above, then End and ArrowUp: the view goes back to the end).
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS });
 // How long the view must then stay put: longer than a wait after a scroll
 // that the page might take up again (the page once settled lists 300 ms

@@ -37,7 +37,7 @@
 import { atEnd, roomOf, viewOf } from "./list-geometry.js";
 import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys } from "./list-reading.js";
 import { rovingRows } from "./list-keys.js";
-import { driveLists, endKeyHolds, keyScrolling, updateSoon } from "./list-scrolls.js";
+import { driveLists, endKeyHolds, endKeyLeads, keyScrolling, updateSoon } from "./list-scrolls.js";
 import { LinePositions } from "./row-window.js";
 
 // Lists of up to this many rows are drawn whole.
@@ -335,11 +335,12 @@ class WindowedList {
         // the end the scroll goes to stays the list's end. Where nothing
         // above them can take it up (the list drawn from its first line, the
         // End key's scroll just begun), the end moved: the view goes to it
-        // now rather than stop where the end was, or stays at it.
+        // now rather than stop where the end was, or stays at it; not when
+        // keys went on from the End key, nor into a scroll by key.
         const grown = container.getBoundingClientRect().height - box.height;
-        const followEnd = this.endBefore || (endKeyOn && keyScrolling());
+        const followEnd = endKeyOn ? endKeyLeads(this.endBefore ?? false) : this.endBefore && !keyScrolling();
         if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && followEnd) view.scroller.scrollTop = roomOf(view.scroller);
-      } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !this.besideOthers(view.scroller, target ? target.top - view.top : -Infinity)) {
+      } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !(target && this.besideOthers(view.scroller, true))) {
         view.scroller.scrollTop += shift;
       }
       redraw = false;
@@ -365,17 +366,19 @@ class WindowedList {
   }
 
   // Whether another list that `scroller` scrolls shows rows (beside this
-  // one, or where one ends and the other begins), higher on screen than
-  // `below` (an offset from the top of what shows) when given: a scroll
-  // that keeps this list's rows in place would move those, which the user
-  // reads as much or rather.
-  besideOthers(scroller, below = Infinity) {
+  // one, or where one ends and the other begins): a scroll that keeps this
+  // list's rows in place would move those. With `first`, only a list that
+  // comes before this one in the page counts: the user reads the lists in
+  // their order, the one above or to the left first, whichever way the
+  // page lays them out now.
+  besideOthers(scroller, first = false) {
     for (const other of lists.values()) {
       if (other === this || !other.container.isConnected) continue;
+      if (first && !(other.container.compareDocumentPosition(this.container) & Node.DOCUMENT_POSITION_FOLLOWING)) continue;
       const view = viewOf(other.container);
       if (view.scroller !== scroller) continue;
       const read = other.shown !== undefined ? other.shown : other.anchor(view);
-      if (read && read.offset < below) return true;
+      if (read) return true;
     }
     return false;
   }
