@@ -387,3 +387,30 @@ test("End from the top of a list whose first rows tell the others' heights wrong
     assertClean();
   }
 });
+
+test("from the first row with controls, under a first line that has none (a group's label), the keys up stay on it and bring it whole into sight", async (t) => {
+  const { page, assertClean } = await listPage(t);
+  await page.evaluate(() => {
+    const labelled = ["r0", ...Array.from({ length: 300 }, (_, i) => `r${i + 1}`)];
+    window.core.fillRows(
+      document.getElementById("list"),
+      window.core.lazyRows(labelled, (key, i) => (i === 0 ? `<p class="row" data-key="${key}" style="margin: 0; height: 40px">Grupo</p>` : `<div class="row" tabindex="0" data-key="${key}" style="height: 40px">Fila ${key}</div>`), (key) => key),
+    );
+  });
+  await page.locator('[data-key="r1"]').waitFor();
+  for (const key of ["ArrowUp", "PageUp"]) {
+    // The row half above the window, focused without a scroll.
+    await page.evaluate(() => {
+      const row = document.querySelector('[data-key="r1"]');
+      document.scrollingElement.scrollTop += row.getBoundingClientRect().top + 20;
+      row.focus({ preventScroll: true });
+    });
+    await scrollsEnded(page);
+    await page.keyboard.press(key);
+    await scrollsEnded(page);
+    assert.equal(await focusedOn(page), "r1", `${key}: the focus stays on the first row with controls`);
+    const top = await page.evaluate(() => document.querySelector('[data-key="r1"]').getBoundingClientRect().top);
+    assert.ok(top >= 0, `${key}: the row shows whole (its top at ${top})`);
+  }
+  assertClean();
+});

@@ -155,7 +155,12 @@ async function step(page, name, data, rng, more, log) {
     what = `${kind} ${delta}`;
     const [x, y] = await probe(page, "middle");
     await page.mouse.move(x, y);
+    const wheels = await probe(page, "wheels");
     await page.mouse.wheel(0, delta);
+    // Taken, and whatever it scrolled (the page itself, past the box's
+    // end) come to rest.
+    await page.waitForFunction((n) => window.__moves.wheels() > n, wheels, { polling: "raf", timeout: 60_000 });
+    await scrollsEnded(page);
     // The wheel's scroll done: the engine has gone the whole step, or up
     // to the end it meets on the way.
     await page
@@ -210,7 +215,11 @@ async function step(page, name, data, rng, more, log) {
     const above = rng.next() < 0.5;
     const count = rng.int(1, 3) * (rng.next() < 0.5 ? -1 : 1);
     const rows = data[list];
-    const at = otherIndex(rng, rows, read?.key, above);
+    let at = otherIndex(rng, rows, read?.key, above);
+    // The focused row stays: where the focus goes when its row is gone is
+    // the focus property's to check.
+    const focusKey = before.focus.startsWith("row ") ? before.focus.slice(4) : null;
+    if (count < 0 && rows.slice(at, at - count).some((item) => String(item.id) === focusKey)) at = -1;
     what = `reload, ${count} in ${list} ${above ? "above" : "below"} the row read (at ${at})`;
     if (at >= 0) {
       if (count < 0) rows.splice(at, -count);

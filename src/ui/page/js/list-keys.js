@@ -239,7 +239,10 @@ function onKey(container, entry, event) {
   if (!move) return;
   event.preventDefault();
   const [wanted, step] = move;
-  const to = rowWithStops(list, Math.min(list.count - 1, Math.max(0, wanted)), step);
+  const from = Math.min(list.count - 1, Math.max(0, wanted));
+  // Past the last row with controls that way (a group's label first in the
+  // list): the nearest one back towards the row the key went from.
+  const to = rowWithStops(list, from, step) ?? rowWithStops(list, from, -step);
   if (to === undefined) return;
   // At the list's end the focus stays; a row the page left out of sight (a
   // detail brought in below the list) comes back, since the key was for it.
