@@ -36,6 +36,9 @@ const KEPT = [
   // stand side by side, and one right after a key that scrolled nothing.
   [2118269823, 15],
   [495009979, 9],
+  // The row read crept by parts of a pixel at each correction, past one
+  // pixel over the two fills of the presented clients hidden and shown.
+  [1261331583, 13],
 ];
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS });
 // How long the view must then stay put: longer than a wait after a scroll

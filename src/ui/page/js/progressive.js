@@ -341,7 +341,7 @@ class WindowedList {
         const followEnd = endKeyOn ? endKeyLeads(this.endBefore ?? false) : this.endBefore && !keyScrolling();
         if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && followEnd) view.scroller.scrollTop = roomOf(view.scroller);
       } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !(target && this.besideOthers(view.scroller, true))) {
-        view.scroller.scrollTop += shift;
+        this.scrollBy(view.scroller, shift);
       }
       redraw = false;
       keep = null;
@@ -391,6 +391,18 @@ class WindowedList {
     if (view.bottom <= view.top || low < 0 || low >= total) return null;
     const line = this.lines.lineAt(low);
     return { index: line * this.columns, offset: origin + this.lines.top(line) - view.top };
+  }
+
+  // Scrolls `scroller` by `shift` to keep this list's rows where they
+  // showed. The engine keeps whole pixels of a scroll position: what it
+  // left out, the stand-in before the rows takes up, where there is one,
+  // or the rows read would creep by a fraction of a pixel at each such
+  // correction.
+  scrollBy(scroller, shift) {
+    const before = scroller.scrollTop;
+    scroller.scrollTop = before + shift;
+    const short = shift - (scroller.scrollTop - before);
+    if (Math.abs(short) >= 0.01 && Math.abs(short) < 1) this.takeUp(short);
   }
 
   // Moves the drawn lines up by `shift` (down when negative) by shrinking
@@ -680,7 +692,11 @@ export function fillRows(container, parts, added = null, reading = null) {
   }
   if (elsewhere?.row.isConnected) {
     const shift = elsewhere.row.getBoundingClientRect().top - elsewhere.top;
-    if (Math.abs(shift) >= 0.5) elsewhere.scroller.scrollTop += shift;
+    if (Math.abs(shift) >= 0.5) {
+      const list = lists.get(elsewhere.row.parentElement);
+      if (list) list.scrollBy(elsewhere.scroller, shift);
+      else elsewhere.scroller.scrollTop += shift;
+    }
   }
 }
 
