@@ -6,12 +6,14 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { openPage } from "./support/harness.mjs";
 import { frames } from "./support/long-list.mjs";
+import { scrollsEnded } from "./support/user-moves.mjs";
 
 // A field and a button before the list, the list (scrolling with the page,
 // or in a box of its own), and a field after it. Row i is 40 px high, every
 // seventh 90 px, and from row `tallFrom` on every other one 120 px: the
 // first rows measured tell the later heights wrong. Rows `even` are all
-// 44 px, as boxes side by side are.
+// 44 px, as boxes side by side are. With `risesAt` n, rows before n are
+// 90 px and the others 150 px.
 async function listPage(t, { box = false, viewport = { width: 800, height: 600 } } = {}) {
   const opened = await openPage(t, { load: false, viewport });
   const { page } = opened;
@@ -24,13 +26,13 @@ async function listPage(t, { box = false, viewport = { width: 800, height: 600 }
       `<div id="list" style="display: grid; grid-template-columns: repeat(var(--columns, 1), 1fr);"></div></div>` +
       `<input id="after" placeholder="después">`;
     const core = await import("/src/js/progressive.js");
-    const height = (i, tallFrom) => (i >= tallFrom && i % 2 ? 120 : i % 7 === 0 ? 90 : 40);
-    window.fillList = (keys, { tallFrom = Infinity, even = false } = {}) =>
+    const height = (i, tallFrom, risesAt) => (risesAt !== undefined ? (i < risesAt ? 90 : 150) : i >= tallFrom && i % 2 ? 120 : i % 7 === 0 ? 90 : 40);
+    window.fillList = (keys, { tallFrom = Infinity, even = false, risesAt } = {}) =>
       core.fillRows(
         document.getElementById("list"),
         core.lazyRows(
           keys,
-          (key, i) => `<div class="row" tabindex="0" data-key="${key}" style="min-height: ${even ? 44 : height(i, tallFrom)}px">Fila ${key}</div>`,
+          (key, i) => `<div class="row" tabindex="0" data-key="${key}" style="min-height: ${even ? 44 : height(i, tallFrom, risesAt)}px">Fila ${key}</div>`,
           (key) => key,
         ),
       );
@@ -355,4 +357,60 @@ test("while a scroll goes on (a jump of the scroll bar or End, turns of the whee
     assert.deepEqual(await inSight(page), atEnd, `${where}: the end stays put`);
     assertClean();
   }
+});
+
+test("End from the top of a list whose first rows tell the others' heights wrong goes to the true end once, in the page and in a box of its own, and stays there", async (t) => {
+  for (const box of [false, true]) {
+    const where = box ? "own box" : "page";
+    // A low window: the first drawing measures a dozen rows of 90 px;
+    // every row after them is 150 px.
+    const { page, assertClean } = await listPage(t, { box, viewport: { width: 800, height: 300 } });
+    // The heights the list counts by must not change all at once while the
+    // End key's scroll is on its way.
+    await fill(page, keys(3000), { risesAt: 14 });
+    await page.focus("#above");
+    const state = () =>
+      page.evaluate((own) => {
+        const scroller = own ? document.getElementById("frame") : document.scrollingElement;
+        return { top: scroller.scrollTop, room: scroller.scrollHeight - scroller.clientHeight };
+      }, box);
+    // In a box of its own the keys scroll the box once it holds the focus.
+    if (box) await page.evaluate(() => document.getElementById("frame").focus());
+    await page.keyboard.press("End");
+    await scrollsEnded(page);
+    const end = await state();
+    assert.ok(end.room - end.top <= 1, `${where}: at the end (${end.top} of ${end.room})`);
+    assert.equal((await inSight(page)).at(-1)[0], "r2999", `${where}: the last row shows`);
+    const atEnd = await inSight(page);
+    await scrollsEnded(page, 30);
+    assert.deepEqual(await inSight(page), atEnd, `${where}: the end stays put`);
+    assertClean();
+  }
+});
+
+test("from the first row with controls, under a first line that has none (a group's label), the keys up stay on it and bring it whole into sight", async (t) => {
+  const { page, assertClean } = await listPage(t);
+  await page.evaluate(() => {
+    const labelled = ["r0", ...Array.from({ length: 300 }, (_, i) => `r${i + 1}`)];
+    window.core.fillRows(
+      document.getElementById("list"),
+      window.core.lazyRows(labelled, (key, i) => (i === 0 ? `<p class="row" data-key="${key}" style="margin: 0; height: 40px">Grupo</p>` : `<div class="row" tabindex="0" data-key="${key}" style="height: 40px">Fila ${key}</div>`), (key) => key),
+    );
+  });
+  await page.locator('[data-key="r1"]').waitFor();
+  for (const key of ["ArrowUp", "PageUp"]) {
+    // The row half above the window, focused without a scroll.
+    await page.evaluate(() => {
+      const row = document.querySelector('[data-key="r1"]');
+      document.scrollingElement.scrollTop += row.getBoundingClientRect().top + 20;
+      row.focus({ preventScroll: true });
+    });
+    await scrollsEnded(page);
+    await page.keyboard.press(key);
+    await scrollsEnded(page);
+    assert.equal(await focusedOn(page), "r1", `${key}: the focus stays on the first row with controls`);
+    const top = await page.evaluate(() => document.querySelector('[data-key="r1"]').getBoundingClientRect().top);
+    assert.ok(top >= 0, `${key}: the row shows whole (its top at ${top})`);
+  }
+  assertClean();
 });

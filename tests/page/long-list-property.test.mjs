@@ -22,17 +22,24 @@ const KEPT = [
   [7, STEPS, "plain"],
   [4242, STEPS, "plain"],
   [29, STEPS, "plain"],
-  // Open: in Pendientes, at times, "End ×1: at the end (254617 of 257793)".
-  [5150, STEPS, "plain", "open"],
+  // End stopping short of the end: the mean height counted for rows not
+  // drawn yet changed on the way.
+  [5150, 8, "plain"],
+  [11, STEPS, "plain"],
   [491956, STEPS, "plain"],
   [119531, STEPS, "plain"],
+  // End, then ArrowUp, after a width change: rows measured shorter on the
+  // way took the end up past where the arrow went.
+  [671896169, 3],
+  [1087850288, 7],
+  // A width change across the breakpoint where the open and archived tasks
+  // stand side by side, and one right after a key that scrolled nothing.
+  [2118269823, 15],
+  [495009979, 9],
+  // The row read crept by parts of a pixel at each correction, past one
+  // pixel over the two fills of the presented clients hidden and shown.
+  [1261331583, 13],
 ];
-// Seeds whose faults are still open, run by name (QUELVAR_SEEDS): 11 and
-// 90210 in Pendientes, at times (End stops 3,176 px short of the end, as
-// 5150 above), 704764 in
-// Pendientes (a reload with rows added below the row read, then a narrower
-// window: the row read is gone) and 971508995 in Contribuyentes (a reload
-// with rows added above, then End and ArrowUp: the view goes back to the end).
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS });
 // How long the view must then stay put: longer than a wait after a scroll
 // that the page might take up again (the page once settled lists 300 ms
@@ -151,7 +158,12 @@ async function step(page, name, data, rng, more, log) {
     what = `${kind} ${delta}`;
     const [x, y] = await probe(page, "middle");
     await page.mouse.move(x, y);
+    const wheels = await probe(page, "wheels");
     await page.mouse.wheel(0, delta);
+    // Taken, and whatever it scrolled (the page itself, past the box's
+    // end) come to rest.
+    await page.waitForFunction((n) => window.__moves.wheels() > n, wheels, { polling: "raf", timeout: 60_000 });
+    await scrollsEnded(page);
     // The wheel's scroll done: the engine has gone the whole step, or up
     // to the end it meets on the way.
     await page
@@ -206,7 +218,11 @@ async function step(page, name, data, rng, more, log) {
     const above = rng.next() < 0.5;
     const count = rng.int(1, 3) * (rng.next() < 0.5 ? -1 : 1);
     const rows = data[list];
-    const at = otherIndex(rng, rows, read?.key, above);
+    let at = otherIndex(rng, rows, read?.key, above);
+    // The focused row stays: where the focus goes when its row is gone is
+    // the focus property's to check.
+    const focusKey = before.focus.startsWith("row ") ? before.focus.slice(4) : null;
+    if (count < 0 && rows.slice(at, at - count).some((item) => String(item.id) === focusKey)) at = -1;
     what = `reload, ${count} in ${list} ${above ? "above" : "below"} the row read (at ${at})`;
     if (at >= 0) {
       if (count < 0) rows.splice(at, -count);

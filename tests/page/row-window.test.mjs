@@ -3,13 +3,15 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { LinePositions } from "../../src/ui/page/js/row-window.js";
 
-test("lines not measured count as the estimate, then as the mean of the first ones measured, which stays", () => {
+test("lines not measured count as the estimate, then as the mean of the first drawing measured, which stays", () => {
   const lines = new LinePositions(100, 40);
   assert.deepEqual([lines.top(10), lines.total(), lines.lineAt(399), lines.lineAt(400)], [400, 4000, 9, 10]);
 
   for (let line = 0; line < 19; line++) lines.set(line, 50);
   lines.set(19, 70);
-  // 20 lines measured: their mean (51) stands for the other 80.
+  // The lines of the first drawing measured: their mean (51) stands for the
+  // other 80, and stays when more are measured.
+  lines.keepMean();
   assert.equal(lines.estimate, 51);
   assert.equal(lines.total(), 19 * 50 + 70 + 80 * 51);
   // Lines measured later change only where the lines after them lie.

@@ -8,19 +8,33 @@
 find_program(QUELVAR_NODE node REQUIRED)
 file(GLOB _quelvar_page_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
 list(SORT _quelvar_page_tests)
+# Files whose tests run long, one entry for each of their tests (by the
+# first word of its name) rather than one for the file.
+set(_quelvar_page_parts_long-list-property contribuyentes pendientes)
 foreach(_file ${_quelvar_page_tests})
   get_filename_component(_name ${_file} NAME)
   string(REGEX REPLACE "\\.test\\.mjs$" "" _name ${_name})
-  add_test(NAME page.${_name}
-    COMMAND ${QUELVAR_NODE} --test ${_file}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   # A file's size stands in for its run time until ctest has timed it once:
   # the long files start first instead of last.
   file(SIZE ${_file} _size)
   math(EXPR _cost "${_size} / 1000")
+  set(_entries)
+  if(DEFINED _quelvar_page_parts_${_name})
+    foreach(_part ${_quelvar_page_parts_${_name}})
+      add_test(NAME page.${_name}.${_part}
+        COMMAND ${QUELVAR_NODE} --test --test-name-pattern=^${_part}: ${_file}
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+      list(APPEND _entries page.${_name}.${_part})
+    endforeach()
+  else()
+    add_test(NAME page.${_name}
+      COMMAND ${QUELVAR_NODE} --test ${_file}
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set(_entries page.${_name})
+  endif()
   # A file keeps a browser, its page and node busy at once: two cores of
   # `ctest -j`, so that the files side by side do not starve each other.
-  set_tests_properties(page.${_name} PROPERTIES
+  set_tests_properties(${_entries} PROPERTIES
     ENVIRONMENT "QUELVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 1800
     PROCESSORS 2

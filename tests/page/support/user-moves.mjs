@@ -156,7 +156,15 @@ export function movesProbe({ rows, key, scroller }) {
       },
     });
   }
+  // Wheel and touchpad turns the page has taken.
+  if (!window.__movesWheels) {
+    window.__movesWheels = { count: 0 };
+    addEventListener("wheel", () => window.__movesWheels.count++, { capture: true, passive: true });
+  }
   window.__moves = {
+    wheels() {
+      return window.__movesWheels.count;
+    },
     // How far the page's own code has scrolled the box since last asked.
     written() {
       const by = window.__movesWritten.by;
@@ -258,11 +266,17 @@ export function movesProbe({ rows, key, scroller }) {
       const b = box();
       b.scrollTo({ top: fraction * (b.scrollHeight - b.clientHeight), behavior: "instant" });
     },
+    // Whether the last of these rows shows in the box: in what the box
+    // shows, wherever the page has put the box (keys that go on past the
+    // box's end scroll the page on, and may take the box out of the window).
     lastShows(selector) {
       const last = [...document.querySelectorAll(selector)].at(-1);
       if (!last) return false;
+      const b = box();
+      const [top, bottom] =
+        b === document.scrollingElement ? [0, innerHeight] : [b.getBoundingClientRect().top + b.clientTop, b.getBoundingClientRect().top + b.clientTop + b.clientHeight];
       const edges = last.getBoundingClientRect();
-      return edges.height > 0 && edges.top < viewBottom() && edges.bottom > viewTop();
+      return edges.height > 0 && edges.top < bottom && edges.bottom > top;
     },
   };
 }

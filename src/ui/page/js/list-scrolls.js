@@ -7,13 +7,16 @@ import { takenByList } from "./list-keys.js";
 
 // A scroll by key has ended when no scroll came for this long (ms) and for
 // QUIET_FRAMES frames: on a busy machine frames come slowly, and a wait
-// counted in time alone would end while the engine's scroll goes on.
+// counted in time alone would end while the engine's scroll goes on. The
+// engine begins its scroll at the next frame; a key that scrolls nothing
+// (Home at the top) is over as soon: the lists keep the row read in place
+// again (a new window width right after).
 const SCROLL_ENDED = 300;
 const QUIET_FRAMES = 3;
 // Keys with which the engine scrolls by itself, in an animation: while one
 // goes on, no scroll of the list's own may stop it.
 const SCROLL_KEYS = new Set(["Home", "End", "PageUp", "PageDown", " "]);
-const KEY_SCROLL = 1000;
+const ARROWS = new Set(["ArrowUp", "ArrowDown"]);
 
 // What the lists do: set by the lists (driveLists).
 let lists = { update() {} };
@@ -54,18 +57,30 @@ export function updateSoon() {
 // An End key's scroll goes to where the end was when the key went down:
 // while it is on its way, and while the view stays at the end it took it
 // to, the lists keep their heights (what they measure anew is taken up
-// above what shows), so that this end is the true one. Any other input
-// ends it.
+// above what shows), so that this end is the true one. Keys that scroll on
+// from it while it is on its way (End, then Up) go from that end too: the
+// heights stay kept until the scroll ends, and the view is then where
+// those keys took it. Any other input ends it.
 let endKey = false;
+// Keys pressed since the End key, while its scroll went on.
+let keysAfterEnd = false;
 
-// Whether the last key the user pressed was End, with no input since;
-// atEnd: whether the view is at its end now.
+// Whether the End key's scroll holds the lists' heights: End was pressed,
+// with no other input since but keys scrolling on while its scroll goes
+// on; atEnd: whether the view is at its end now.
 export function endKeyHolds(atEnd) {
-  return endKey && (atEnd || keyScrolling());
+  return endKey && (keyScrolling() || (atEnd && !keysAfterEnd));
+}
+
+// Whether the view goes to the end when the end moves: the last key was
+// End, and it holds.
+export function endKeyLeads(atEnd) {
+  return !keysAfterEnd && endKeyHolds(atEnd);
 }
 
 function forgetEndKey() {
   endKey = false;
+  keysAfterEnd = false;
 }
 
 function typesText(target) {
@@ -89,14 +104,25 @@ addEventListener("scroll", scrolled, { capture: true, passive: true });
 addEventListener(
   "keydown",
   (event) => {
-    // Any key is the user going on from where the End key took them.
-    forgetEndKey();
     // A list's own keys move the focus from row to row: the engine scrolls nothing.
-    if (!SCROLL_KEYS.has(event.key) || event.altKey || event.metaKey || takenByList(event)) return;
+    const scrolls = SCROLL_KEYS.has(event.key) || ARROWS.has(event.key);
+    if (!scrolls || event.altKey || event.metaKey || takenByList(event) || typesText(event.target)) {
+      // Any other key is the user going on from where the End key took them.
+      forgetEndKey();
+      return;
+    }
+    // A key scrolling on from the End key's scroll on its way goes from
+    // the end that scroll goes to.
+    if (endKey && keyScroll) keysAfterEnd = true;
+    else forgetEndKey();
+    if (!SCROLL_KEYS.has(event.key)) return;
     const watched = keyScroll !== null;
-    keyScroll = { until: performance.now() + KEY_SCROLL, quiet: 0 };
+    keyScroll = { until: performance.now() + SCROLL_ENDED, quiet: 0 };
     if (!watched) watchKeyScroll();
-    if (event.key === "End" && !event.shiftKey && !typesText(event.target)) endKey = true;
+    if (event.key === "End" && !event.shiftKey) {
+      endKey = true;
+      keysAfterEnd = false;
+    }
   },
   true,
 );

@@ -37,7 +37,7 @@
 import { atEnd, roomOf, viewOf } from "./list-geometry.js";
 import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys } from "./list-reading.js";
 import { rovingRows } from "./list-keys.js";
-import { driveLists, endKeyHolds, keyScrolling, updateSoon } from "./list-scrolls.js";
+import { driveLists, endKeyHolds, endKeyLeads, keyScrolling, updateSoon } from "./list-scrolls.js";
 import { LinePositions } from "./row-window.js";
 
 // Lists of up to this many rows are drawn whole.
@@ -257,7 +257,8 @@ class WindowedList {
     // the list keeps its height. So does a list wholly above what shows:
     // what it measures anew (at another width, say) would move the rows
     // read below it.
-    let holdHeight = !fresh && endKeyHolds(this.endBefore ?? false);
+    const endKeyOn = !fresh && endKeyHolds(this.endBefore ?? false);
+    let holdHeight = endKeyOn;
     let redraw = fresh;
     let keep = hold;
     let view = null;
@@ -268,9 +269,11 @@ class WindowedList {
         return false;
       }
       view = viewOf(container);
-      if (pass === 0 && !fresh && !hold && box.bottom <= view.top + SLIVER) holdHeight = true;
       if (box.width !== this.width) {
-        // Laid out anew at this width: the row read before stays put.
+        // Laid out anew at this width: the row read before stays put. Its
+        // heights are all new: none the End key may hold (a list shown
+        // since holds rows new to the user).
+        if (pass === 0) holdHeight = false;
         if (this.width >= 0) {
           this.lines.forget();
           this.drift = 0;
@@ -279,6 +282,7 @@ class WindowedList {
         this.width = box.width;
         redraw = true;
       }
+      if (pass === 0 && !fresh && !hold && box.bottom <= view.top + SLIVER) holdHeight = true;
       // What the user looks at: a drawn row in sight, else (after a jump:
       // the scroll bar, End) the line counted to be at the top of what shows.
       // A jump that ended at the scroller's end shows the list's end: the
@@ -328,11 +332,16 @@ class WindowedList {
         if (left >= 0.5 && !this.takeUp(left)) view.scroller.scrollTop = roomOf(view.scroller);
       } else if (holdHeight) {
         // What the rows drawn measure other than counted goes above them:
-        // the end the scroll goes to stays the list's end.
+        // the end the scroll goes to stays the list's end. Where nothing
+        // above them can take it up (the list drawn from its first line, the
+        // End key's scroll just begun), the end moved: the view goes to it
+        // now rather than stop where the end was, or stays at it; not when
+        // keys went on from the End key, nor into a scroll by key.
         const grown = container.getBoundingClientRect().height - box.height;
-        if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && this.endBefore) view.scroller.scrollTop = roomOf(view.scroller);
-      } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !this.besideOthers(view.scroller, target ? target.top - view.top : -Infinity)) {
-        view.scroller.scrollTop += shift;
+        const followEnd = endKeyOn ? endKeyLeads(this.endBefore ?? false) : this.endBefore && !keyScrolling();
+        if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && followEnd) view.scroller.scrollTop = roomOf(view.scroller);
+      } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !(target && this.besideOthers(view.scroller, true))) {
+        this.scrollBy(view.scroller, shift);
       }
       redraw = false;
       keep = null;
@@ -357,17 +366,19 @@ class WindowedList {
   }
 
   // Whether another list that `scroller` scrolls shows rows (beside this
-  // one, or where one ends and the other begins), higher on screen than
-  // `below` (an offset from the top of what shows) when given: a scroll
-  // that keeps this list's rows in place would move those, which the user
-  // reads as much or rather.
-  besideOthers(scroller, below = Infinity) {
+  // one, or where one ends and the other begins): a scroll that keeps this
+  // list's rows in place would move those. With `first`, only a list that
+  // comes before this one in the page counts: the user reads the lists in
+  // their order, the one above or to the left first, whichever way the
+  // page lays them out now.
+  besideOthers(scroller, first = false) {
     for (const other of lists.values()) {
       if (other === this || !other.container.isConnected) continue;
+      if (first && !(other.container.compareDocumentPosition(this.container) & Node.DOCUMENT_POSITION_FOLLOWING)) continue;
       const view = viewOf(other.container);
       if (view.scroller !== scroller) continue;
       const read = other.shown !== undefined ? other.shown : other.anchor(view);
-      if (read && read.offset < below) return true;
+      if (read) return true;
     }
     return false;
   }
@@ -380,6 +391,18 @@ class WindowedList {
     if (view.bottom <= view.top || low < 0 || low >= total) return null;
     const line = this.lines.lineAt(low);
     return { index: line * this.columns, offset: origin + this.lines.top(line) - view.top };
+  }
+
+  // Scrolls `scroller` by `shift` to keep this list's rows where they
+  // showed. The engine keeps whole pixels of a scroll position: what it
+  // left out, the stand-in before the rows takes up, where there is one,
+  // or the rows read would creep by a fraction of a pixel at each such
+  // correction.
+  scrollBy(scroller, shift) {
+    const before = scroller.scrollTop;
+    scroller.scrollTop = before + shift;
+    const short = shift - (scroller.scrollTop - before);
+    if (Math.abs(short) >= 0.01 && Math.abs(short) < 1) this.takeUp(short);
   }
 
   // Moves the drawn lines up by `shift` (down when negative) by shrinking
@@ -573,6 +596,7 @@ class WindowedList {
         if (below !== undefined) this.lines.set(line, below - tops.get(line));
       }
     });
+    this.lines.keepMean();
     let moved = 0;
     let shift = 0;
     groups.forEach(([from, to], g) => {
@@ -668,7 +692,11 @@ export function fillRows(container, parts, added = null, reading = null) {
   }
   if (elsewhere?.row.isConnected) {
     const shift = elsewhere.row.getBoundingClientRect().top - elsewhere.top;
-    if (Math.abs(shift) >= 0.5) elsewhere.scroller.scrollTop += shift;
+    if (Math.abs(shift) >= 0.5) {
+      const list = lists.get(elsewhere.row.parentElement);
+      if (list) list.scrollBy(elsewhere.scroller, shift);
+      else elsewhere.scroller.scrollTop += shift;
+    }
   }
 }
 

@@ -1,11 +1,11 @@
 // Where each line of a long list lies, before all of its lines were ever
 // drawn: the height of each line drawn so far, and for the others the mean
-// of the first ones measured. The mean is then kept: were it to follow every
-// line measured, each line drawn would move all those counted after it.
+// of the lines of the first drawing measured (keepMean). The mean is then
+// kept: were it to follow every line measured, each line drawn would move
+// all those counted after it, the list's end with them, thousands of pixels
+// at once on the way to its end (the End key's scroll stops at the end it
+// set out for).
 // A line is one row, or the rows side by side in a grid. DOM-free.
-
-// Lines measured before their mean stands for the others.
-const SAMPLE = 20;
 
 export class LinePositions {
   // count: lines; estimate: height of a line while none was measured.
@@ -16,7 +16,7 @@ export class LinePositions {
     this.heights = new Float64Array(count).fill(NaN);
     this.sum = 0;
     this.measured = 0;
-    // The mean once SAMPLE lines were measured.
+    // The mean kept since the first drawing was measured.
     this.kept = null;
     // tops[i]: where line i begins; tops[count]: the list's height.
     this.tops = null;
@@ -50,7 +50,8 @@ export class LinePositions {
       this.sum += height;
       this.measured++;
     }
-    this.kept = other.kept ?? (this.measured >= Math.min(SAMPLE, this.count) && this.measured ? this.sum / this.measured : null);
+    this.kept = other.kept;
+    this.keepMean();
     this.tops = null;
   }
 
@@ -62,7 +63,14 @@ export class LinePositions {
     else this.sum -= old;
     this.heights[line] = height;
     this.sum += height;
-    if (this.kept === null && this.measured >= Math.min(SAMPLE, this.count)) this.kept = this.sum / this.measured;
+    this.tops = null;
+  }
+
+  // The lines measured so far stand for those not measured yet, from now on
+  // (once a drawing of the list was measured), unless a mean is kept already.
+  keepMean() {
+    if (this.kept !== null || !this.measured) return;
+    this.kept = this.sum / this.measured;
     this.tops = null;
   }
 
