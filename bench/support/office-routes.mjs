@@ -56,6 +56,13 @@ export function officeRoutes(port, { year, month, detailIds = [] }) {
       filesProcessed: 0, filesLinked: 0, filesInvalid: 0, filesDuplicate: 0, filesMissing: 0, errors: 0,
       cancelled: false, cancelRequested: false, message: null,
     }),
+    ...settingsRoutes(),
+  ];
+}
+
+// Configuración's scan, backup and mail settings, as an office without them set.
+export function settingsRoutes() {
+  return [
     json("GET", "/api/configuracion/escaneo", {
       protocolVersion: 1,
       dataStatus: "ready",

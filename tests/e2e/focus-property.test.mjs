@@ -25,6 +25,7 @@ import {
   rowsOnScreenInPage,
   statusToggle,
 } from "../page/support/focus-steps.mjs";
+import { settingsRoutes } from "../../bench/support/office-routes.mjs";
 import { random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { routes as signInRoutes } from "./routes.mjs";
 import { closeOffice, openOffice } from "./lib/office-session.mjs";
@@ -69,20 +70,7 @@ function fixedRoutes(port) {
     ...signInRoutes(port, { setupRequired: false }),
     json("GET", `/api/dashboard?${PERIOD}`, dashboardReply({ year: YEAR, month: MONTH, entries: 40, clients: 300 })),
     json("GET", "/api/configuracion/ejercicios", exercisesReply(YEAR)),
-    json("GET", "/api/configuracion/escaneo", {
-      protocolVersion: 1,
-      dataStatus: "ready",
-      configuration: { configured: false, active: false, localPath: null, sharedPath: null, sharedResource: false, markers: [], warning: null },
-    }),
-    json("GET", "/api/configuracion/respaldo-base", {
-      primaryFolder: "/srv/respaldos", dailyTime: "22:30", retentionDays: 30, automatedEnabled: true, lastAttemptAt: null,
-      lastResult: null, lastError: null, lastSuccessAt: null, lastSuccessPath: null, primaryWarning: null, warnings: [],
-    }),
-    json("GET", "/api/configuracion/correo", {
-      provider: "otro", email: "despacho@ejemplo.com", signature: "Despacho Contable", messageTemplate: "",
-      smtpHost: "mail.ejemplo.com", smtpPort: 465, smtpSecurity: "ssl", smtpConfigured: false, smtpVerified: false,
-      signatureImageConfigured: false, signatureImageName: null, signatureImageMime: null, signatureImageData: null,
-    }),
+    ...settingsRoutes(),
   ];
 }
 

@@ -38,21 +38,11 @@ function seeds() {
 // ring's colour, and focused the ring stands off it), shadow and background
 // with the focus, then without it (the focus put back at once, without
 // scrolling).
-function focusFacts(page, listSelector) {
-  return page.evaluate((selector) => {
+async function focusFacts(page, listSelector) {
+  const place = await page.evaluate(focusPlaceInPage, listSelector);
+  if (place.onDocument) return place;
+  const looks = await page.evaluate(() => {
     const element = document.activeElement;
-    const onDocument = !element || element === document.body || element === document.documentElement;
-    if (onDocument) return { onDocument };
-    const list = document.querySelector(selector);
-    const edges = element.getBoundingClientRect();
-    // What shows: the window, cut by every box that scrolls the element.
-    let [top, bottom, left, right] = [0, innerHeight, 0, innerWidth];
-    for (let box = element.parentElement; box && box !== document.body; box = box.parentElement) {
-      if (getComputedStyle(box).overflowY === "visible" || box.scrollHeight <= box.clientHeight + 1) continue;
-      const b = box.getBoundingClientRect();
-      [top, bottom] = [Math.max(top, b.top + box.clientTop), Math.min(bottom, b.top + box.clientTop + box.clientHeight)];
-      [left, right] = [Math.max(left, b.left), Math.min(right, b.right)];
-    }
     const look = () => {
       const style = getComputedStyle(element);
       return [style.outlineStyle, style.outlineWidth, style.outlineColor, style.outlineOffset, style.boxShadow, style.backgroundColor].join("|");
@@ -61,15 +51,9 @@ function focusFacts(page, listSelector) {
     element.blur();
     const plainLook = look();
     element.focus({ preventScroll: true });
-    return {
-      onDocument,
-      inList: Boolean(list?.contains(element)),
-      inSight: edges.bottom > top && edges.top < bottom && edges.right > left && edges.left < right,
-      seen: focusedLook !== plainLook,
-      back: document.activeElement === element,
-      what: `${element.tagName.toLowerCase()}.${element.className} ${element.dataset.clientId ?? element.dataset.date ?? ""}`,
-    };
-  }, listSelector);
+    return { seen: focusedLook !== plainLook, back: document.activeElement === element };
+  });
+  return { ...place, ...looks };
 }
 
 const rowsOnScreen = (page, rows, attribute) => page.evaluate(rowsOnScreenInPage, [rows, attribute]);
