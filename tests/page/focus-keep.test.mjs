@@ -16,6 +16,7 @@ import {
   callOperation,
 } from "./support/clients-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
+import { scrollsEnded } from "./support/user-moves.mjs";
 
 // Where the focus is, as the user meets it.
 function focused(page) {
@@ -284,4 +285,49 @@ test("a screen reader hears the one-Tab-stop lists as grids and listboxes with t
   assert.deepEqual(names, ["Marcar como completada: Llamar a Norte", "Marcar como pendiente: Enviar acuse", "Archivar: Enviar acuse"]);
   const list = await page.locator("#pending-active-list").evaluate((box) => [box.getAttribute("role"), box.getAttribute("aria-rowcount")]);
   assert.equal(list[0], "grid");
+});
+
+test("Pendientes: a task marked at the top of what shows, then ArrowDown before the answer: the task goes to the completed group, and the tasks the user reads stay where they were", async (t) => {
+  // A list drawn whole.
+  for (const count of [60]) {
+    let open = Array.from({ length: count }, (_, i) => task(i + 1, { description: `Tarea ${i + 1}`, scheduledDate: "2026-03-20" }));
+    let statusHeld;
+    const { page, bridge } = await openClients(t, {
+      view: "pendientes",
+      viewport: { width: 800, height: 600 },
+      list: clientsReply(),
+      setup(b) {
+        b.on("get_pending_tasks", (args) => (args.archived ? [] : open));
+        statusHeld = b.hold("update_pending_task_status");
+      },
+    });
+    const row = (id) => `#pending-active-list [data-pending-task-row="${id}"]`;
+    await page.locator(row(1)).waitFor();
+    // Task 20 first in sight, a few pixels below the window's top (a long
+    // list draws it once the page comes near it).
+    await page.evaluate(async (selector) => {
+      while (!document.querySelector(selector)) {
+        scrollBy(0, 300);
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      }
+      scrollBy(0, document.querySelector(selector).getBoundingClientRect().top - 4);
+    }, row(20));
+    await scrollsEnded(page);
+    const tops = () => page.evaluate((ids) => ids.map((id) => document.querySelector(`#pending-active-list [data-pending-task-row="${id}"]`)?.getBoundingClientRect().top ?? null), [21, 22, 23]);
+    const before = await tops();
+    await page.locator(`${row(20)} .pending-task-toggle`).focus({ preventScroll: true });
+    await page.keyboard.press("Space");
+    const change = await statusHeld.next();
+    await page.keyboard.press("ArrowDown");
+    await focusBecomes(page, "the user moved on", (f) => f.task === "21");
+    open = open.map((entry) => (entry.id === 20 ? { ...entry, status: "completada" } : entry));
+    change.answer({ message: "ok" });
+    // The answer, its reload and what they drew.
+    await bridge.quiet(page);
+    await scrollsEnded(page);
+    // The page moves only by the height of the task gone from above them.
+    const after = await tops();
+    assert.ok(after.every((top, i) => top !== null && Math.abs(top - before[i]) < 1), `${count} tasks: the tasks read stay where they were (${before} → ${after})`);
+    await focusBecomes(page, "the focus stays where the user took it", (f) => f.task === "21");
+  }
 });

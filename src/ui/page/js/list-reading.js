@@ -59,14 +59,32 @@ export function readingOf(container, windowed) {
   return rows.length || focus ? { rows, focus } : null;
 }
 
+// Of the rows read before a fill (readingOf's rows), the one to keep in
+// place, as { key, offset, index }, or null: the first that still lies next
+// to a row read beside it. A row the fill put elsewhere (a task done, gone
+// to its group lower down) would take the view with it, away from the rows
+// the user reads; where no two rows read stay together, the first found.
+// indexOf(key): the row's place in the new fill, or undefined.
+export function rowToKeep(rows, indexOf) {
+  const found = rows.map((row) => ({ ...row, index: indexOf(row.key) }));
+  const next = (a, b) => a?.index !== undefined && b?.index !== undefined && b.index - a.index === 1;
+  const together = found.find((row, i) => next(row, found[i + 1]) || next(found[i - 1], row));
+  return together ?? found.find((row) => row.index !== undefined) ?? null;
+}
+
 // A list drawn whole in place of what the container held: the row read
 // before stays put, and the focus comes back to its row.
 export function keepPlace(container, rows, before) {
   const byKey = new Map();
-  for (const row of rows) if (rowKeys.has(row) && !byKey.has(rowKeys.get(row))) byKey.set(rowKeys.get(row), row);
+  const places = new Map();
+  for (const row of rows) {
+    if (!rowKeys.has(row) || byKey.has(rowKeys.get(row))) continue;
+    byKey.set(rowKeys.get(row), row);
+    places.set(rowKeys.get(row), places.size);
+  }
   const focused = before.focus && byKey.get(before.focus.key);
   if (focused) focusWithin(focused, before.focus.path);
-  const read = before.rows.find(({ key }) => byKey.has(key));
+  const read = rowToKeep(before.rows, (key) => places.get(key));
   if (!read) return;
   const view = viewOf(container);
   const shift = byKey.get(read.key).getBoundingClientRect().top - (view.top + read.offset);

@@ -35,7 +35,7 @@
 // container emptied some other way ends its long list, which then never
 // draws there again.
 import { atEnd, roomOf, viewOf } from "./list-geometry.js";
-import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys } from "./list-reading.js";
+import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys, rowToKeep } from "./list-reading.js";
 import { rovingRows } from "./list-keys.js";
 import { driveLists, endKeyHolds, endKeyLeads, keyScrolling, updateSoon } from "./list-scrolls.js";
 import { LinePositions } from "./row-window.js";
@@ -203,13 +203,8 @@ class WindowedList {
       this.lines = new LinePositions(this.lineCount, previous.lines.estimate);
       this.carryHeights(previous);
     }
-    let hold = null;
-    for (const { key, offset } of before?.rows ?? []) {
-      const index = this.indexOfKey(key);
-      if (index === undefined) continue;
-      hold = { index, offset };
-      break;
-    }
+    const read = rowToKeep(before?.rows ?? [], (key) => this.indexOfKey(key));
+    const hold = read && { index: read.index, offset: read.offset };
     const focused = before?.focus ? this.indexOfKey(before.focus.key) : undefined;
     if (focused !== undefined) this.focusTo = { index: focused, path: before.focus.path };
     // The list keeps what shows in place itself; the engine's own scroll
