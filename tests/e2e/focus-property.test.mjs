@@ -49,13 +49,15 @@ const STEPS = 6;
 // no focus; Down on it did nothing, and the row the detail had taken out of
 // sight stayed there.
 // A contributor's periods, End onto the last period: the box scrolled it
-// in to its very edge and cut off its focus ring.
+// in to its very edge and cut off its focus ring; and the period picked,
+// left at the window's top edge as the detail came into sight, then
+// brought into sight by a key with no room for its ring.
 // Pendientes, Home → Space, then Down, then the answer: open, see the late
 // step of Pendientes.
 const KEPT = {
   "the client list": [[2137129624, 9, "plain"]],
   "Decl. informativas": [[176408858, 7]],
-  "Saldos a favor de IVA, a contributor's periods": [[899979537, 8]],
+  "Saldos a favor de IVA, a contributor's periods": [[899979537, 8], [1174592490, 6]],
   Pendientes: [[1034768593, 8, null, "open"]],
 };
 const BUDGET_MS = 30_000;
