@@ -288,8 +288,8 @@ test("a screen reader hears the one-Tab-stop lists as grids and listboxes with t
 });
 
 test("Pendientes: a task marked at the top of what shows, then ArrowDown before the answer: the task goes to the completed group, and the tasks the user reads stay where they were", async (t) => {
-  // A list drawn whole.
-  for (const count of [60]) {
+  // A list drawn whole, and a long one drawn a window at a time.
+  for (const count of [60, 400]) {
     let open = Array.from({ length: count }, (_, i) => task(i + 1, { description: `Tarea ${i + 1}`, scheduledDate: "2026-03-20" }));
     let statusHeld;
     const { page, bridge } = await openClients(t, {

@@ -370,6 +370,13 @@ function drawnPlace(place) {
   return { container, entry, list, row, index, target };
 }
 
+// Whether `place` lies in the row of `other`: a row drawn anew counts as
+// the same row by its key.
+function sameRow(place, other) {
+  if (!place || place.container !== findContainer(other)) return false;
+  return other.key === null ? place.index === other.index : place.key === other.key;
+}
+
 function restoreFocus() {
   if (lent) {
     const active = document.activeElement;
@@ -425,7 +432,10 @@ if (typeof document !== "undefined") {
     "focusin",
     (event) => {
       const place = placeOf(event.target);
-      if (!restoring && lent && place?.container !== findContainer(lent)) lent = null;
+      // The user gone on to another row: an answer for the one left no
+      // longer gives it the focus, nor draws it (far off, where a reload
+      // put its task) to look for it.
+      if (!restoring && lent && !sameRow(place, lent)) lent = null;
       last = place ?? null;
     },
     true,
