@@ -52,13 +52,14 @@ const STEPS = 6;
 // in to its very edge and cut off its focus ring; and the period picked,
 // left at the window's top edge as the detail came into sight, then
 // brought into sight by a key with no room for its ring.
-// Pendientes, Home → Space, then Down, then the answer: open, see the late
-// step of Pendientes.
+// Pendientes, Home → Space, then Down, then the answer: the task marked at
+// the top of what showed went to the completed group, and took the page
+// with it.
 const KEPT = {
   "the client list": [[2137129624, 9, "plain"]],
   "Decl. informativas": [[176408858, 7]],
   "Saldos a favor de IVA, a contributor's periods": [[899979537, 8], [1174592490, 6]],
-  Pendientes: [[1034768593, 8, null, "open"]],
+  Pendientes: [[1034768593, 8]],
 };
 const BUDGET_MS = 30_000;
 const WAIT = { timeout: 60_000 };
@@ -279,17 +280,13 @@ const LISTS = {
         // Space marks the task; the focus goes with it, to the other group
         // perhaps, and the list is reloaded after.
         { ...pickChoice(user, " ", { done: unmarked }), away: false },
-        // Not from the first task in sight: a task marked there and moved to
-        // the other group by the answer, after the user's key took the focus
-        // to the next one, takes the page with it (the reload keeps the task
-        // read in place by its identity, wherever it went). Not mended yet:
-        // QUELVAR_OPEN_FAULTS=1 QUELVAR_SEED=1034768593 shows it.
+        // From any task, the first in sight too: the answer moves the task
+        // marked to the other group, while the user's key took the focus on.
         latePick(user, {
           key: " ",
           rows: ["#pending-active-list [data-pending-task-row]", "data-pending-task-row"],
           list: "#pending-active-list",
           on: ".pending-task-toggle",
-          notFromTop: !process.env.QUELVAR_OPEN_FAULTS,
           done: unmarked,
         }),
         archiveTask(user, { rows: "#pending-active-list [data-pending-task-row]", attribute: "data-pending-task-row" }),

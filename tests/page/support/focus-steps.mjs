@@ -154,8 +154,8 @@ export function reloadWithout(user, { name = "reload without the focused row", r
 // attribute] of the list's rows; list: the list. done(): waits for what
 // the answer shows.
 // on: what the focus must be on for the key to pick (elsewhere the step
-// does nothing); notFromTop: nor on the first row in sight.
-export function latePick(user, { key = "Enter", then = ["ArrowDown", "ArrowUp"], rows, list, on, notFromTop = false, done = async () => {} }) {
+// does nothing).
+export function latePick(user, { key = "Enter", then = ["ArrowDown", "ArrowUp"], rows, list, on, done = async () => {} }) {
   return {
     name: `${named(key)}, then a key, then the answer`,
     weight: 2,
@@ -163,10 +163,6 @@ export function latePick(user, { key = "Enter", then = ["ArrowDown", "ArrowUp"],
     run: async (draw) => {
       if (!(await user.inPage(focusOnInPage, on))) return;
       const [acted, slack] = await user.inPage(focusedRowInPage, rows[1]);
-      if (notFromTop) {
-        const tops = Object.entries(await user.inPage(rowsOnScreenInPage, rows)).sort((a, b) => a[1] - b[1]);
-        if (tops[0]?.[0] === String(acted)) return;
-      }
       const held = user.held();
       await user.press(key);
       await held.arrived;
