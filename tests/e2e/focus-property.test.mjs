@@ -140,18 +140,59 @@ function officeFor() {
 
 let driver;
 let proxy;
+let backend;
+// The program, started once for every seed of every list (see freshOffice).
+let session = null;
 
 before(async () => {
   proxy = await startOfficeProxy();
   // The program's requests to the office go through the proxy (it honours
   // http_proxy); the driver's own, on loopback, do not.
   driver = await Driver.start({ env: { ...process.env, http_proxy: proxy.url, no_proxy: "127.0.0.1,localhost", NO_PROXY: "127.0.0.1,localhost" } });
+  const port = await freePort();
+  backend = await startBackend(fixedRoutes(port), { port, discovery: true });
 });
 
 after(async () => {
+  if (session) await closeOffice(session);
+  await backend?.stop();
   await driver?.stop();
   await proxy?.stop();
 });
+
+// The program signed in, its page as just started: the program started
+// first, then for each seed its page emptied of what it kept, loaded anew
+// (the boxes at their tops, for the engine to restore no scroll) and
+// signed in again. Starting the program anew for each seed took most of
+// the property's time. A page that will not load anew gets a new program.
+async function freshOffice() {
+  if (session) {
+    try {
+      await session.execute(
+        `localStorage.clear();
+         sessionStorage.clear();
+         history.scrollRestoration = "manual";
+         for (const box of [document.scrollingElement, ...document.querySelectorAll("*")]) box.scrollTop = 0;
+         window.__pageBefore = true;
+         setTimeout(() => location.reload(), 0);
+         return null;`,
+      );
+      await waitFor("the page loaded anew", async () => Boolean(await session.execute("return !window.__pageBefore && document.readyState === 'complete'").catch(() => false)), WAIT);
+      await waitFor("the sign-in form", () => session.visible("authentication-form"), WAIT);
+      await session.type("#authentication-username", "admin");
+      await session.type("#authentication-password", "secreto1");
+      await session.click("#authentication-submit");
+      await waitFor("the shell", () => session.visible("dashboard-screen"), WAIT);
+      return session;
+    } catch (error) {
+      console.log(`the page did not load anew (${error.message}): the program is started again`);
+      await closeOffice(session).catch(() => {});
+      session = null;
+    }
+  }
+  session = await openOffice(driver, { width: 800, height: 600 });
+  return session;
+}
 
 // The keys by their X names.
 const X_KEYS = { ArrowDown: "Down", ArrowUp: "Up", ArrowLeft: "Left", ArrowRight: "Right", PageDown: "Next", PageUp: "Prior", Enter: "Return", " ": "space" };
@@ -413,76 +454,70 @@ describe("the keyboard's focus in the lists of the real window", () => {
   for (const [name, spec] of Object.entries(LISTS)) {
     it(`${name}: entered by Tab, moved and acted on by keys, the focus stays in the list, in sight, seen, and the page keeps still`, async () => {
       for (const { seed, steps, plain } of seedsOfRun(`focus property (real window), ${name}`, { kept: KEPT[name] ?? [], fresh: 1, steps: STEPS })) {
-        const port = await freePort();
-        const backend = await startBackend(fixedRoutes(port), { port, discovery: true });
         const office = officeFor();
         proxy.answer(office.answer);
-        let session;
-        try {
-          session = await openOffice(driver, { width: 800, height: 600 });
-          await enterView(session, spec.view, spec.open ? `[data-dashboard-view="${spec.view}"].is-active` : spec.rows);
-          await spec.open?.(session);
-          // The pointer away from the rows: a hovered row would be tinted.
-          await xPointAt(session, 5, 5);
-          await tabInto(session, spec.from, spec.list);
-          const user = windowUser(session, { view: spec.view, late: spec.late });
-          const choices = pool([...keySteps(user, spec.keys), ...(plain ? spec.plain : spec.steps)(user, office, session)]);
-          const draw = random(seed);
-          const faults = [];
-          const done = ["Tab"];
-          const started = Date.now();
-          let seenBefore = true;
-          let step = 0;
-          for (; step < steps && Date.now() - started < BUDGET_MS; step++) {
-            // Step 0 checks where Tab left the focus.
-            const choice = step === 0 ? null : draw.pick(choices);
-            const before = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
-            let slack = 0;
-            if (choice) {
-              done.push(choice.name);
-              if (process.env.FOCUS_TRACE) console.log(`step ${step}: ${choice.name}`);
-              try {
-                slack = (await choice.run(draw)) ?? 0;
-              } catch (error) {
-                error.message = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")}): ${error.message}`;
-                throw error;
-              }
-            }
-            const there = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
-            await waitFor(`${there}: the focus back off the document`, () =>
-              session.execute("const a = document.activeElement; return Boolean(a && a !== document.body && a !== document.documentElement);"), WAIT).catch(() => {});
-            await settled(session);
-            const first = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
-            const now = await inPage(session, focusPlaceInPage, spec.list);
-            assert.equal(now.onDocument, false, `${there}: the focus fell to the document`);
-            assert.equal(now.inList, true, `${there}: the focus left the list (${now.what})`);
-            // A step that may not move the page leaves a focus out of sight
-            // (after a pick showed the detail) where it was.
-            const mayMove = !choice || choice.moves;
-            if (!choice?.away && (mayMove || seenBefore)) assert.equal(now.inSight, true, `${there}: the focus is out of sight (${now.what} at ${JSON.stringify(now.box)})`);
-            seenBefore = now.inSight;
-            if (!mayMove) {
-              const moved = movedRows(before, first, slack, await inPage(session, atScrollEndInPage, spec.list));
-              assert.deepEqual(moved, [], `${there}: the page moved by itself`);
-            }
-            // Nothing moves once the page has come to rest.
-            await scrollSettled(session);
-            const later = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
-            const drifted = Object.keys(first).filter((key) => key in later && Math.abs(later[key] - first[key]) > 1).map((key) => `${key}: ${first[key]} → ${later[key]}`);
-            assert.deepEqual(drifted, [], `${there}: the page moved by itself after the step`);
-            if (now.inSight) {
-              const share = await lookShare(session, now.box);
-              // Kept apart: the run goes on, so that the other properties
-              // are tried on every step even where the look fails.
-              if (share < 1) faults.push(`${there}: the focused ${now.what} looks as it does unfocused (${share.toFixed(2)} of its perimeter changed)`);
+        const setUp = Date.now();
+        const session = await freshOffice();
+        await enterView(session, spec.view, spec.open ? `[data-dashboard-view="${spec.view}"].is-active` : spec.rows);
+        await spec.open?.(session);
+        // The pointer away from the rows: a hovered row would be tinted.
+        await xPointAt(session, 5, 5);
+        await tabInto(session, spec.from, spec.list);
+        const user = windowUser(session, { view: spec.view, late: spec.late });
+        const choices = pool([...keySteps(user, spec.keys), ...(plain ? spec.plain : spec.steps)(user, office, session)]);
+        const draw = random(seed);
+        const faults = [];
+        const done = ["Tab"];
+        const started = Date.now();
+        const ready = started - setUp;
+        let seenBefore = true;
+        let step = 0;
+        for (; step < steps && Date.now() - started < BUDGET_MS; step++) {
+          // Step 0 checks where Tab left the focus.
+          const choice = step === 0 ? null : draw.pick(choices);
+          const before = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
+          let slack = 0;
+          if (choice) {
+            done.push(choice.name);
+            if (process.env.FOCUS_TRACE) console.log(`step ${step}: ${choice.name}`);
+            try {
+              slack = (await choice.run(draw)) ?? 0;
+            } catch (error) {
+              error.message = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")}): ${error.message}`;
+              throw error;
             }
           }
-          console.log(`seed ${seed}: ${step} steps in ${Date.now() - started} ms`);
-          assert.deepEqual(faults, [], "the focus is seen on every step");
-        } finally {
-          if (session) await closeOffice(session);
-          await backend.stop();
+          const there = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
+          await waitFor(`${there}: the focus back off the document`, () =>
+            session.execute("const a = document.activeElement; return Boolean(a && a !== document.body && a !== document.documentElement);"), WAIT).catch(() => {});
+          await settled(session);
+          const first = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
+          const now = await inPage(session, focusPlaceInPage, spec.list);
+          assert.equal(now.onDocument, false, `${there}: the focus fell to the document`);
+          assert.equal(now.inList, true, `${there}: the focus left the list (${now.what})`);
+          // A step that may not move the page leaves a focus out of sight
+          // (after a pick showed the detail) where it was.
+          const mayMove = !choice || choice.moves;
+          if (!choice?.away && (mayMove || seenBefore)) assert.equal(now.inSight, true, `${there}: the focus is out of sight (${now.what} at ${JSON.stringify(now.box)})`);
+          seenBefore = now.inSight;
+          if (!mayMove) {
+            const moved = movedRows(before, first, slack, await inPage(session, atScrollEndInPage, spec.list));
+            assert.deepEqual(moved, [], `${there}: the page moved by itself`);
+          }
+          // Nothing moves once the page has come to rest.
+          await scrollSettled(session);
+          const later = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
+          const drifted = Object.keys(first).filter((key) => key in later && Math.abs(later[key] - first[key]) > 1).map((key) => `${key}: ${first[key]} → ${later[key]}`);
+          assert.deepEqual(drifted, [], `${there}: the page moved by itself after the step`);
+          if (now.inSight) {
+            const share = await lookShare(session, now.box);
+            // Kept apart: the run goes on, so that the other properties
+            // are tried on every step even where the look fails.
+            if (share < 1) faults.push(`${there}: the focused ${now.what} looks as it does unfocused (${share.toFixed(2)} of its perimeter changed)`);
+          }
         }
+        console.log(`seed ${seed}: set up in ${ready} ms, ${step} steps in ${Date.now() - started} ms`);
+        assert.deepEqual(faults, [], "the focus is seen on every step");
       }
     });
   }
