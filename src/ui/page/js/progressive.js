@@ -277,7 +277,10 @@ class WindowedList {
         this.width = box.width;
         redraw = true;
       }
-      if (pass === 0 && !fresh && !hold && box.bottom <= view.top + SLIVER) holdHeight = true;
+      // A list that showed the row read at the last frame is not above what
+      // shows, whatever its rows laid out anew at another width say now:
+      // that row stays in place.
+      if (pass === 0 && !fresh && !hold && !read && box.bottom <= view.top + SLIVER) holdHeight = true;
       // What the user looks at: a drawn row in sight, else (after a jump:
       // the scroll bar, End) the line counted to be at the top of what shows.
       // A jump that ended at the scroller's end shows the list's end: the
