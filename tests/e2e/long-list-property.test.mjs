@@ -51,6 +51,12 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     [169529091, 5],
     [109471244, 17],
     [628638332, 13],
+    // Open, run by name: End, Home, Next from the top ("row 1 moved up 480,
+    // the user's own scroll -621909": the page's own scroll writes in the
+    // step summed some 622,000 px, the End key's way to the end likely); a
+    // width change after a jump to the end that loses the open task read.
+    [1102985761, 2, null, "open"],
+    [1064507644, 12, null, "open"],
   ],
   steps: STEPS,
 });
