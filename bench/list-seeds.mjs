@@ -55,10 +55,14 @@ function runBatch(list) {
 }
 
 // What a run printed about each failing seed: "failed: …, QUELVAR_SEED=n"
-// and the assertion that names it.
+// and the assertion that names it: "seed n: …" in Chromium, "seed n, view:
+// …" in the real window, quoted or not as the test runner prints it.
 function failuresOf({ list, code, output }) {
   const failed = new Map();
-  for (const match of output.matchAll(/(?:error: \S*\s*)(seed (\d+): [^\n]*)/g)) failed.set(Number(match[2]), match[1]);
+  for (const match of output.matchAll(/error: (['"]?)(seed (\d+)[,:][^\n]*)$/gm)) {
+    const message = match[1] && match[2].endsWith(match[1]) ? match[2].slice(0, -1) : match[2];
+    if (!failed.has(Number(match[3]))) failed.set(Number(match[3]), message);
+  }
   for (const match of output.matchAll(/QUELVAR_SEED=(\d+)(?:: ([^\n]*))?/g)) if (!failed.has(Number(match[1]))) failed.set(Number(match[1]), match[2] ?? "failed");
   if (code !== 0 && failed.size === 0) failed.set(list.join(","), `the run ended with ${code}:\n${output.slice(-2000)}`);
   return failed;

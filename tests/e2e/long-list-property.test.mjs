@@ -22,9 +22,13 @@ import { movesProbe, random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { closeOffice, openOffice, setWindowSize, windowId } from "./lib/office-session.mjs";
 import { startBackend } from "./lib/processes.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+import { scrollTrace } from "./lib/scroll-trace.mjs";
 import { taken } from "./lib/x-input.mjs";
 
 const run = promisify(execFile);
+// QUELVAR_LIST_TRACE=1: a failing run prints what moved the lists in its
+// last step (lib/scroll-trace.mjs).
+const TRACE = Boolean(process.env.QUELVAR_LIST_TRACE);
 const today = new Date();
 const PERIOD = { year: today.getFullYear(), month: today.getMonth() + 1 };
 const STEPS = 18;
@@ -32,13 +36,27 @@ const STEPS = 18;
 // keys went to the lists' focused rows too, replayed as they were): End and
 // then Up, a reload far down the inactive clients; jumps to the end short
 // of it after reloads; a width change after End that moves the archived
-// task read.
+// task read; a width change that moves the last active client read, its
+// table laid out anew wholly above what shows; the wheel over the clients'
+// box at its end, which scrolls the page; an End key's scroll cut short of
+// the end by rows drawn shorter than counted; Home far from the top, the
+// task read before a hundred thousand pixels out of sight.
 const SEEDS = seedsOfRun("long-list property (real window)", {
   kept: [
     [99, STEPS, "plain"],
     [11, 6, "plain"],
     [4711, 3, "plain"],
     [1095913751, 12],
+    [22826162, 4],
+    [169529091, 5],
+    [109471244, 17],
+    [628638332, 13],
+    // Open, run by name: End, Home, Next from the top ("row 1 moved up 480,
+    // the user's own scroll -621909": the page's own scroll writes in the
+    // step summed some 622,000 px, the End key's way to the end likely); a
+    // width change after a jump to the end that loses the open task read.
+    [1102985761, 2, null, "open"],
+    [1064507644, 12, null, "open"],
   ],
   steps: STEPS,
 });
@@ -133,6 +151,23 @@ async function enterView(session, view, rows) {
 
 const probe = (session, what, ...args) => session.execute(`return window.__moves[arguments[0]](...arguments[1]) ?? null;`, what, args);
 
+// How far the top of what shows of the lists' own box lies below the box's
+// top: the probe's tops are taken from the former, which stops at the
+// window's edge. The wheel over a box at its end scrolls the page on (the
+// engine's scroll chaining), taking the box and its rows up with it: by the
+// user's own scroll, of the page rather than of the box; a row's top taken
+// from the box's own top moves only as the box scrolls it.
+function boxCut(session, scroller) {
+  if (!scroller) return 0;
+  return session.execute(
+    `const box = document.querySelector(arguments[0]);
+     if (!box || box.scrollHeight <= box.clientHeight + 1 || getComputedStyle(box).overflowY === "visible") return 0;
+     const top = box.getBoundingClientRect().top + box.clientTop;
+     return Math.max(0, top) - top;`,
+    scroller,
+  );
+}
+
 // Waits until the box has not scrolled for half a second: longer than any
 // wait of the page's own, so that whatever it does after a scroll is done.
 async function settled(session) {
@@ -154,7 +189,9 @@ async function step(session, name, rng, more, log, seed) {
   await settled(session);
   const before = await probe(session, "state");
   const read = await probe(session, "read");
+  const cutBefore = await boxCut(session, view.scroller);
   await probe(session, "written");
+  if (TRACE) await session.execute("window.__dbg && (window.__dbg.length = 0); return null;");
   const kind = rng.pick(more && view.listKeys ? [...view.kinds, "keys"] : view.kinds);
   let what = kind;
   let focused = null;
@@ -216,11 +253,17 @@ async function step(session, name, rng, more, log, seed) {
   if (read && expected !== null) {
     const now = await probe(session, "top", read.key);
     const wanted = expected === "kept" ? 0 : after.scrollTop - before.scrollTop - written;
-    if (now !== null) {
-      const moved = read.top - now;
+    // A row the user's own scroll took further than a screen, out of
+    // sight, is read no more: where it lies then depends on the rows drawn
+    // since (the first ones of a list reached at its top give back what its
+    // stand-in took up of heights counted wrong, and the rows below go down
+    // by that), unless the page wrote a scroll of its own.
+    const away = Math.abs(wanted) > before.height && Math.abs(written) < 1 && now !== null && Math.abs(now) >= after.height;
+    if (now !== null && !away) {
+      const moved = read.top + cutBefore - (now + (await boxCut(session, view.scroller)));
       const pinned = expected === "kept" && ((after.scrollTop <= 1 && moved > 0) || (after.room - after.scrollTop <= 1 && moved < 0));
       assert.ok(pinned || Math.abs(moved - wanted) < 1, `${where}: row ${read.key} moved up ${moved}, the user's own scroll ${wanted}`);
-    } else if (!removed.has(read.key) && !focused) {
+    } else if (now === null && !removed.has(read.key) && !focused) {
       // Out of the document only by a scroll of the user's own further
       // than a screen: the page's own moves keep it in place.
       assert.ok(Math.abs(wanted) > before.height, `${where}: row ${read.key} read before is gone, the user's own scroll ${wanted}`);
@@ -256,10 +299,12 @@ describe("long lists in the real window move only by the user's own amounts", ()
         const log = [];
         try {
           await enterView(session, name, VIEWS[name].first);
+          if (TRACE) await session.execute(`(${scrollTrace})(); return null;`);
           await session.execute(`(${movesProbe})(arguments[0]); return null;`, VIEWS[name]);
           for (let i = 0; i < steps; i++) await step(session, name, rng, more, log, seed);
         } catch (error) {
           console.error(`long-list property run failed in the real window: view ${name}, QUELVAR_SEED=${seed}`);
+          if (TRACE) console.error((await session.execute("return window.__dbg ?? []").catch(() => [])).join("\n"));
           throw error;
         } finally {
           await closeOffice(session);

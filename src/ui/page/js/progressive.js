@@ -257,6 +257,8 @@ class WindowedList {
     let redraw = fresh;
     let keep = hold;
     let view = null;
+    // Where the scroll position was before the list drew anew.
+    let before = 0;
     for (let pass = 0; pass < PASSES; pass++) {
       const box = container.getBoundingClientRect();
       if (box.width === 0 && box.height === 0) {
@@ -264,6 +266,7 @@ class WindowedList {
         return false;
       }
       view = viewOf(container);
+      if (pass === 0) before = view.scroller.scrollTop;
       if (box.width !== this.width) {
         // Laid out anew at this width: the row read before stays put. Its
         // heights are all new: none the End key may hold (a list shown
@@ -277,7 +280,10 @@ class WindowedList {
         this.width = box.width;
         redraw = true;
       }
-      if (pass === 0 && !fresh && !hold && box.bottom <= view.top + SLIVER) holdHeight = true;
+      // A list that showed the row read at the last frame is not above what
+      // shows, whatever its rows laid out anew at another width say now:
+      // that row stays in place.
+      if (pass === 0 && !fresh && !hold && !read && box.bottom <= view.top + SLIVER) holdHeight = true;
       // What the user looks at: a drawn row in sight, else (after a jump:
       // the scroll bar, End) the line counted to be at the top of what shows.
       // A jump that ended at the scroller's end shows the list's end: the
@@ -334,7 +340,15 @@ class WindowedList {
         // keys went on from the End key, nor into a scroll by key.
         const grown = container.getBoundingClientRect().height - box.height;
         const followEnd = endKeyOn ? endKeyLeads(this.endBefore ?? false) : this.endBefore && !keyScrolling();
-        if (Math.abs(grown) >= 0.5 && !this.takeUp(grown) && followEnd) view.scroller.scrollTop = roomOf(view.scroller);
+        if (Math.abs(grown) >= 0.5 && !this.takeUp(grown)) {
+          if (followEnd) view.scroller.scrollTop = roomOf(view.scroller);
+        } else if (view.scroller.scrollTop < before - 0.5) {
+          // The list's height is what it was, but the engine cut the scroll
+          // position short while the rows drawn lay shorter than counted,
+          // before the stand-in took that up: the view goes back to where
+          // the scroll had it, the end it goes to among others.
+          view.scroller.scrollTop = Math.min(before, roomOf(view.scroller));
+        }
       } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !(target && this.besideOthers(view.scroller, true))) {
         this.scrollBy(view.scroller, shift);
       }
