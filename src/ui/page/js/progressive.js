@@ -277,7 +277,9 @@ class WindowedList {
         this.width = box.width;
         redraw = true;
       }
-      if (pass === 0 && !fresh && !hold && box.bottom <= view.top + SLIVER) holdHeight = true;
+      // Not the list read, though: laid out anew at another width, it may
+      // lie wholly above what shows until it draws again.
+      if (pass === 0 && !fresh && !hold && !keep && box.bottom <= view.top + SLIVER) holdHeight = true;
       // What the user looks at: a drawn row in sight, else (after a jump:
       // the scroll bar, End) the line counted to be at the top of what shows.
       // A jump that ended at the scroller's end shows the list's end: the
