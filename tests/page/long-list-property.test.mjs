@@ -41,8 +41,13 @@ const KEPT = [
   // The row read crept by parts of a pixel at each correction, past one
   // pixel over the two fills of the presented clients hidden and shown.
   [1261331583, 13],
+  // A width change with the view at the end of the archived tasks: laid
+  // out anew, that list lay wholly above what showed before it drew again,
+  // and was taken for a list not read: the view went to the end.
+  [958015355, 14],
 ];
-const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS });
+// One new seed each run, in each view, beside the kept ones.
+const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });
 // How long the view must then stay put: longer than a wait after a scroll
 // that the page might take up again (the page once settled lists 300 ms
 // after scrolls ended).
