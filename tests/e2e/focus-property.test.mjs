@@ -56,12 +56,13 @@ const STEPS = 6;
 // the top of what showed went to the completed group, and took the page
 // with it.
 // The IVA contributors, Enter → Page Down → a reload without the focused
-// contributor: the row at the window's bottom edge comes up by more than the
-// removed row's room. Open: not mended yet, it runs by name only.
+// contributor: in their grid of two columns the next line comes up by a
+// line's room, which the test took for none (the next contributor stands
+// beside the one removed).
 const KEPT = {
   "the client list": [[2137129624, 9, "plain"]],
   "Decl. informativas": [[176408858, 7]],
-  "Saldos a favor de IVA, the contributors": [[899318752, 4, null, "open"]],
+  "Saldos a favor de IVA, the contributors": [[899318752, 4]],
   "Saldos a favor de IVA, a contributor's periods": [[899979537, 8], [1174592490, 6]],
   Pendientes: [[1034768593, 8]],
 };

@@ -55,13 +55,16 @@ export function rowsOnScreenInPage([selector, name]) {
 }
 
 // The focused row's key (attribute `name`, a number) and the room it takes
-// in its list, from its top to the next row's (gaps between rows count):
-// what the rows below move up by when it goes.
+// in its list, from its top to the next row's below it (gaps between rows
+// count): what the rows below move up by when it goes. In a grid the rows
+// after it on its line move along it, and those of the next line move up
+// by that line's room.
 export function focusedRowInPage(name) {
   const row = document.activeElement?.closest?.(`[${name}]`);
   if (!row) return [NaN, 0];
-  const next = row.nextElementSibling;
   const edges = row.getBoundingClientRect();
+  let next = row.nextElementSibling;
+  while (next?.hasAttribute(name) && Math.abs(next.getBoundingClientRect().top - edges.top) <= 1) next = next.nextElementSibling;
   const end = next?.hasAttribute(name) ? next.getBoundingClientRect().top : edges.bottom;
   return [Number(row.getAttribute(name)), Math.round(end - edges.top)];
 }
