@@ -6,23 +6,23 @@
 # picks free, a temporary HOME), so the entries run side by side.
 #
 # A long file whose tests each open a program and backend of their own runs
-# in parts: "<part>|<name pattern>" pairs. Its tests are named from loops, so
-# the patterns match the start of a name; a last part runs whatever test no
-# pattern matches (the run's root and the file's describe block must not
-# match it either, or it would run them all).
+# in parts: "<part>|<name pattern>" pairs, and last a part's name alone, for
+# every test that no pattern matches. The tests are named in loops, so the
+# patterns match the start of a name. The last part must not match the run's
+# root nor the file's describe block either, or it would run them all.
 set(_quelvar_e2e_parts_focus-property
   "lists-1|^(?:the client list|Pendientes|the calendar): "
-  "lists-2|^(?:Decl\\. informativas|Saldos a favor de IVA, the contributors): "
-  "lists-3|^(?:Saldos a favor de IVA, a contributor's periods|Configuración's users|a client's 2,000 obligations): ")
+  "lists-2|^(?:Decl\\. informativas|Saldos a favor de IVA, the contributors|Configuración's users): "
+  "lists-3")
 set(_quelvar_e2e_parts_long-list-property
   "pendientes|^seed [0-9]+, pendientes: "
-  "contribuyentes|^seed [0-9]+, contribuyentes: ")
+  "contribuyentes")
 set(_quelvar_e2e_parts_long-lists
   "800x600|^800×600: "
-  "1280x900|^1280×900: ")
+  "1280x900")
 set(_quelvar_e2e_parts_focus-look
   "clients|^1280×900: a clicked client row "
-  "iva|^[0-9]+×[0-9]+: the second of [0-9]+ IVA balances ")
+  "iva")
 if(TARGET quelvar AND TARGET fake_backend)
   file(GLOB _quelvar_e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
   list(SORT _quelvar_e2e_tests)
@@ -37,23 +37,26 @@ if(TARGET quelvar AND TARGET fake_backend)
       set(_prefixes)
       foreach(_part ${_quelvar_e2e_parts_${_name}})
         string(FIND "${_part}" "|" _bar)
-        string(SUBSTRING "${_part}" 0 ${_bar} _part_name)
-        math(EXPR _bar "${_bar} + 1")
-        string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
+        if(_bar EQUAL -1)
+          # The last part: whatever the patterns before leave.
+          file(STRINGS ${_file} _suites REGEX "^describe\\(\"[^\"]*\"")
+          list(TRANSFORM _suites REPLACE "^describe\\(\"([^\"]*)\".*$" "\\1")
+          list(TRANSFORM _suites REPLACE "([.^$|?*+(){}\\\\])" "\\\\\\1")
+          list(JOIN _prefixes "|" _prefixes)
+          list(JOIN _suites "|" _suites)
+          set(_part_name ${_part})
+          set(_pattern "^(?!(?:${_prefixes})|(?:<root>|${_suites})$)")
+        else()
+          string(SUBSTRING "${_part}" 0 ${_bar} _part_name)
+          math(EXPR _bar "${_bar} + 1")
+          string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
+          string(REGEX REPLACE "^\\^" "" _prefix "${_pattern}")
+          list(APPEND _prefixes "${_prefix}")
+        endif()
         add_test(NAME e2e.${_name}.${_part_name}
           COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh ${CMAKE_BINARY_DIR} ${_file} "--test-name-pattern=${_pattern}")
         list(APPEND _entries e2e.${_name}.${_part_name})
-        string(REGEX REPLACE "^\\^" "" _pattern "${_pattern}")
-        list(APPEND _prefixes "${_pattern}")
       endforeach()
-      file(STRINGS ${_file} _suites REGEX "^describe\\(\"[^\"]*\"")
-      list(TRANSFORM _suites REPLACE "^describe\\(\"([^\"]*)\".*$" "\\1")
-      list(TRANSFORM _suites REPLACE "([.^$|?*+(){}\\\\])" "\\\\\\1")
-      list(JOIN _prefixes "|" _prefixes)
-      list(JOIN _suites "|" _suites)
-      add_test(NAME e2e.${_name}.rest
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh ${CMAKE_BINARY_DIR} ${_file} "--test-name-pattern=^(?!(?:${_prefixes})|(?:<root>|${_suites})$)")
-      list(APPEND _entries e2e.${_name}.rest)
       list(LENGTH _entries _count)
       math(EXPR _cost "${_cost} / ${_count}")
     else()
