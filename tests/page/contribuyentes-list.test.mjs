@@ -286,7 +286,8 @@ test("a detail that fails moves no mark: scrolled away and back, only the row of
   await page.locator(`${list} tr[data-client-id]`).first().waitFor();
   await page.click('tr[data-client-id="5"]');
   await page.locator("#client-detail h2", { hasText: "Cliente 5" }).waitFor();
-  await revealRow(page, list, 'tr[data-client-id="2500"]');
+  // Row 2,500 of 3,000 is found from the end: the nearer way.
+  await revealRow(page, list, 'tr[data-client-id="2500"]', { fromEnd: true });
   await page.click('tr[data-client-id="2500"]');
   await page.locator("#clients-data-message", { hasText: "No fue posible consultar el contribuyente." }).waitFor();
   // The focus elsewhere: no row is kept in the document for it.

@@ -315,17 +315,18 @@ test("Correo: an entry of the log opened far down stays open when scrolled away 
   const list = "#email-log-list";
   const entry = (n) => `${list} [data-email-log-entry="${n - 1}"] details`;
   await page.locator(`${list} .email-log-entry`).first().waitFor();
-  assert.equal(await revealRow(page, list, entry(2500)), true);
+  // Entry 2,500 of 3,000 is found from the end: the nearer way.
+  assert.equal(await revealRow(page, list, entry(2500), { fromEnd: true }), true);
   await page.locator(`${entry(2500)} summary`).click();
   assert.equal(await page.locator(entry(2500)).evaluate((d) => d.open), true);
   await scrollListTo(page, list, 0);
-  assert.equal(await stateOf(page, list, entry(2500), (d) => d.open), true, "scrolled back to");
+  assert.equal(await stateOf(page, list, entry(2500), (d) => d.open, { fromEnd: true }), true, "scrolled back to");
   const reads = bridge.named("get_email_log").length;
   await page.click("#email-log-refresh");
   await bridge.waitForCall("get_email_log", reads + 1);
   await page.locator("#email-log-refresh:not([disabled])").waitFor();
   await frames(page, 3);
-  assert.equal(await stateOf(page, list, entry(2500), (d) => d.open), true, "the month read again");
-  assert.equal(await stateOf(page, list, entry(2499), (d) => d.open), false);
+  assert.equal(await stateOf(page, list, entry(2500), (d) => d.open, { fromEnd: true }), true, "the month read again");
+  assert.equal(await stateOf(page, list, entry(2499), (d) => d.open, { fromEnd: true }), false);
   assertClean();
 });

@@ -6,11 +6,32 @@
 # cores; each file builds and serves its own copy of the page on a port of
 # its own, so files share nothing and run in any order.
 find_program(QUELVAR_NODE node REQUIRED)
+include(${CMAKE_SOURCE_DIR}/cmake/test-parts.cmake)
 file(GLOB _quelvar_page_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
 list(SORT _quelvar_page_tests)
 # Files whose tests run long, one entry for each of their tests (by the
 # first word of its name) rather than one for the file.
 set(_quelvar_page_parts_long-list-property contribuyentes pendientes)
+# Files of many tests that together run long, in this many entries of
+# neighbouring tests each (see test-parts.cmake): a part as long as the
+# longer single files, without the start of a browser and the page's build
+# outweighing its tests.
+set(_quelvar_page_split_long-list-state 9)
+set(_quelvar_page_split_focus-property 8)
+set(_quelvar_page_split_long-lists 6)
+set(_quelvar_page_split_long-list-core 4)
+set(_quelvar_page_split_contribuyentes-list 4)
+set(_quelvar_page_split_long-list-moves 3)
+set(_quelvar_page_split_shell 3)
+set(_quelvar_page_split_config-datos 3)
+set(_quelvar_page_split_document 3)
+set(_quelvar_page_split_connection 3)
+set(_quelvar_page_split_look 3)
+set(_quelvar_page_split_iva-favor-layout 3)
+set(_quelvar_page_split_contribuyentes-form 3)
+set(_quelvar_page_split_principal 2)
+set(_quelvar_page_split_config-correo 2)
+set(_quelvar_page_split_informativas 2)
 foreach(_file ${_quelvar_page_tests})
   get_filename_component(_name ${_file} NAME)
   string(REGEX REPLACE "\\.test\\.mjs$" "" _name ${_name})
@@ -25,6 +46,20 @@ foreach(_file ${_quelvar_page_tests})
         COMMAND ${QUELVAR_NODE} --test --test-name-pattern=^${_part}: ${_file}
         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
       list(APPEND _entries page.${_name}.${_part})
+    endforeach()
+  elseif(DEFINED _quelvar_page_split_${_name})
+    quelvar_test_parts(${_file} ${_quelvar_page_split_${_name}} _parts)
+    list(LENGTH _parts _count)
+    math(EXPR _cost "${_cost} / ${_count}")
+    foreach(_part ${_parts})
+      string(FIND "${_part}" "|" _bar)
+      string(SUBSTRING "${_part}" 0 ${_bar} _part_name)
+      math(EXPR _bar "${_bar} + 1")
+      string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
+      add_test(NAME page.${_name}.${_part_name}
+        COMMAND ${QUELVAR_NODE} --test "--test-name-pattern=${_pattern}" ${_file}
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+      list(APPEND _entries page.${_name}.${_part_name})
     endforeach()
   else()
     add_test(NAME page.${_name}

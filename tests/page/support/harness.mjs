@@ -6,6 +6,7 @@ import { mkdtemp, readFile, rm } from "node:fs/promises";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { after } from "node:test";
 import { chromium } from "playwright-core";
 import { buildPage } from "../../../scripts/build-page.mjs";
 import { loadCommandTable, REPO_ROOT } from "./command-table.mjs";
@@ -89,7 +90,25 @@ export async function closeServer() {
   served = null;
 }
 
-// Opens a fresh browser profile with the fake bridge (unless bridge: false).
+// One browser serves every test of a file: starting Chromium costs seconds,
+// a context of its own per test costs little and shares nothing with the
+// others (storage, cookies, clock, bindings and routes are the context's).
+let browser = null;
+
+function launchBrowser() {
+  browser ??= chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS });
+  return browser;
+}
+
+// Registered while the file loads, so it runs once its last test is done.
+after(async () => {
+  if (!browser) return;
+  const running = browser;
+  browser = null;
+  await (await running).close();
+});
+
+// Opens a fresh browser context with the fake bridge (unless bridge: false).
 // options: storage (key -> text, set before the page loads), clock (a Date to
 // install the fake clock at), viewport, bridge setup(bridge) before loading,
 // load (false: do not navigate yet), probe (true: the page with the views
@@ -97,27 +116,20 @@ export async function closeServer() {
 export async function openPage(t, options = {}) {
   const table = loadCommandTable();
   const site = await servePage();
-  const profile = await mkdtemp(path.join(os.tmpdir(), "quelvar-profile-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: CHROMIUM_FLAGS,
+  const context = await (await launchBrowser()).newContext({
     viewport: options.viewport ?? { width: 1280, height: 800 },
     locale: "es-MX",
     acceptDownloads: true,
   });
   const errors = [];
   const bridge = new FakeBridge();
-  const page = context.pages()[0] ?? (await context.newPage());
+  const page = await context.newPage();
   // Every wait here is for a condition; the limit only ends a test that is
   // broken, and must not end one on a machine whose every core is busy.
   page.setDefaultTimeout(WAIT_LIMIT_MS);
   page.setDefaultNavigationTimeout(WAIT_LIMIT_MS);
   page.on("pageerror", (err) => errors.push(err.message));
-  t.after(async () => {
-    await context.close();
-    await rm(profile, { recursive: true, force: true });
-  });
+  t.after(() => context.close());
   if (options.bridge !== false) await bridge.install(context, table);
   if (options.clock) await context.clock.install({ time: options.clock });
   if (options.init) await context.addInitScript(options.init);
