@@ -27,12 +27,12 @@ async function listPage(t, { box = false, viewport = { width: 800, height: 600 }
       `<input id="after" placeholder="después">`;
     const core = await import("/src/js/progressive.js");
     const height = (i, tallFrom, risesAt) => (risesAt !== undefined ? (i < risesAt ? 90 : 150) : i >= tallFrom && i % 2 ? 120 : i % 7 === 0 ? 90 : 40);
-    window.fillList = (keys, { tallFrom = Infinity, even = false, risesAt } = {}) =>
+    window.fillList = (keys, { tallFrom = Infinity, even = false, risesAt, fraction = 0 } = {}) =>
       core.fillRows(
         document.getElementById("list"),
         core.lazyRows(
           keys,
-          (key, i) => `<div class="row" tabindex="0" data-key="${key}" style="min-height: ${even ? 44 : height(i, tallFrom, risesAt)}px">Fila ${key}</div>`,
+          (key, i) => `<div class="row" tabindex="0" data-key="${key}" style="min-height: ${even ? 44 : height(i, tallFrom, risesAt) + fraction}px">Fila ${key}</div>`,
           (key) => key,
         ),
       );
@@ -159,6 +159,22 @@ test("filled anew with rows added or gone above, the row read stays where it is 
     }
     assertClean();
   }
+});
+
+test("filled anew again and again far down a list of rows with parts of a pixel, the row read stays within a pixel of where it was", async (t) => {
+  // Far down, the stand-in above the rows is hundreds of thousands of
+  // pixels high: what each fill takes up there must add up exactly.
+  const all = keys(5000);
+  const { page, assertClean } = await listPage(t, { box: true });
+  await fill(page, all, { fraction: 0.37 });
+  await bringTo(page, "r4200", 100);
+  const [[key, top]] = await inSight(page);
+  for (let round = 0; round < 8; round++) {
+    await fill(page, round % 2 ? all : ["new", ...all], { fraction: 0.37 });
+    const now = new Map(await inSight(page)).get(key);
+    assert.ok(Math.abs(now - top) < 1, `fill ${round + 1}: row ${key} moved from ${top} to ${now}`);
+  }
+  assertClean();
 });
 
 test("laid out in another number of columns (a narrower window), the list keeps the same row at the top of what shows, and again when widened", async (t) => {

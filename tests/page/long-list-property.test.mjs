@@ -45,6 +45,11 @@ const KEPT = [
   // out anew, that list lay wholly above what showed before it drew again,
   // and was taken for a list not read: the view went to the end.
   [958015355, 14],
+  // The presented clients hidden and shown again far down: each fill took
+  // its correction up in a stand-in whose height, read back from its style,
+  // came rounded to six digits; the row read crept by a pixel and more.
+  [401957951, 8],
+  [20810412, 10],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });

@@ -54,6 +54,21 @@ const SLIVER = 1;
 // Passes of measuring and drawing again within one frame.
 const PASSES = 3;
 
+// Each stand-in's height as the list set it. Read back from its style, a
+// large height comes rounded to six digits ("128000.2px" reads "128000px"):
+// a correction taken up there would lose what the last one added, and the
+// rows read would creep by parts of a pixel.
+const standInHeights = new WeakMap();
+
+function heightOf(spacer) {
+  return standInHeights.get(spacer) ?? (parseFloat(spacer.style.height) || 0);
+}
+
+function setHeight(spacer, height) {
+  standInHeights.set(spacer, height);
+  spacer.style.height = `${height}px`;
+}
+
 // container → its WindowedList.
 const lists = new Map();
 // Every container filled with rows, long lists or not.
@@ -362,10 +377,10 @@ class WindowedList {
     // in this frame, the rows staying where they show.
     const lead = this.spacers.lead;
     const margin = Math.max(MIN_MARGIN, view.bottom - view.top);
-    if (this.drift <= -0.5 && lead?.isConnected && (parseFloat(lead.style.height) || 0) < 2 * margin && !keyScrolling() && !this.besideOthers(view.scroller)) {
+    if (this.drift <= -0.5 && lead?.isConnected && heightOf(lead) < 2 * margin && !keyScrolling() && !this.besideOthers(view.scroller)) {
       const drift = Math.round(this.drift);
       const top = view.scroller.scrollTop;
-      lead.style.height = `${(parseFloat(lead.style.height) || 0) - drift}px`;
+      setHeight(lead, heightOf(lead) - drift);
       view.scroller.scrollTop = top - drift;
       this.drift -= drift;
     }
@@ -419,9 +434,9 @@ class WindowedList {
   takeUp(shift) {
     const lead = this.spacers.lead;
     if (!lead?.isConnected || this.groups[0]?.[0] === 0) return false;
-    const height = parseFloat(lead.style.height) || 0;
+    const height = heightOf(lead);
     if (height - shift < 0) return false;
-    lead.style.height = `${height - shift}px`;
+    setHeight(lead, height - shift);
     this.drift -= shift;
     return true;
   }
@@ -500,7 +515,7 @@ class WindowedList {
       sightings.observe(spacer);
     }
     const drift = place === "lead" ? this.drift : 0;
-    spacer.style.height = `${Math.max(0, this.lines.top(toLine) - this.lines.top(fromLine) + drift)}px`;
+    setHeight(spacer, Math.max(0, this.lines.top(toLine) - this.lines.top(fromLine) + drift));
     return spacer;
   }
 
@@ -611,14 +626,14 @@ class WindowedList {
     groups.forEach(([from, to], g) => {
       const spacer = before[g];
       if (spacer) {
-        const height = parseFloat(spacer.style.height) || 0;
+        const height = heightOf(spacer);
         const change = Math.max(-height, this.lines.top(from) + this.drift - (tops.get(from) + moved - origin));
-        spacer.style.height = `${height + change}px`;
+        setHeight(spacer, height + change);
         moved += change;
       }
       if (keep && keep.line >= from && keep.line < to) shift = tops.get(keep.line) + moved - keep.top;
     });
-    if (tail) tail.style.height = `${Math.max(0, this.lines.total() - this.lines.top(groups.at(-1)[1]))}px`;
+    if (tail) setHeight(tail, Math.max(0, this.lines.total() - this.lines.top(groups.at(-1)[1])));
     return shift;
   }
 
