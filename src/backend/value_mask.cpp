@@ -536,7 +536,10 @@ private:
                 if (forms.read(v, end, blanks, plain) && (is_value(blanks) || is_value(plain))) mark(at, v, end);
                 else candidate(at, v, line.from(v));
             } else if (key_end == '"' || key_end == '\'') {
-                candidate(at, v, json_value.from(v));
+                // After a quoted key, an apostrophe opens a Python string,
+                // which read_single_quoted reads whole: the quote alone is
+                // no value.
+                if (t[v] != '\'') candidate(at, v, json_value.from(v));
             } else if (is_word_byte(key_end)) {
                 candidate(at, v, line.from(v));
             }

@@ -22,7 +22,7 @@ namespace quelvar::backend {
 namespace {
 
 constexpr int kCases = 10000;
-const std::uint64_t kKeptSeeds[] = {0, 0x5EC12E7, 0x5EC12EC, 0x5EC1308, 0x5EC7E1D};
+const std::uint64_t kKeptSeeds[] = {0, 0x5EC12E7, 0x5EC12EC, 0x5EC1308, 0x5EC7E1D, 1797440186203262};
 
 // This run's first seed: new each run, shown so that a failure can be run
 // again and kept above.
