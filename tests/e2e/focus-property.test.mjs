@@ -59,12 +59,16 @@ const STEPS = 6;
 // contributor: in their grid of two columns the next line comes up by a
 // line's room, which the test took for none (the next contributor stands
 // beside the one removed).
+// A client's obligations, End → Space on the last toggle: the page took the
+// key for a scroll on its way, and the detail drawn anew left the toggle
+// 156,000 px below what showed.
 const KEPT = {
   "the client list": [[2137129624, 9, "plain"]],
   "Decl. informativas": [[176408858, 7]],
   "Saldos a favor de IVA, the contributors": [[899318752, 4]],
   "Saldos a favor de IVA, a contributor's periods": [[899979537, 8], [1174592490, 6]],
   Pendientes: [[1034768593, 8]],
+  "a client's 2,000 obligations": [[2031609779, 6]],
 };
 const BUDGET_MS = 30_000;
 const WAIT = { timeout: 60_000 };

@@ -161,6 +161,27 @@ test("filled anew with rows added or gone above, the row read stays where it is 
   }
 });
 
+test("Space on a button is no scroll by key: a fill at once after it, near the list's top, keeps the row read where it is", async (t) => {
+  // Near the top no stand-in lies above the rows to take up the rows
+  // added: the scroll position must move, which it must not while a scroll
+  // of the engine's own goes on.
+  const all = keys(3000);
+  const { page, assertClean } = await listPage(t);
+  await fill(page, all);
+  await bringTo(page, "r5", 100);
+  const [[key, top]] = await inSight(page);
+  await page.evaluate((next) => {
+    const button = document.getElementById("above");
+    button.focus({ preventScroll: true });
+    button.dispatchEvent(new KeyboardEvent("keydown", { key: " ", code: "Space", bubbles: true }));
+    window.fillList(next);
+  }, [...keys(20, 5000), ...all]);
+  await frames(page, 3);
+  const now = new Map(await inSight(page)).get(key);
+  assert.ok(Math.abs(now - top) < 1, `row ${key} moved from ${top} to ${now}`);
+  assertClean();
+});
+
 test("filled anew again and again far down a list of rows with parts of a pixel, the row read stays within a pixel of where it was", async (t) => {
   // Far down, the stand-in above the rows is hundreds of thousands of
   // pixels high: what each fill takes up there must add up exactly.

@@ -83,6 +83,13 @@ function forgetEndKey() {
   keysAfterEnd = false;
 }
 
+// Space on a button presses it (a status toggle, say, whose answer redraws
+// the list at once): the engine scrolls nothing, and the lists must keep
+// the row read in place meanwhile as after any other key.
+function pressedBySpace(event) {
+  return event.key === " " && event.target instanceof Element && event.target.matches("button, summary");
+}
+
 function typesText(target) {
   return target instanceof Element && Boolean(target.closest('input, textarea, select, [contenteditable]:not([contenteditable="false"])'));
 }
@@ -106,7 +113,7 @@ addEventListener(
   (event) => {
     // A list's own keys move the focus from row to row: the engine scrolls nothing.
     const scrolls = SCROLL_KEYS.has(event.key) || ARROWS.has(event.key);
-    if (!scrolls || event.altKey || event.metaKey || takenByList(event) || typesText(event.target)) {
+    if (!scrolls || event.altKey || event.metaKey || takenByList(event) || typesText(event.target) || pressedBySpace(event)) {
       // Any other key is the user going on from where the End key took them.
       forgetEndKey();
       return;
