@@ -59,6 +59,14 @@ const KEPT = [
   [1279396846, 15],
   // End, then Up, at times back at the end on a busy machine.
   [912228732, 15],
+  // Open: under load, once, End, then Page Up back at the end with the end
+  // moved on the way or a scroll written (Pendientes); run by name.
+  [1358632726, 12, undefined, "open"],
+  // Open: the view at the end of the open tasks (scroll bar to 1.000), a
+  // reload with two tasks fewer above the row read: the engine keeps the
+  // row in place as the end comes up, and the page then writes the view
+  // 7.4 px up, off the end: the row read moves down. Run by name.
+  [624669015, 11, undefined, "open"],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });
