@@ -12,7 +12,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, clientRow, clientsReply, detailReply, identity, openClients, task } from "./support/clients-fixture.mjs";
-import { movesProbe, NO_ANCHORING, random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
+import { keysEnded, movesProbe, NO_ANCHORING, random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
 
 const STEPS = 16;
 // Seeds that once failed, with the steps they took to fail; "plain": drawn
@@ -50,6 +50,30 @@ const KEPT = [
   // came rounded to six digits; the row read crept by a pixel and more.
   [401957951, 8],
   [20810412, 10],
+  // On a busy machine, the engine's scroll for keys began or paused for
+  // more frames than the wait for scrolls to stop counted: the rest of it
+  // was taken for the page's own, moving the view afterwards or by more
+  // than the keys (End, then Page Up twice; Up, then Page Down).
+  [722118368, STEPS],
+  [1401938536, STEPS],
+  [1279396846, 15],
+  // End, then Up, at times back at the end on a busy machine.
+  [912228732, 15],
+  // Open: under load, once, End, then Page Up back at the end with the end
+  // moved on the way or a scroll written (Pendientes); run by name.
+  [1358632726, 12, undefined, "open"],
+  // Open: the view at the end of the open tasks (scroll bar to 1.000), a
+  // reload with two tasks fewer above the row read: the engine keeps the
+  // row in place as the end comes up, and the page then writes the view
+  // 7.4 px up, off the end: the row read moves down. Run by name.
+  [624669015, 11, undefined, "open"],
+  // Open: a reload with clients more above the row read moves it down by
+  // tens to hundreds of pixels (Contribuyentes); run by name.
+  [818359102, 13, undefined, "open"],
+  [300127721, 16, undefined, "open"],
+  // Open: the scroll bar dragged to the end stops 67 px short of it
+  // (Contribuyentes), as seed 11's End at times; run by name.
+  [53313373, 13, undefined, "open"],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });
@@ -215,8 +239,13 @@ async function step(page, name, data, rng, more, log) {
     }
     await probe(page, "written");
     const from = (await probe(page, "state")).scrollTop;
+    await probe(page, "keysBegin");
     for (const one of keys) await page.keyboard.press(one);
-    await scrollsEnded(page);
+    // The engine's scroll for the keys over, as it tells it: on a busy
+    // machine it may begin or pause for more frames than a wait for
+    // scrolls to stop counts, and what it scrolled then would count as
+    // the page's own.
+    await keysEnded(page);
     // The page's own scrolls only keep rows in place; the arrows and the
     // Page keys move the view by the engine's amount. Home and End jump.
     if (!focused && !keys.includes("End") && !keys.includes("Home")) expected = await probe(page, "scrolledByUser", from);
@@ -316,7 +345,14 @@ async function step(page, name, data, rng, more, log) {
     if (lastKey === "Home") assert.ok(after.scrollTop <= 1, `${where()}: at the top`);
     // Up from the end: the view leaves it, and nothing takes it back.
     const upFromEnd = keys.includes("End") && keys.slice(keys.lastIndexOf("End") + 1).length > 0 && keys.slice(keys.lastIndexOf("End") + 1).every((k) => k === "ArrowUp" || k === "PageUp");
-    if (upFromEnd) assert.ok(after.room - after.scrollTop > 1, `${where()}: back at the end (${after.scrollTop} of ${after.room})`);
+    if (upFromEnd && after.room - after.scrollTop <= 1) {
+      // On a busy machine the engine at times drops a key that comes as the
+      // End key's scroll arrives: the view stays at the end, where the
+      // engine alone took it. Not so when the end moved on the way or the
+      // page wrote a scroll: the page then had a say.
+      const untouched = await probe(page, "endUntouched");
+      assert.ok(untouched, `${where()}: back at the end (${after.scrollTop} of ${after.room})`);
+    }
   }
   if ((!focused && lastKey === "End") || what === "scroll bar to 1.000") {
     assert.ok(after.room - after.scrollTop <= 1, `${where()}: at the end (${after.scrollTop} of ${after.room})`);

@@ -114,6 +114,29 @@ export function scrollsEnded(page, still = 6) {
   );
 }
 
+// Waits until the scroll the engine makes for the keys just pressed (an
+// animation, which on a busy machine may begin frames after the key and
+// pause between its steps) has begun and ended, as the engine tells it: a
+// scrollend after the last key that could scroll (in the frame of the
+// scroll's last step it may come before or after that step's scroll event).
+// Keys that could scroll nothing end at once; a key the engine took no
+// scroll for at all (it drops one at times) is given up on after
+// `patience` ms. Then no box scrolls for a few frames (what the page does
+// after the scroll).
+export async function keysEnded(page, patience = 5_000) {
+  await page
+    .waitForFunction(
+      () => {
+        const seen = window.__movesScrolls;
+        return seen.keyAt === null || seen.lastEnd > seen.keyAt;
+      },
+      null,
+      { polling: "raf", timeout: patience },
+    )
+    .catch(() => {});
+  await scrollsEnded(page);
+}
+
 // Installed in the page (by page.evaluate or a WebDriver script) as
 // window.__moves: the row read and tops measured from the top of what
 // shows of the lists, the state of the box that scrolls them, and a stand-in
@@ -142,7 +165,7 @@ export function movesProbe({ rows, key, scroller }) {
   };
   // What the page's own code writes to the box's scroll position, summed.
   if (!window.__movesWritten) {
-    window.__movesWritten = { by: 0 };
+    window.__movesWritten = { by: 0, count: 0 };
     const own = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop");
     Object.defineProperty(Element.prototype, "scrollTop", {
       configurable: true,
@@ -152,8 +175,42 @@ export function movesProbe({ rows, key, scroller }) {
       set(value) {
         const before = own.get.call(this);
         own.set.call(this, value);
-        if (this === box()) window.__movesWritten.by += own.get.call(this) - before;
+        if (this !== box()) return;
+        window.__movesWritten.by += own.get.call(this) - before;
+        window.__movesWritten.count += 1;
       },
+    });
+  }
+  // Ends of scrolls and keys that could scroll, in the order they came
+  // (sequence numbers); keyAt: the last key that could scroll, null when
+  // none since keysBegin(); endRoom: the room to scroll when the End key
+  // went down, endMoved: whether a scroll since found it otherwise. Keys
+  // are read after the list's own keys had their say: a key they took
+  // scrolls nothing of the engine's.
+  if (!window.__movesScrolls) {
+    const seen = (window.__movesScrolls = { sequence: 0, lastEnd: 0, keyAt: null, endRoom: null, endMoved: false });
+    const downward = { ArrowDown: 1, PageDown: 1, End: 1, ArrowUp: -1, PageUp: -1, Home: -1 };
+    const roomNow = () => box().scrollHeight - box().clientHeight;
+    addEventListener(
+      "scroll",
+      () => {
+        if (seen.endRoom !== null && Math.abs(roomNow() - seen.endRoom) >= 1) seen.endMoved = true;
+      },
+      { capture: true, passive: true },
+    );
+    addEventListener("scrollend", () => (seen.lastEnd = ++seen.sequence), { capture: true, passive: true });
+    addEventListener("keydown", (event) => {
+      const way = event.key === " " ? (event.shiftKey ? -1 : 1) : downward[event.key];
+      if (!way || event.defaultPrevented) return;
+      // The end the End key's scroll goes to: where it was as the key went down.
+      if (event.key === "End" && !event.shiftKey) {
+        seen.endRoom = roomNow();
+        seen.endMoved = false;
+      }
+      // What a key scrolls, the box or the page past it, has room that way.
+      const room = (b) => (way > 0 ? b.scrollHeight - b.clientHeight - b.scrollTop : b.scrollTop) >= 1;
+      if (!room(box()) && !room(document.scrollingElement)) return;
+      seen.keyAt = ++seen.sequence;
     });
   }
   // Wheel and touchpad turns the page has taken.
@@ -162,6 +219,19 @@ export function movesProbe({ rows, key, scroller }) {
     addEventListener("wheel", () => window.__movesWheels.count++, { capture: true, passive: true });
   }
   window.__moves = {
+    // Keys to be pressed now: keysEnded() waits for their scroll.
+    keysBegin() {
+      Object.assign(window.__movesScrolls, { keyAt: null, endRoom: null, endMoved: false });
+      window.__movesWritten.count = 0;
+    },
+    // Whether the end stayed where it was when the End key went down (its
+    // scroll's target), and the page wrote no scroll, since keysBegin():
+    // then nothing of the page's had a say in where the keys took the view.
+    endUntouched() {
+      const seen = window.__movesScrolls;
+      const room = box().scrollHeight - box().clientHeight;
+      return seen.endRoom !== null && !seen.endMoved && Math.abs(room - seen.endRoom) < 1 && window.__movesWritten.count === 0;
+    },
     wheels() {
       return window.__movesWheels.count;
     },
