@@ -40,7 +40,9 @@ const STEPS = 18;
 // table laid out anew wholly above what shows; the wheel over the clients'
 // box at its end, which scrolls the page; an End key's scroll cut short of
 // the end by rows drawn shorter than counted; Home far from the top, the
-// task read before a hundred thousand pixels out of sight.
+// task read before a hundred thousand pixels out of sight; a width change
+// at the end of the open tasks, laid out shorter than the scroll position,
+// which the engine cut to the new end (the last two).
 const SEEDS = seedsOfRun("long-list property (real window)", {
   kept: [
     [99, STEPS, "plain"],
@@ -51,12 +53,8 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     [169529091, 5],
     [109471244, 17],
     [628638332, 13],
-    // Open, run by name: End, Home, Next from the top ("row 1 moved up 480,
-    // the user's own scroll -621909": the page's own scroll writes in the
-    // step summed some 622,000 px, the End key's way to the end likely); a
-    // width change after a jump to the end that loses the open task read.
-    [1102985761, 2, null, "open"],
-    [1064507644, 12, null, "open"],
+    [1102985761, 11],
+    [1064507644, 12],
   ],
   steps: STEPS,
 });

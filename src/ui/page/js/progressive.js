@@ -622,7 +622,6 @@ class WindowedList {
     });
     this.lines.keepMean();
     let moved = 0;
-    let shift = 0;
     groups.forEach(([from, to], g) => {
       const spacer = before[g];
       if (spacer) {
@@ -631,10 +630,15 @@ class WindowedList {
         setHeight(spacer, height + change);
         moved += change;
       }
-      if (keep && keep.line >= from && keep.line < to) shift = tops.get(keep.line) + moved - keep.top;
     });
     if (tail) setHeight(tail, Math.max(0, this.lines.total() - this.lines.top(groups.at(-1)[1])));
-    return shift;
+    // Where the row kept lies now, read rather than summed from the
+    // stand-ins' changes: a list grown shorter than the scroll position
+    // makes the engine cut that position to the new end, which moves the
+    // row too (a width change at the list's end: a hundred thousand pixels
+    // and more).
+    const kept = keep && groups.some(([from, to]) => keep.line >= from && keep.line < to) ? this.rows.get(keep.line * c) : null;
+    return kept ? kept.getBoundingClientRect().top - keep.top : 0;
   }
 
   // The row of this index in the document, the view scrolled to it first
