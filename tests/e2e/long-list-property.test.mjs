@@ -42,7 +42,10 @@ const STEPS = 18;
 // the end by rows drawn shorter than counted; Home far from the top, the
 // task read before a hundred thousand pixels out of sight; a width change
 // at the end of the open tasks, laid out shorter than the scroll position,
-// which the engine cut to the new end (the last two).
+// which the engine cut to the new end (the last two); and, in the clients'
+// box, the active clients' table gone wholly above what shows, its first
+// rows holding the focus, drawn taller there at a new width, which pushed
+// the inactive client read down (the last).
 const SEEDS = seedsOfRun("long-list property (real window)", {
   kept: [
     [99, STEPS, "plain"],
@@ -54,7 +57,10 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     [109471244, 17],
     [628638332, 13],
     [1102985761, 11],
-    [1064507644, 12],
+    [1064507644, 13],
+    // Open, run by name: Home, End back to the end of the open tasks, the
+    // task read before 0.44 px lower than the user's own scroll puts it.
+    [1595309639, 17, null, "open"],
   ],
   steps: STEPS,
 });
