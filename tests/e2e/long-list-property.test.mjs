@@ -40,7 +40,12 @@ const STEPS = 18;
 // table laid out anew wholly above what shows; the wheel over the clients'
 // box at its end, which scrolls the page; an End key's scroll cut short of
 // the end by rows drawn shorter than counted; Home far from the top, the
-// task read before a hundred thousand pixels out of sight.
+// task read before a hundred thousand pixels out of sight; a width change
+// at the end of the open tasks, laid out shorter than the scroll position,
+// which the engine cut to the new end (1102985761, 1064507644); in the
+// clients' box, the active clients' table gone wholly above what shows, its
+// first rows holding the focus, drawn taller there at a new width, which
+// pushed the inactive client read down (1064507644 again).
 const SEEDS = seedsOfRun("long-list property (real window)", {
   kept: [
     [99, STEPS, "plain"],
@@ -51,14 +56,14 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     [169529091, 5],
     [109471244, 17],
     [628638332, 13],
-    // Open, run by name: End, Home, Next from the top ("row 1 moved up 480,
-    // the user's own scroll -621909": the page's own scroll writes in the
-    // step summed some 622,000 px, the End key's way to the end likely); a
-    // width change after a jump to the end that loses the open task read.
-    [1102985761, 2, null, "open"],
-    [1064507644, 12, null, "open"],
+    [1102985761, 11],
+    [1064507644, 13],
+    // Home, End from the end of the open tasks: the task read is back where
+    // it was, the list above it drawn and measured anew meanwhile.
+    [1595309639, 17],
   ],
   steps: STEPS,
+  fresh: 1,
 });
 // Replies of each list, one per load: the first as the office has it, each
 // next with rows more or fewer somewhere.
@@ -262,7 +267,12 @@ async function step(session, name, rng, more, log, seed) {
     if (now !== null && !away) {
       const moved = read.top + cutBefore - (now + (await boxCut(session, view.scroller)));
       const pinned = expected === "kept" && ((after.scrollTop <= 1 && moved > 0) || (after.room - after.scrollTop <= 1 && moved < 0));
-      assert.ok(pinned || Math.abs(moved - wanted) < 1, `${where}: row ${read.key} moved up ${moved}, the user's own scroll ${wanted}`);
+      // From the end, away further than a screen and back to it (Home,
+      // End): the rows at the end lie where they ended, whatever the list
+      // above them came to measure while they were out of sight (its first
+      // rows drawn on the way, say, which it counted shorter).
+      const backAtEnd = Math.abs(wanted) > before.height && before.room - before.scrollTop <= 1 && after.room - after.scrollTop <= 1 && Math.abs(moved) < 1;
+      assert.ok(pinned || backAtEnd || Math.abs(moved - wanted) < 1, `${where}: row ${read.key} moved up ${moved}, the user's own scroll ${wanted}`);
     } else if (now === null && !removed.has(read.key) && !focused) {
       // Out of the document only by a scroll of the user's own further
       // than a screen: the page's own moves keep it in place.

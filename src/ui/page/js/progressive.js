@@ -88,6 +88,12 @@ driveLists(() => {
     list.endBefore = list.container.isConnected && atEnd(viewOf(list.container).scroller);
   }
   for (const list of all) list.update();
+  // A list drawn after another may have scrolled their box to keep its own
+  // row read in place: what the first one read is where it lies now, gone
+  // out of sight perhaps, as the next frame must find it.
+  for (const list of all) {
+    if (lists.get(list.container) === list && list.reading && list.container.isConnected) list.reading = list.anchor(viewOf(list.container));
+  }
   for (const list of all) list.shown = list.endBefore = undefined;
   noteWholeReads();
 });
@@ -269,6 +275,8 @@ class WindowedList {
     // read below it.
     const endKeyOn = !fresh && endKeyHolds(this.endBefore ?? false);
     let holdHeight = endKeyOn;
+    // The list lay wholly above what shows when it began to draw.
+    let above = false;
     let redraw = fresh;
     let keep = hold;
     let view = null;
@@ -298,7 +306,7 @@ class WindowedList {
       // A list that showed the row read at the last frame is not above what
       // shows, whatever its rows laid out anew at another width say now:
       // that row stays in place.
-      if (pass === 0 && !fresh && !hold && !read && box.bottom <= view.top + SLIVER) holdHeight = true;
+      if (pass === 0 && !fresh && !hold && !read && box.bottom <= view.top + SLIVER) holdHeight = above = true;
       // What the user looks at: a drawn row in sight, else (after a jump:
       // the scroll bar, End) the line counted to be at the top of what shows.
       // A jump that ended at the scroller's end shows the list's end: the
@@ -357,6 +365,10 @@ class WindowedList {
         const followEnd = endKeyOn ? endKeyLeads(this.endBefore ?? false) : this.endBefore && !keyScrolling();
         if (Math.abs(grown) >= 0.5 && !this.takeUp(grown)) {
           if (followEnd) view.scroller.scrollTop = roomOf(view.scroller);
+          // No stand-in above the rows drawn (the list's first rows hold
+          // the focus, say): what the list grew by moves whatever shows
+          // below it, and the view follows, in this frame.
+          else if (above && !endKeyOn && !keyScrolling()) this.scrollBy(view.scroller, grown);
         } else if (view.scroller.scrollTop < before - 0.5) {
           // The list's height is what it was, but the engine cut the scroll
           // position short while the rows drawn lay shorter than counted,
@@ -622,7 +634,6 @@ class WindowedList {
     });
     this.lines.keepMean();
     let moved = 0;
-    let shift = 0;
     groups.forEach(([from, to], g) => {
       const spacer = before[g];
       if (spacer) {
@@ -631,10 +642,15 @@ class WindowedList {
         setHeight(spacer, height + change);
         moved += change;
       }
-      if (keep && keep.line >= from && keep.line < to) shift = tops.get(keep.line) + moved - keep.top;
     });
     if (tail) setHeight(tail, Math.max(0, this.lines.total() - this.lines.top(groups.at(-1)[1])));
-    return shift;
+    // Where the row kept lies now, read rather than summed from the
+    // stand-ins' changes: a list grown shorter than the scroll position
+    // makes the engine cut that position to the new end, which moves the
+    // row too (a width change at the list's end: a hundred thousand pixels
+    // and more).
+    const kept = keep && groups.some(([from, to]) => keep.line >= from && keep.line < to) ? this.rows.get(keep.line * c) : null;
+    return kept ? kept.getBoundingClientRect().top - keep.top : 0;
   }
 
   // The row of this index in the document, the view scrolled to it first
