@@ -221,22 +221,35 @@ test("a task checked far down the 5,000 open tasks stays checked and waiting whi
 
 // The first row in sight of the list `list` (rows: `rows`, told apart by
 // the attribute `key` of the row or of an element in it), and how far it
-// lies below the top of what shows.
+// lies below the top of what shows, as [key, top] (run in the page).
+function firstInSightInPage([listSelector, rowSelector, attribute]) {
+  const container = document.querySelector(listSelector);
+  let top = 0;
+  for (let box = container; box && box !== document.body; box = box.parentElement) {
+    if (getComputedStyle(box).overflowY === "visible" || box.scrollHeight <= box.clientHeight + 1) continue;
+    top = Math.max(top, box.getBoundingClientRect().top + box.clientTop);
+  }
+  const row = [...container.querySelectorAll(rowSelector)].find((r) => r.getBoundingClientRect().bottom > top + 1);
+  const id = row.getAttribute(attribute) ?? row.querySelector(`[${attribute}]`).getAttribute(attribute);
+  return [id, row.getBoundingClientRect().top - top];
+}
+
 function firstInSight(page, list, rows, key) {
-  return page.evaluate(
-    ([listSelector, rowSelector, attribute]) => {
-      const container = document.querySelector(listSelector);
-      let top = 0;
-      for (let box = container; box && box !== document.body; box = box.parentElement) {
-        if (getComputedStyle(box).overflowY === "visible" || box.scrollHeight <= box.clientHeight + 1) continue;
-        top = Math.max(top, box.getBoundingClientRect().top + box.clientTop);
-      }
-      const row = [...container.querySelectorAll(rowSelector)].find((r) => r.getBoundingClientRect().bottom > top + 1);
-      const id = row.getAttribute(attribute) ?? row.querySelector(`[${attribute}]`).getAttribute(attribute);
-      return [id, row.getBoundingClientRect().top - top];
-    },
-    [list, rows, key],
-  );
+  return page.evaluate(firstInSightInPage, [list, rows, key]);
+}
+
+// The window made `width` wide, and laid out anew at that width: a busy
+// machine may do so frames after the resize. The row read `before` ([key,
+// top]) back in place is waited for, up to a bound; the caller's checks
+// judge where it is then.
+async function resizeAround(page, width, height, [list, rows, key], before) {
+  await page.setViewportSize({ width, height });
+  await page.waitForFunction((w) => innerWidth === w, width);
+  const [id, top] = before;
+  const back = `(() => { const [now, at] = (${firstInSightInPage})(${JSON.stringify([list, rows, key])}); return now === ${JSON.stringify(id)} && Math.abs(at - ${top}) < 1; })()`;
+  await page
+    .waitForFunction(back, null, { polling: "raf", timeout: 10_000 })
+    .catch(() => {});
 }
 
 test("a log query that fails after a long month shows the error alone: no scroll or resize brings the month's entries back", async (t) => {
@@ -322,8 +335,7 @@ test("across a breakpoint of the window's width the boxes laid out in another nu
     await scrollListTo(page, boxes, 60_000);
     for (const width of [900, 1280]) {
       const [id, top] = await firstInSight(page, boxes, ".user-client-choice", "data-managed-client-id");
-      await page.setViewportSize({ width, height: 800 });
-      await frames(page, 4);
+      await resizeAround(page, width, 800, [boxes, ".user-client-choice", "data-managed-client-id"], [id, top]);
       const [after, at] = await firstInSight(page, boxes, ".user-client-choice", "data-managed-client-id");
       assert.equal(after, id, `at ${width} px the first box in sight`);
       assert.ok(Math.abs(at - top) < 1, `at ${width} px box ${id} moved from ${top} to ${at}`);
@@ -345,8 +357,7 @@ test("across a breakpoint of the window's width the boxes laid out in another nu
     await scrollListTo(page, list, 30_000);
     for (const width of [1000, 1300]) {
       const [id, top] = await firstInSight(page, list, ".iva-contributor-option", "data-iva-client-id");
-      await page.setViewportSize({ width, height: 800 });
-      await frames(page, 4);
+      await resizeAround(page, width, 800, [list, ".iva-contributor-option", "data-iva-client-id"], [id, top]);
       const [after, at] = await firstInSight(page, list, ".iva-contributor-option", "data-iva-client-id");
       assert.equal(after, id, `at ${width} px the first contributor in sight`);
       assert.ok(Math.abs(at - top) < 1, `at ${width} px contributor ${id} moved from ${top} to ${at}`);
