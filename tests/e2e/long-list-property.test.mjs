@@ -257,7 +257,11 @@ async function step(session, name, rng, more, log, seed) {
   const written = await probe(session, "written");
   if (read && expected !== null) {
     const now = await probe(session, "top", read.key);
-    const wanted = expected === "kept" ? 0 : after.scrollTop - before.scrollTop - written;
+    // End goes to the end: a scroll the page wrote on the way there (after
+    // an end that moved as the rows drawn measured other than counted) is
+    // part of the user's own, when the view came to the end.
+    const toEnd = kind === "keys" && !focused && what.split(", ").at(-1) === "End" && after.room - after.scrollTop <= 1;
+    const wanted = expected === "kept" ? 0 : after.scrollTop - before.scrollTop - (toEnd ? 0 : written);
     // A row the user's own scroll took further than a screen, out of
     // sight, is read no more: where it lies then depends on the rows drawn
     // since (the first ones of a list reached at its top give back what its
