@@ -90,8 +90,9 @@ driveLists(() => {
   for (const list of all) list.update();
   // A list drawn after another may have scrolled their box to keep its own
   // row read in place: what the first one read is where it lies now, gone
-  // out of sight perhaps, as the next frame must find it.
-  for (const list of all) {
+  // out of sight perhaps, as the next frame must find it. The last list
+  // drawn read its row after every write of the frame.
+  for (const list of all.slice(0, -1)) {
     if (lists.get(list.container) === list && list.reading && list.container.isConnected) list.reading = list.anchor(viewOf(list.container));
   }
   for (const list of all) list.shown = list.endBefore = undefined;
