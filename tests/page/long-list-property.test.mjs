@@ -67,13 +67,17 @@ const KEPT = [
   // row in place as the end comes up, and the page then writes the view
   // 7.4 px up, off the end: the row read moves down. Run by name.
   [624669015, 11, undefined, "open"],
-  // Open: a reload with clients more above the row read moves it down by
-  // tens to hundreds of pixels (Contribuyentes); run by name.
-  [818359102, 13, undefined, "open"],
-  [300127721, 16, undefined, "open"],
-  // Open: the scroll bar dragged to the end stops 67 px short of it
-  // (Contribuyentes), as seed 11's End at times; run by name.
-  [53313373, 13, undefined, "open"],
+  // A reload with clients more above the row read, the active clients
+  // wholly above what showed: filled anew, their list was drawn where the
+  // view was before the rows below were put back in place, took a row of
+  // its own for the one read, and the next frame kept that one rather than
+  // the row read below: it moved down by tens to hundreds of pixels.
+  [818359102, 13],
+  [300127721, 16],
+  // The scroll bar dragged to the bottom from a few hundred pixels above
+  // it: the last row, drawn only then, measured taller than counted and
+  // the end went on 67 px past the view.
+  [53313373, 13],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });

@@ -335,7 +335,13 @@ class WindowedList {
       const pinned = this.focusTo ? this.lineOf(this.focusTo.index) : this.focusedLine();
       if (!redraw && this.covers(low - margin / 2, high + margin / 2, pinned)) break;
       const first = this.lines.lineAt(low - margin);
-      const last = Math.min(this.lineCount, this.lines.lineAt(high + margin) + 1);
+      let last = Math.min(this.lineCount, this.lines.lineAt(high + margin) + 1);
+      // The list's end less than a screen and a margin below the lines
+      // drawn: drawn too. A scroll that still shows a drawn row comes no
+      // further than a screen past them, and the end it comes to is then
+      // the end measured, not counted; a scroll bar dragged to the bottom
+      // stays there.
+      if (total - this.lines.top(last) < shown + margin) last = this.lineCount;
       const target = keep && { line: this.lineOf(keep.index), top: view.top + keep.offset };
       const shift = this.draw(first, last, pinned, target);
       fresh = false;
@@ -737,6 +743,11 @@ export function fillRows(container, parts, added = null, reading = null) {
       const list = lists.get(elsewhere.row.parentElement);
       if (list) list.scrollBy(elsewhere.scroller, shift);
       else elsewhere.scroller.scrollTop += shift;
+      // The list filled read its row where the view was before: drawn
+      // there, it may have shown rows no one read, and taken for the row
+      // read, the next frame would keep them rather than the one read below.
+      const filledList = lists.get(container);
+      if (filledList) filledList.reading = filledList.anchor(viewOf(container));
     }
   }
 }
@@ -805,3 +816,4 @@ export function lazyRows(items, markup, key = null, selected = null) {
 export function updateListsIn(section) {
   for (const [container, list] of lists) if (section.contains(container)) list.update();
 }
+
