@@ -39,3 +39,25 @@ test("seeds drawn in the same millisecond differ, in one process and in processe
   const drawn = outputs.map(({ stdout }) => JSON.parse(stdout));
   assert.equal(new Set(drawn.map((seeds) => seeds.join())).size, drawn.length, `processes drew ${JSON.stringify(drawn)}`);
 });
+
+test("a kept seed named alone or among others runs its kept steps and mode; a seed not kept, the default", (t) => {
+  const saved = Object.fromEntries(SETTINGS.map((name) => [name, process.env[name]]));
+  t.after(() => {
+    for (const [name, value] of Object.entries(saved)) {
+      if (value === undefined) delete process.env[name];
+      else process.env[name] = value;
+    }
+  });
+  for (const name of SETTINGS) delete process.env[name];
+  t.mock.method(console, "log", () => {});
+  const kept = [[7, 16, "plain"], [42, 5], [99, undefined, undefined, "open"]];
+  process.env.QUELVAR_SEED = "42";
+  assert.deepEqual(seedsOfRun("one", { kept, steps: 12 }), [{ seed: 42, steps: 5, plain: false }]);
+  delete process.env.QUELVAR_SEED;
+  process.env.QUELVAR_SEEDS = "7,99,1234";
+  assert.deepEqual(seedsOfRun("some", { kept, steps: 12 }), [
+    { seed: 7, steps: 16, plain: true },
+    { seed: 99, steps: 12, plain: false },
+    { seed: 1234, steps: 12, plain: false },
+  ]);
+});

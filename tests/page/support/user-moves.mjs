@@ -46,7 +46,11 @@ function clockSeed() {
 export function seedsOfRun(name, { kept, steps, fresh: drawnByDefault = 0 }) {
   const fresh = Number(process.env.QUELVAR_NEW_SEEDS ?? drawnByDefault);
   // A kept seed named again runs as it is kept.
-  const only = (list) => list.map((seed) => ({ seed, steps, plain: kept.some(([one, , mode]) => one === seed && mode === "plain") }));
+  const only = (list) =>
+    list.map((seed) => {
+      const [, count, mode] = kept.find(([one]) => one === seed) ?? [];
+      return { seed, steps: count ?? steps, plain: mode === "plain" };
+    });
   let seeds;
   if (process.env.QUELVAR_SEED) seeds = only([Number(process.env.QUELVAR_SEED)]);
   else if (process.env.QUELVAR_SEEDS) seeds = only(process.env.QUELVAR_SEEDS.split(",").filter(Boolean).map(Number));
