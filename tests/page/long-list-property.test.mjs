@@ -25,9 +25,9 @@ const KEPT = [
   // End stopping short of the end: the mean height counted for rows not
   // drawn yet changed on the way.
   [5150, 8, "plain"],
-  // Open: under load, at times, End a few pixels short of the end
-  // (Contribuyentes: "at the end (285288 of 285307)"); run by name.
-  [11, STEPS, "plain", "open"],
+  // Under load, at times, End a few pixels short of the end
+  // (Contribuyentes: "at the end (285288 of 285307)").
+  [11, STEPS, "plain"],
   [491956, STEPS, "plain"],
   [119531, STEPS, "plain"],
   // End, then ArrowUp, after a width change: rows measured shorter on the
@@ -59,14 +59,13 @@ const KEPT = [
   [1279396846, 15],
   // End, then Up, at times back at the end on a busy machine.
   [912228732, 15],
-  // Open: under load, once, End, then Page Up back at the end with the end
-  // moved on the way or a scroll written (Pendientes); run by name.
-  [1358632726, 12, undefined, "open"],
-  // Open: the view at the end of the open tasks (scroll bar to 1.000), a
-  // reload with two tasks fewer above the row read: the engine keeps the
-  // row in place as the end comes up, and the page then writes the view
-  // 7.4 px up, off the end: the row read moves down. Run by name.
-  [624669015, 11, undefined, "open"],
+  // Under load, once, End, then Page Up back at the end with the end moved
+  // on the way or a scroll written (Pendientes).
+  [1358632726, 12],
+  // The view at the end of the open tasks (scroll bar to 1.000), a reload
+  // with two tasks fewer above the row read: the page wrote the view 7.4 px
+  // up, off the end, and the row read moved down.
+  [624669015, 11],
   // A reload with clients more above the row read, the active clients
   // wholly above what showed: filled anew, their list was drawn where the
   // view was before the rows below were put back in place, took a row of
