@@ -61,6 +61,12 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     // Home, End from the end of the open tasks: the task read is back where
     // it was, the list above it drawn and measured anew meanwhile.
     [1595309639, 17],
+    // The archived tasks shown below the open ones, then a jump to the end:
+    // the open tasks, read at the last frame, lay wholly above what showed;
+    // their last rows, drawn then and taller than counted, pushed the end
+    // down past the view.
+    [282544117, 2],
+    [1692193478, 7],
   ],
   steps: STEPS,
   fresh: 1,

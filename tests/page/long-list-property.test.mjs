@@ -77,6 +77,12 @@ const KEPT = [
   // it: the last row, drawn only then, measured taller than counted and
   // the end went on 67 px past the view.
   [53313373, 13],
+  // The archived tasks shown beside the open ones far down: counted short,
+  // their list lay wholly above what showed; drawn, it grew, and the view
+  // followed that growth as if the list lay above the open tasks, taking
+  // the task read out of sight.
+  [1294701275, 14],
+  [1615310710, 15],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });

@@ -278,6 +278,11 @@ class WindowedList {
     let holdHeight = endKeyOn;
     // The list lay wholly above what shows when it began to draw.
     let above = false;
+    // Laid out at another width since the last frame.
+    let resized = false;
+    // For a list above what shows: the row read in a list that scrolls with
+    // it (see readInNeighbours).
+    let below = null;
     let redraw = fresh;
     let keep = hold;
     let view = null;
@@ -296,6 +301,7 @@ class WindowedList {
         // heights are all new: none the End key may hold (a list shown
         // since holds rows new to the user).
         if (pass === 0) holdHeight = false;
+        if (pass === 0 && this.width >= 0) resized = true;
         if (this.width >= 0) {
           this.lines.forget();
           this.drift = 0;
@@ -306,8 +312,12 @@ class WindowedList {
       }
       // A list that showed the row read at the last frame is not above what
       // shows, whatever its rows laid out anew at another width say now:
-      // that row stays in place.
-      if (pass === 0 && !fresh && !hold && !read && box.bottom <= view.top + SLIVER) holdHeight = above = true;
+      // that row stays in place. At the same width, a list the user
+      // scrolled away from (a jump to the end of a list below it) is.
+      if (pass === 0 && !fresh && !hold && !(read && resized) && box.bottom <= view.top + SLIVER) {
+        holdHeight = above = true;
+        below = readInNeighbours(container);
+      }
       // What the user looks at: a drawn row in sight, else (after a jump:
       // the scroll bar, End) the line counted to be at the top of what shows.
       // A jump that ended at the scroller's end shows the list's end: the
@@ -374,8 +384,13 @@ class WindowedList {
           if (followEnd) view.scroller.scrollTop = roomOf(view.scroller);
           // No stand-in above the rows drawn (the list's first rows hold
           // the focus, say): what the list grew by moves whatever shows
-          // below it, and the view follows, in this frame.
-          else if (above && !endKeyOn && !keyScrolling()) this.scrollBy(view.scroller, grown);
+          // below it, and the view follows, in this frame, by what the row
+          // read in a list below moved: none for a list beside this one.
+          else if (above && !endKeyOn && !keyScrolling()) {
+            const moved = below?.row.isConnected ? below.row.getBoundingClientRect().top - below.top : grown;
+            if (Math.abs(moved) >= 0.5) this.scrollBy(view.scroller, moved);
+            if (below) below.top = below.row.getBoundingClientRect().top;
+          }
         } else if (view.scroller.scrollTop < before - 0.5) {
           // The list's height is what it was, but the engine cut the scroll
           // position short while the rows drawn lay shorter than counted,
@@ -816,4 +831,5 @@ export function lazyRows(items, markup, key = null, selected = null) {
 export function updateListsIn(section) {
   for (const [container, list] of lists) if (section.contains(container)) list.update();
 }
+
 
