@@ -30,6 +30,10 @@ const KEPT = [
   [11, STEPS, "plain"],
   [491956, STEPS, "plain"],
   [119531, STEPS, "plain"],
+  // End short of the end (Pendientes); a width change, then a reload with
+  // rows added below, moving the row read (Contribuyentes, Pendientes).
+  [90210, STEPS, "plain"],
+  [704764, STEPS, "plain"],
   // End, then ArrowUp, after a width change: rows measured shorter on the
   // way took the end up past where the arrow went.
   [671896169, 3],
