@@ -314,10 +314,7 @@ class WindowedList {
       // shows, whatever its rows laid out anew at another width say now:
       // that row stays in place. At the same width, a list the user
       // scrolled away from (a jump to the end of a list below it) is.
-      if (pass === 0 && !fresh && !hold && !(read && resized) && box.bottom <= view.top + SLIVER) {
-        holdHeight = above = true;
-        below = readInNeighbours(container);
-      }
+      if (pass === 0 && !fresh && !hold && !(read && resized) && box.bottom <= view.top + SLIVER) holdHeight = above = true;
       // What the user looks at: a drawn row in sight, else (after a jump:
       // the scroll bar, End) the line counted to be at the top of what shows.
       // A jump that ended at the scroller's end shows the list's end: the
@@ -353,6 +350,9 @@ class WindowedList {
       // stays there.
       if (total - this.lines.top(last) < shown + margin) last = this.lineCount;
       const target = keep && { line: this.lineOf(keep.index), top: view.top + keep.offset };
+      // Read only when the list draws: a frame that draws nothing has no
+      // growth to follow.
+      if (above && !below) below = readInNeighbours(container);
       const shift = this.draw(first, last, pinned, target);
       fresh = false;
       // Laid out in another number of columns: drawn again, around the row
@@ -831,5 +831,3 @@ export function lazyRows(items, markup, key = null, selected = null) {
 export function updateListsIn(section) {
   for (const [container, list] of lists) if (section.contains(container)) list.update();
 }
-
-
