@@ -67,10 +67,11 @@ const KEPT = {
   "Decl. informativas": [[176408858, 7]],
   "Saldos a favor de IVA, the contributors": [[899318752, 4]],
   "Saldos a favor de IVA, a contributor's periods": [[899979537, 8], [1174592490, 6]],
-  // Open (a fault not yet mended; run by name): ArrowUp → End → Space →
-  // Space, then a key, then the answer: the answer drawn after the user
-  // moved on scrolls the page (0 → 101).
-  Pendientes: [[1034768593, 8], [520001751, 6, undefined, "open"]],
+  // ArrowUp → End → Space → Space, then a key, then the answer: the last
+  // open task went to the completed ones, and the rows above it came down
+  // by its room, the gap above it included, which the test took for its
+  // height alone.
+  Pendientes: [[1034768593, 8], [520001751, 6]],
   "a client's 2,000 obligations": [[2031609779, 6]],
 };
 const BUDGET_MS = 30_000;

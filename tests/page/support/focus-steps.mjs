@@ -58,15 +58,22 @@ export function rowsOnScreenInPage([selector, name]) {
 // in its list, from its top to the next row's below it (gaps between rows
 // count): what the rows below move up by when it goes. In a grid the rows
 // after it on its line move along it, and those of the next line move up
-// by that line's room.
+// by that line's room. The last row before something else (a group's
+// label, the list's end) takes its own height and the gap above it, which
+// go with it; the gap below belongs to what follows.
 export function focusedRowInPage(name) {
   const row = document.activeElement?.closest?.(`[${name}]`);
   if (!row) return [NaN, 0];
   const edges = row.getBoundingClientRect();
+  const drawn = (element) => element.getClientRects().length > 0;
   let next = row.nextElementSibling;
-  while (next?.hasAttribute(name) && Math.abs(next.getBoundingClientRect().top - edges.top) <= 1) next = next.nextElementSibling;
-  const end = next?.hasAttribute(name) ? next.getBoundingClientRect().top : edges.bottom;
-  return [Number(row.getAttribute(name)), Math.round(end - edges.top)];
+  while (next && (!drawn(next) || (next.hasAttribute(name) && Math.abs(next.getBoundingClientRect().top - edges.top) <= 1))) next = next.nextElementSibling;
+  if (next?.hasAttribute(name)) return [Number(row.getAttribute(name)), Math.round(next.getBoundingClientRect().top - edges.top)];
+  let before = row.previousElementSibling;
+  while (before && !drawn(before)) before = before.previousElementSibling;
+  const above = before?.getBoundingClientRect().bottom;
+  const room = above !== undefined && above <= edges.top + 1 ? Math.max(edges.height, edges.bottom - above) : edges.height;
+  return [Number(row.getAttribute(name)), Math.round(room)];
 }
 
 // Whether a box that scrolls the list (the page among them) is at its end.
