@@ -42,10 +42,12 @@ const STEPS = 18;
 // the end by rows drawn shorter than counted; Home far from the top, the
 // task read before a hundred thousand pixels out of sight; a width change
 // at the end of the open tasks, laid out shorter than the scroll position,
-// which the engine cut to the new end (1102985761, 1064507644); in the
-// clients' box, the active clients' table gone wholly above what shows, its
-// first rows holding the focus, drawn taller there at a new width, which
-// pushed the inactive client read down (1064507644 again).
+// which the engine cut to the new end (1102985761, 1064507644), and End,
+// Home, Next there, where the page took the view on to the end the End key's
+// scroll found moved, which was taken for a scroll of its own (1102985761
+// again); in the clients' box, the active clients' table gone wholly above
+// what shows, its first rows holding the focus, drawn taller there at a new
+// width, which pushed the inactive client read down (1064507644 again).
 const SEEDS = seedsOfRun("long-list property (real window)", {
   kept: [
     [99, STEPS, "plain"],

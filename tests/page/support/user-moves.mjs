@@ -180,7 +180,12 @@ export function movesProbe({ rows, key, scroller }) {
         const before = own.get.call(this);
         own.set.call(this, value);
         if (this !== box()) return;
-        window.__movesWritten.by += own.get.call(this) - before;
+        const now = own.get.call(this);
+        // The view taken to the end as the End key's scroll found it moved
+        // on (rows drawn measured other than counted), before any other
+        // key: where the user's End goes, not a scroll of the page's own.
+        const toEnd = window.__movesScrolls?.lastKey === "End" && this.scrollHeight - this.clientHeight - now <= 1;
+        if (!toEnd) window.__movesWritten.by += now - before;
         window.__movesWritten.count += 1;
       },
     });
@@ -192,7 +197,7 @@ export function movesProbe({ rows, key, scroller }) {
   // are read after the list's own keys had their say: a key they took
   // scrolls nothing of the engine's.
   if (!window.__movesScrolls) {
-    const seen = (window.__movesScrolls = { sequence: 0, lastEnd: 0, keyAt: null, endRoom: null, endMoved: false });
+    const seen = (window.__movesScrolls = { sequence: 0, lastEnd: 0, keyAt: null, endRoom: null, endMoved: false, lastKey: null });
     const downward = { ArrowDown: 1, PageDown: 1, End: 1, ArrowUp: -1, PageUp: -1, Home: -1 };
     const roomNow = () => box().scrollHeight - box().clientHeight;
     addEventListener(
@@ -206,6 +211,7 @@ export function movesProbe({ rows, key, scroller }) {
     addEventListener("keydown", (event) => {
       const way = event.key === " " ? (event.shiftKey ? -1 : 1) : downward[event.key];
       if (!way || event.defaultPrevented) return;
+      seen.lastKey = event.shiftKey ? null : event.key;
       // The end the End key's scroll goes to: where it was as the key went down.
       if (event.key === "End" && !event.shiftKey) {
         seen.endRoom = roomNow();
@@ -239,10 +245,12 @@ export function movesProbe({ rows, key, scroller }) {
     wheels() {
       return window.__movesWheels.count;
     },
-    // How far the page's own code has scrolled the box since last asked.
+    // How far the page's own code has scrolled the box since last asked;
+    // a key pressed before that leads the view nowhere after it.
     written() {
       const by = window.__movesWritten.by;
       window.__movesWritten.by = 0;
+      window.__movesScrolls.lastKey = null;
       return by;
     },
     // Whether the lists drew what shows: no stand-in of rows not drawn lies
