@@ -35,7 +35,9 @@ const KEPT = [
   [90210, STEPS, "plain"],
   [704764, STEPS, "plain"],
   // End, then ArrowUp, after a width change: rows measured shorter on the
-  // way took the end up past where the arrow went.
+  // way took the end up past where the arrow went. Later, under load, the
+  // same where those rows were the first of the inactive clients, drawn
+  // from their first line with no stand-in above them to take it up.
   [671896169, 3],
   [1087850288, 7],
   // A width change across the breakpoint where the open and archived tasks

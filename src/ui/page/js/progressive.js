@@ -174,6 +174,11 @@ class WindowedList {
     // before them took up of heights counted wrong. None once the list's
     // first line is drawn.
     this.drift = 0;
+    // How much taller than counted the stand-in after the drawn lines is:
+    // what the lines drawn from the list's first one measured other than
+    // counted while the End key's scroll went on, with keys after it. None
+    // once the list's last line is drawn.
+    this.tailDrift = 0;
     // Stand-ins by place: before the first group, between the two, after the
     // last. A row kept in the document is never moved (a move takes the
     // focus away): only stand-ins and new rows go in around it.
@@ -305,6 +310,7 @@ class WindowedList {
         if (this.width >= 0) {
           this.lines.forget();
           this.drift = 0;
+          this.tailDrift = 0;
           keep ??= this.reading;
         }
         this.width = box.width;
@@ -391,6 +397,10 @@ class WindowedList {
             if (Math.abs(moved) >= 0.5) this.scrollBy(view.scroller, moved);
             if (below) below.top = below.row.getBoundingClientRect().top;
           }
+          // Keys went on from the End key on its way (End, then Up): they go
+          // from the end it goes to, which stays where it was; what the
+          // lines measured goes below them, until the last is drawn.
+          else if (endKeyOn) this.takeUpBelow(grown);
         } else if (view.scroller.scrollTop < before - 0.5) {
           // The list's height is what it was, but the engine cut the scroll
           // position short while the rows drawn lay shorter than counted,
@@ -475,6 +485,18 @@ class WindowedList {
     return true;
   }
 
+  // Moves the end of the list down by `shift` (up when negative) by growing
+  // the stand-in after the drawn lines; answers whether it could.
+  takeUpBelow(shift) {
+    const tail = this.spacers.tail;
+    if (!tail?.isConnected) return false;
+    const height = heightOf(tail);
+    if (height - shift < 0) return false;
+    setHeight(tail, height - shift);
+    this.tailDrift -= shift;
+    return true;
+  }
+
   // Whether the drawn lines hold lines `top` to `bottom` (offsets in the
   // list) and the focused line with its neighbours.
   covers(top, bottom, pinned) {
@@ -548,7 +570,7 @@ class WindowedList {
       this.spacers[place] = spacer;
       sightings.observe(spacer);
     }
-    const drift = place === "lead" ? this.drift : 0;
+    const drift = place === "lead" ? this.drift : place === "tail" ? this.tailDrift : 0;
     setHeight(spacer, Math.max(0, this.lines.top(toLine) - this.lines.top(fromLine) + drift));
     return spacer;
   }
@@ -644,6 +666,7 @@ class WindowedList {
       this.columns = columns;
       this.lines = new LinePositions(this.lineCount, this.lines.estimate);
       this.drift = 0;
+      this.tailDrift = 0;
       this.groups = [];
       return NaN;
     }
@@ -665,7 +688,8 @@ class WindowedList {
         moved += change;
       }
     });
-    if (tail) setHeight(tail, Math.max(0, this.lines.total() - this.lines.top(groups.at(-1)[1])));
+    if (tail) setHeight(tail, Math.max(0, this.lines.total() - this.lines.top(groups.at(-1)[1]) + this.tailDrift));
+    else this.tailDrift = 0;
     // Where the row kept lies now, read rather than summed from the
     // stand-ins' changes: a list grown shorter than the scroll position
     // makes the engine cut that position to the new end, which moves the
