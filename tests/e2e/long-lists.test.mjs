@@ -36,16 +36,26 @@ after(async () => {
 
 // Opens a view and waits for at least `count` rows of `rows`. A large
 // office's list may take its command's whole time limit on a busy machine;
-// the view is entered again (which loads again) while none came.
+// the view is entered again (which loads again) while none came. What the
+// view showed last goes into the failure, so that a failure says why.
 async function enterView(session, view, rows, count) {
   const deadline = Date.now() + 90_000;
+  let shown = null;
+  const probe = async () => {
+    shown = await session.execute(
+      `const view = document.getElementById("view-" + arguments[0]);
+       return { rows: document.querySelectorAll(arguments[1]).length, visible: Boolean(view?.classList.contains("is-visible")),
+                lines: [...(view?.querySelectorAll(".count-chip, [role=status], [role=alert]") ?? [])].map((l) => l.textContent.trim()).filter(Boolean) };`,
+      view, rows);
+    return shown.rows >= count;
+  };
   for (;;) {
     await session.click(`[data-dashboard-view="${view}"]`);
     try {
-      await waitFor(`rows of ${view}`, () => session.execute("return document.querySelectorAll(arguments[0]).length >= arguments[1]", rows, count), { timeout: 60_000 });
+      await waitFor(`rows of ${view}`, probe, { timeout: 60_000 });
       return;
     } catch (err) {
-      if (Date.now() > deadline) throw err;
+      if (Date.now() > deadline) throw new Error(`${err.message}; the view showed ${JSON.stringify(shown)}`);
     }
   }
 }
@@ -71,21 +81,27 @@ describe("long lists by keyboard and wheel in the real window", () => {
     it(`${size.width}×${size.height}: after a client row was clicked and the table wheeled far away, the arrows go to its neighbours, Shift+Tab goes on to the filters above the table and Tab comes back to the row`, async () => {
       const session = await openOffice(driver, size);
       try {
-        await enterView(session, "contribuyentes", "#active-clients-body tr[data-client-id]", 14);
-        const ids = await session.execute("return [...document.querySelectorAll('#active-clients-body tr[data-client-id]')].slice(0, 14).map((r) => r.dataset.clientId)");
-        await xClick(session, `#active-clients-body tr[data-client-id="${ids[12]}"]`);
-        assert.equal(await focused(session), ids[12]);
+        const clientRows = "#active-clients-body tr[data-client-id]";
+        await enterView(session, "contribuyentes", clientRows, 1);
+        // Only the rows near what shows are drawn, and how many depends on
+        // what lies above the table (at 800×600 it begins at the window's
+        // foot): the table brought to the top draws a screen of them.
+        await session.execute("document.querySelector('#active-clients-body').closest('table').scrollIntoView({ block: 'start' }); return null");
+        await waitFor("a screen of client rows", () => session.execute("return document.querySelectorAll(arguments[0]).length >= 6", clientRows));
+        const ids = await session.execute("return [...document.querySelectorAll(arguments[0])].slice(0, 6).map((r) => r.dataset.clientId)", clientRows);
+        await xClick(session, `#active-clients-body tr[data-client-id="${ids[4]}"]`);
+        assert.equal(await focused(session), ids[4]);
         await xWheel(session, 150);
-        assert.equal(await session.execute(`return document.querySelector('#active-clients-body tr[data-client-id="${ids[5]}"]') === null`), true, "the rows near the one clicked were set aside");
+        assert.equal(await session.execute(`return document.querySelector('#active-clients-body tr[data-client-id="${ids[1]}"]') === null`), true, "the rows near the one clicked were set aside");
 
         const seen = [];
         for (const name of ["Down", "Up", "Up", "shift+Tab", "Tab"]) {
           await xKey(session, name);
           seen.push(await focused(session));
         }
-        assert.deepEqual(seen, [ids[13], ids[12], ids[11], "hide-presented-clients", ids[11]]);
+        assert.deepEqual(seen, [ids[5], ids[4], ids[3], "hide-presented-clients", ids[3]]);
         await scrollSettled(session);
-        assert.equal(await onScreen(session, `#active-clients-body tr[data-client-id="${ids[11]}"]`), true, "the row come back to shows");
+        assert.equal(await onScreen(session, `#active-clients-body tr[data-client-id="${ids[3]}"]`), true, "the row come back to shows");
       } finally {
         await closeOffice(session);
       }
