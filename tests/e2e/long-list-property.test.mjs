@@ -56,10 +56,11 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     [1095913751, 12],
     [22826162, 4],
     [169529091, 5],
-    // Open (a fault not yet traced; run by name): after Up and Home in the
-    // list from far down, End at times stops short of the end (by 3 px) or
-    // loses the row read.
-    [109471244, 17, undefined, "open"],
+    // End with the archived tasks shown below the open ones: their rows,
+    // drawn from their first line, measured other than counted, and the
+    // page took the view on to the end so moved; the engine's End scroll
+    // went on to the end it set out for, 3 px short of it.
+    [109471244, 17],
     [628638332, 13],
     [1102985761, 11],
     [1064507644, 13],

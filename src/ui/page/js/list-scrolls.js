@@ -3,6 +3,7 @@
 // a view at rest stays where the user left it.
 // Scrolls the engine makes by key (an animation) are told apart: nothing may
 // stop them.
+import { roomOf } from "./list-geometry.js";
 import { takenByList } from "./list-keys.js";
 
 // A scroll by key has ended when no scroll came for this long (ms) and for
@@ -78,9 +79,31 @@ export function endKeyLeads(atEnd) {
   return !keysAfterEnd && endKeyHolds(atEnd);
 }
 
+// The scroller the page took on to its end, moved while the End key's
+// scroll went on. That scroll goes on to the end it set out for: some
+// engines keep on to it after the page's own scroll, and would stop short
+// of the true end.
+let endFollowed = null;
+
 function forgetEndKey() {
   endKey = false;
   keysAfterEnd = false;
+  endFollowed = null;
+}
+
+// The page took `scroller` on to its end, moved while the End key leads.
+export function followedEnd(scroller) {
+  if (endKey && !keysAfterEnd) endFollowed = scroller;
+}
+
+// A scroll of the End key's own, on its way to an end since moved: the view
+// goes on to the end, as the End key asked.
+function keepAtEnd(event) {
+  const scroller = endFollowed;
+  if (!scroller || !keyScroll || !endKey || keysAfterEnd) return;
+  if (event.target !== scroller && !(event.target === document && scroller === document.scrollingElement)) return;
+  const room = roomOf(scroller);
+  if (scroller.scrollTop < room - 0.5) scroller.scrollTop = room;
 }
 
 // Space on a button presses it (a status toggle, say, whose answer redraws
@@ -98,13 +121,14 @@ function typesText(target) {
 // box, a new window size, a change of width, a stand-in coming into sight
 // (the list moved within the page); and a row taking the focus, whose
 // neighbours then come into the document.
-function scrolled() {
+function scrolled(event) {
   updateSoon();
   // A scroll still going on: not ended yet.
   if (keyScroll) {
     keyScroll.until = Math.max(keyScroll.until, performance.now() + SCROLL_ENDED);
     keyScroll.quiet = 0;
   }
+  keepAtEnd(event);
 }
 
 addEventListener("scroll", scrolled, { capture: true, passive: true });
@@ -129,6 +153,7 @@ addEventListener(
     if (event.key === "End" && !event.shiftKey) {
       endKey = true;
       keysAfterEnd = false;
+      endFollowed = null;
     }
   },
   true,

@@ -37,7 +37,7 @@
 import { atEnd, roomOf, viewOf } from "./list-geometry.js";
 import { focusWithin, keepPlace, readingOf, rowHolding, rowKeys, rowToKeep } from "./list-reading.js";
 import { rovingRows } from "./list-keys.js";
-import { driveLists, endKeyHolds, endKeyLeads, keyScrolling, updateSoon } from "./list-scrolls.js";
+import { driveLists, endKeyHolds, endKeyLeads, followedEnd, keyScrolling, updateSoon } from "./list-scrolls.js";
 import { LinePositions } from "./row-window.js";
 
 // Lists of up to this many rows are drawn whole.
@@ -387,7 +387,10 @@ class WindowedList {
         const grown = container.getBoundingClientRect().height - box.height;
         const followEnd = endKeyOn ? endKeyLeads(this.endBefore ?? false) : this.endBefore && !keyScrolling();
         if (Math.abs(grown) >= 0.5 && !this.takeUp(grown)) {
-          if (followEnd) view.scroller.scrollTop = roomOf(view.scroller);
+          if (followEnd) {
+            view.scroller.scrollTop = roomOf(view.scroller);
+            followedEnd(view.scroller);
+          }
           // No stand-in above the rows drawn (the list's first rows hold
           // the focus, say): what the list grew by moves whatever shows
           // below it, and the view follows, in this frame, by what the row
