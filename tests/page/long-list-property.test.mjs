@@ -89,6 +89,11 @@ const KEPT = [
   // the task read out of sight.
   [1294701275, 14],
   [1615310710, 15],
+  // The scroll bar dragged to the bottom with the focus on an inactive
+  // client near the end, its rows kept drawn: the jump came to them, they were
+  // kept in place as rows read, and the rows drawn about them pushed the
+  // end 56 px past the view.
+  [1896443760, 16],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });

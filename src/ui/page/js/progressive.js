@@ -328,6 +328,11 @@ class WindowedList {
       let jumpedToEnd = false;
       if (!keep && !fresh) {
         keep = this.anchor(view);
+        // A jump that comes only to rows drawn for the focus (the list
+        // showed nothing at the last frame, and the lines drawn about what
+        // showed then lie elsewhere): those rows lie where counted, as a
+        // stand-in would, and are new to the user as much as any.
+        if (keep && !read && !this.drawnAround(keep.index)) keep = null;
         if (!keep) {
           // Nothing drawn shows, near the list's top: there the stand-in
           // cannot take up rows lying higher than counted, and the jump
@@ -498,6 +503,13 @@ class WindowedList {
     setHeight(tail, height - shift);
     this.tailDrift -= shift;
     return true;
+  }
+
+  // Whether the row of this index lies among the lines drawn about what
+  // showed, not only beside the focused one.
+  drawnAround(index) {
+    const line = this.lineOf(index);
+    return line >= this.first && line < this.last;
   }
 
   // Whether the drawn lines hold lines `top` to `bottom` (offsets in the
