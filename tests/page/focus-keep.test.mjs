@@ -304,15 +304,22 @@ test("Pendientes: a task marked at the top of what shows, then ArrowDown before 
     const row = (id) => `#pending-active-list [data-pending-task-row="${id}"]`;
     await page.locator(row(1)).waitFor();
     // Task 20 first in sight, a few pixels below the window's top (a long
-    // list draws it once the page comes near it).
-    await page.evaluate(async (selector) => {
-      while (!document.querySelector(selector)) {
-        scrollBy(0, 300);
-        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-      }
-      scrollBy(0, document.querySelector(selector).getBoundingClientRect().top - 4);
-    }, row(20));
+    // list draws it once the page comes near it). The page may not reach
+    // that far yet: the rows below it may still be on their way, and the
+    // scroll then stops at the page's end; it goes on until the task is there.
+    const toTask = () =>
+      page.evaluate(async (selector) => {
+        for (let tries = 0; tries < 200; tries++) {
+          const task = document.querySelector(selector);
+          const off = task ? task.getBoundingClientRect().top - 4 : 300;
+          if (Math.abs(off) < 1) return;
+          scrollBy(0, off);
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        }
+      }, row(20));
+    await toTask();
     await scrollsEnded(page);
+    await toTask();
     const tops = () => page.evaluate((ids) => ids.map((id) => document.querySelector(`#pending-active-list [data-pending-task-row="${id}"]`)?.getBoundingClientRect().top ?? null), [21, 22, 23]);
     const before = await tops();
     await page.locator(`${row(20)} .pending-task-toggle`).focus({ preventScroll: true });
