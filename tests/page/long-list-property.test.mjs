@@ -260,7 +260,13 @@ async function step(page, name, data, rng, more, log) {
     await probe(page, "written");
     const from = (await probe(page, "state")).scrollTop;
     await probe(page, "keysBegin");
-    for (const one of keys) await page.keyboard.press(one);
+    // A frame or two between keys, as between a person's: the engine drops
+    // a key that scrolls nowhere from where the view still is (Home at the
+    // top) when it comes before the scroll of the key before it began.
+    for (const [i, one] of keys.entries()) {
+      if (i > 0) await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      await page.keyboard.press(one);
+    }
     // The engine's scroll for the keys over, as it tells it: on a busy
     // machine it may begin or pause for more frames than a wait for
     // scrolls to stop counts, and what it scrolled then would count as
