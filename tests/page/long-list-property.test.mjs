@@ -37,7 +37,9 @@ const KEPT = [
   // End, then ArrowUp, after a width change: rows measured shorter on the
   // way took the end up past where the arrow went. Later, under load, the
   // same where those rows were the first of the inactive clients, drawn
-  // from their first line with no stand-in above them to take it up.
+  // from their first line with no stand-in above them to take it up; and
+  // with the keys a frame apart, the same where the page had taken the view
+  // on to the end so moved before ArrowUp came.
   [671896169, 3],
   [1087850288, 7],
   // A width change across the breakpoint where the open and archived tasks

@@ -176,8 +176,8 @@ class WindowedList {
     this.drift = 0;
     // How much taller than counted the stand-in after the drawn lines is:
     // what the lines drawn from the list's first one measured other than
-    // counted while the End key's scroll went on, with keys after it. None
-    // once the list's last line is drawn.
+    // counted while the End key held the lists' heights. None once the
+    // list's last line is drawn.
     this.tailDrift = 0;
     // Stand-ins by place: before the first group, between the two, after the
     // last. A row kept in the document is never moved (a move takes the
@@ -385,14 +385,19 @@ class WindowedList {
       } else if (holdHeight) {
         // What the rows drawn measure other than counted goes above them:
         // the end the scroll goes to stays the list's end. Where nothing
-        // above them can take it up (the list drawn from its first line, the
-        // End key's scroll just begun), the end moved: the view goes to it
-        // now rather than stop where the end was, or stays at it; not when
-        // keys went on from the End key, nor into a scroll by key.
+        // above them can take it up (the list drawn from its first line),
+        // the stand-in after them does while the End key holds: keys after
+        // it (End, then Up) go from the end its scroll is bound for. Where
+        // neither can, the end moved: the view goes to it now rather than
+        // stop where the end was, or stays at it; not when keys went on
+        // from the End key, nor into a scroll by key.
         const grown = container.getBoundingClientRect().height - box.height;
         const followEnd = endKeyOn ? endKeyLeads(this.endBefore ?? false) : this.endBefore && !keyScrolling();
         if (Math.abs(grown) >= 0.5 && !this.takeUp(grown)) {
-          if (followEnd) {
+          if (endKeyOn && this.takeUpBelow(grown)) {
+            // The engine may have cut the scroll position short meanwhile.
+            if (view.scroller.scrollTop < before - 0.5) view.scroller.scrollTop = Math.min(before, roomOf(view.scroller));
+          } else if (followEnd) {
             view.scroller.scrollTop = roomOf(view.scroller);
             followedEnd(view.scroller);
           }
@@ -405,10 +410,6 @@ class WindowedList {
             if (Math.abs(moved) >= 0.5) this.scrollBy(view.scroller, moved);
             if (below) below.top = below.row.getBoundingClientRect().top;
           }
-          // Keys went on from the End key on its way (End, then Up): they go
-          // from the end it goes to, which stays where it was; what the
-          // lines measured goes below them, until the last is drawn.
-          else if (endKeyOn) this.takeUpBelow(grown);
         } else if (view.scroller.scrollTop < before - 0.5) {
           // The list's height is what it was, but the engine cut the scroll
           // position short while the rows drawn lay shorter than counted,
