@@ -73,6 +73,11 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     // down past the view.
     [282544117, 2],
     [1692193478, 7],
+    // Home, End, Up from the end: the open tasks' first rows, drawn on the
+    // way, measured taller than counted; the task read at the end lay
+    // where it ended, and Up moved it by what Up scrolled, which the test
+    // took for a move of the page's own.
+    [1292769642, 13],
   ],
   steps: STEPS,
   fresh: 1,
@@ -288,7 +293,11 @@ async function step(session, name, rng, more, log, seed) {
       // above them came to measure while they were out of sight (its first
       // rows drawn on the way, say, which it counted shorter).
       const backAtEnd = Math.abs(wanted) > before.height && before.room - before.scrollTop <= 1 && after.room - after.scrollTop <= 1 && Math.abs(moved) < 1;
-      assert.ok(pinned || backAtEnd || Math.abs(moved - wanted) < 1, `${where}: row ${read.key} moved up ${moved}, the user's own scroll ${wanted}`);
+      // So with keys after End that scroll on from that end (Home, End,
+      // Up): the rows there move by what those keys scrolled from the end.
+      const keysFromEnd = kind === "keys" && !focused && what.split(", ").includes("End") && before.room - before.scrollTop <= 1;
+      const fromEnd = keysFromEnd && Math.abs(moved + (after.room - after.scrollTop)) < 1;
+      assert.ok(pinned || backAtEnd || fromEnd || Math.abs(moved - wanted) < 1, `${where}: row ${read.key} moved up ${moved}, the user's own scroll ${wanted}`);
     } else if (now === null && !removed.has(read.key) && !focused) {
       // Out of the document only by a scroll of the user's own further
       // than a screen: the page's own moves keep it in place.
