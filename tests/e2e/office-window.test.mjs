@@ -395,11 +395,12 @@ describe("a large office in the program's window", () => {
     try {
       for (const palette of ["cafe", "verde", "rojo"]) {
         await session.execute("document.documentElement.dataset.theme = arguments[0]; document.getElementById('client-fiel-date').scrollIntoView({ block: 'center' }); return null;", palette);
-        // A busy machine's compositor can hand out a frame from before the
-        // form was filled and scrolled: the field is read again from fresh
-        // frames for a while, and only ink that stays is a fault.
+        // The window's snapshot can be a frame from before the form was
+        // filled and scrolled: for over 5 s after the form opened, seen on a
+        // quiet machine. The field is read again from fresh frames for a
+        // while, and only ink that stays is a fault.
         let ink = 0;
-        for (const deadline = Date.now() + 3000; ; ) {
+        for (const deadline = Date.now() + 20_000; ; ) {
           await new Promise((resolve) => setTimeout(resolve, 300));
           ink = await inkInside("client-fiel-date");
           if (ink === 0 || Date.now() > deadline) break;
