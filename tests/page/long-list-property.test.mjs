@@ -12,6 +12,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, clientRow, clientsReply, detailReply, identity, openClients, task } from "./support/clients-fixture.mjs";
+import { frames } from "./support/long-list.mjs";
 import { keysEnded, movesProbe, NO_ANCHORING, random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
 
 const STEPS = 16;
@@ -266,7 +267,7 @@ async function step(page, name, data, rng, more, log) {
     // a key that scrolls nowhere from where the view still is (Home at the
     // top) when it comes before the scroll of the key before it began.
     for (const [i, one] of keys.entries()) {
-      if (i > 0) await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      if (i > 0) await frames(page);
       await page.keyboard.press(one);
     }
     // The engine's scroll for the keys over, as it tells it: on a busy

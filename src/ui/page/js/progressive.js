@@ -393,11 +393,9 @@ class WindowedList {
         // from the End key, nor into a scroll by key.
         const grown = container.getBoundingClientRect().height - box.height;
         const followEnd = endKeyOn ? endKeyLeads(this.endBefore ?? false) : this.endBefore && !keyScrolling();
-        if (Math.abs(grown) >= 0.5 && !this.takeUp(grown)) {
-          if (endKeyOn && this.takeUpBelow(grown)) {
-            // The engine may have cut the scroll position short meanwhile.
-            if (view.scroller.scrollTop < before - 0.5) view.scroller.scrollTop = Math.min(before, roomOf(view.scroller));
-          } else if (followEnd) {
+        const taken = Math.abs(grown) < 0.5 || this.takeUp(grown) || (endKeyOn && this.takeUp(grown, "tail"));
+        if (!taken) {
+          if (followEnd) {
             view.scroller.scrollTop = roomOf(view.scroller);
             followedEnd(view.scroller);
           }
@@ -482,27 +480,17 @@ class WindowedList {
     if (Math.abs(short) >= 0.01 && Math.abs(short) < 1) this.takeUp(short);
   }
 
-  // Moves the drawn lines up by `shift` (down when negative) by shrinking
-  // the stand-in before them; answers whether it could.
-  takeUp(shift) {
-    const lead = this.spacers.lead;
-    if (!lead?.isConnected || this.groups[0]?.[0] === 0) return false;
-    const height = heightOf(lead);
+  // Shrinks a stand-in by `shift` (grows it when negative); answers whether
+  // it could. The one before the drawn lines ("lead") moves them up; the
+  // one after them ("tail") moves the list's end up.
+  takeUp(shift, place = "lead") {
+    const spacer = this.spacers[place];
+    if (!spacer?.isConnected || (place === "lead" && this.groups[0]?.[0] === 0)) return false;
+    const height = heightOf(spacer);
     if (height - shift < 0) return false;
-    setHeight(lead, height - shift);
-    this.drift -= shift;
-    return true;
-  }
-
-  // Moves the end of the list down by `shift` (up when negative) by growing
-  // the stand-in after the drawn lines; answers whether it could.
-  takeUpBelow(shift) {
-    const tail = this.spacers.tail;
-    if (!tail?.isConnected) return false;
-    const height = heightOf(tail);
-    if (height - shift < 0) return false;
-    setHeight(tail, height - shift);
-    this.tailDrift -= shift;
+    setHeight(spacer, height - shift);
+    if (place === "lead") this.drift -= shift;
+    else this.tailDrift -= shift;
     return true;
   }
 
