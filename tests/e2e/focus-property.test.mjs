@@ -65,7 +65,12 @@ const STEPS = 6;
 const KEPT = {
   "the client list": [[2137129624, 9, "plain"]],
   "Decl. informativas": [[176408858, 7]],
-  "Saldos a favor de IVA, the contributors": [[899318752, 4]],
+  // PageDown → Space → Enter → a reload without the focused row: the pick
+  // took the page down to the detail, the list (a box that scrolls by
+  // itself) wholly above the window, and the rows past its own edges, which
+  // no one sees, closed up in two columns of unlike heights; the test took
+  // them for rows in sight.
+  "Saldos a favor de IVA, the contributors": [[899318752, 4], [73393917, 6]],
   "Saldos a favor de IVA, a contributor's periods": [[899979537, 8], [1174592490, 6]],
   // ArrowUp → End → Space → Space, then a key, then the answer: the last
   // open task went to the completed ones, and the rows above it came down

@@ -44,12 +44,26 @@ export function focusPlaceInPage(selector) {
 }
 
 // The screen top of each row in sight, by its key: a row that stays in the
-// list and in sight keeps its place unless the user moved.
+// list and in sight keeps its place unless the user moved. In sight: inside
+// the window and every box that scrolls the row; a list that scrolls by
+// itself hides the rows past its own edges, wherever the window is.
 export function rowsOnScreenInPage([selector, name]) {
   const tops = {};
+  const sights = new Map();
+  const sightOf = (parent) => {
+    let [top, bottom] = [0, innerHeight];
+    for (let box = parent; box && box !== document.body; box = box.parentElement) {
+      if (getComputedStyle(box).overflowY === "visible" || box.scrollHeight <= box.clientHeight + 1) continue;
+      const b = box.getBoundingClientRect();
+      [top, bottom] = [Math.max(top, b.top + box.clientTop), Math.min(bottom, b.top + box.clientTop + box.clientHeight)];
+    }
+    return [top, bottom];
+  };
   for (const row of document.querySelectorAll(selector)) {
+    if (!sights.has(row.parentElement)) sights.set(row.parentElement, sightOf(row.parentElement));
+    const [top, bottom] = sights.get(row.parentElement);
     const edges = row.getBoundingClientRect();
-    if (edges.height > 0 && edges.bottom > 0 && edges.top < innerHeight) tops[row.getAttribute(name)] = Math.round(edges.top);
+    if (edges.height > 0 && edges.bottom > top && edges.top < bottom) tops[row.getAttribute(name)] = Math.round(edges.top);
   }
   return tops;
 }
