@@ -80,6 +80,12 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     // yet traced: once, under load, the same last step ended with the task
     // read gone from the document after a scroll of 536 px.
     [1292769642, 13, undefined, "open"],
+    // Home in the list from a row near the end, then the archived tasks
+    // hidden and a jump to the end: the rows drawn for the focus there
+    // stayed drawn after it left for the first row, the jump came only to
+    // them, and the page kept them in place as rows read while the rows
+    // drawn about them pushed the end 22 px past the view.
+    [1013235192, 18],
   ],
   steps: STEPS,
   fresh: 1,

@@ -328,11 +328,12 @@ class WindowedList {
       let jumpedToEnd = false;
       if (!keep && !fresh) {
         keep = this.anchor(view);
-        // A jump that comes only to rows drawn for the focus (the list
-        // showed nothing at the last frame, and the lines drawn about what
-        // showed then lie elsewhere): those rows lie where counted, as a
-        // stand-in would, and are new to the user as much as any.
-        if (keep && !read && !this.drawnAround(keep.index)) keep = null;
+        // A jump that comes only to rows drawn for the focus (the lines
+        // drawn about what showed at the last frame lie elsewhere), or left
+        // drawn for a focus since gone from the list: those rows lie where
+        // counted, as a stand-in would, and are new to the user as much as
+        // any.
+        if (keep && !this.drawnAround(keep.index)) keep = null;
         if (!keep) {
           // Nothing drawn shows, near the list's top: there the stand-in
           // cannot take up rows lying higher than counted, and the jump
