@@ -711,6 +711,27 @@ test("with the client form open, the keyboard stays out of the side bar and the 
   assertClean();
 });
 
+test("opened while its view is still coming in, the form sits in the window's middle and its backdrop covers the whole window", async (t) => {
+  const { page, assertClean } = await openClients(t, { view: "informativas", setup: answerCatalogs });
+  // Both clicks in one task: the view's entrance is surely running when
+  // the form is measured.
+  const boxes = await page.evaluate(() => {
+    document.querySelector('[data-dashboard-view="contribuyentes"]').click();
+    document.getElementById("new-client-button").click();
+    const box = (selector) => {
+      const { left, top, right, bottom } = document.querySelector(selector).getBoundingClientRect();
+      return { left, top, right, bottom };
+    };
+    return { window: { right: innerWidth, bottom: innerHeight }, panel: box("#new-client-panel"), backdrop: box(".client-form-backdrop") };
+  });
+  assert.deepEqual(boxes.backdrop, { left: 0, top: 0, right: boxes.window.right, bottom: boxes.window.bottom });
+  const { panel } = boxes;
+  assert.ok(Math.abs((panel.left + panel.right) / 2 - boxes.window.right / 2) <= 1, `the form's middle: ${JSON.stringify(boxes)}`);
+  assert.ok(Math.abs((panel.top + panel.bottom) / 2 - boxes.window.bottom / 2) <= 1, `the form's middle: ${JSON.stringify(boxes)}`);
+  await waitForMessage(page, "Los catálogos son de solo consulta");
+  assertClean();
+});
+
 test("the form takes the focus to its first field on opening and gives it back to what opened it on closing", async (t) => {
   const { page, assertClean } = await openClients(t, {
     list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
