@@ -50,12 +50,20 @@ describe("web view language", () => {
       await waitFor("the client form", () => session.visible("new-client-panel"));
       // The notice the check shows is that of the field it sends the focus to.
       const shown = () => session.execute("return [document.activeElement.id, document.activeElement.validationMessage]");
-      await session.click("#save-client-button");
+      // Enter on the save button, as from the keyboard: a click aimed at it
+      // may land beside it while the form still grows with its catalogs'
+      // answers (here a failure told above the button), which is not what
+      // this test is about.
+      const save = async () => {
+        await session.execute("document.getElementById('save-client-button').focus(); return null;");
+        await session.pressKeys("\uE007");
+      };
+      await save();
       assert.deepEqual(await shown(), ["client-name", "Completa este campo."]);
       await session.type("#client-name", "Comercial Norte");
       await session.type("#client-rfc", "CNOA010101AB1");
       await session.type("#client-email", "norte");
-      await session.click("#save-client-button");
+      await save();
       assert.deepEqual(await shown(), ["client-email", "Captura un correo electrónico válido, por ejemplo nombre@dominio.com."]);
     } finally {
       await session.execute("localStorage.clear(); return null;").catch(() => {});
