@@ -113,13 +113,27 @@ if [ "${QUELVAR_E2E_OWN_MOUNTS:-0}" = 1 ]; then
   [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2>/dev/null || true
 fi
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "e2e: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+# Several sandboxes starting at once: an Xvfb now and then fails to compile
+# its keymap and exits; another try starts it.
+for try in 1 2 3; do
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; } && break
+    sleep 0.1
+  done
+  exec 3>&-
+  if [ -s "$work/display" ]; then
+    pids+=("$xvfb")
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  echo "e2e: Xvfb did not start (try $try)" >&2
+  cat "$work/xvfb.log" >&2
+done
+[ -s "$work/display" ] || exit 1
 export DISPLAY=":$(head -n1 "$work/display")"
-exec 3>&-
 
 if command -v dbus-daemon >/dev/null; then
   dbus-daemon --session --fork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" --print-pid=4 4>"$work/dbus.pid"
