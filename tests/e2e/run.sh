@@ -113,11 +113,17 @@ if [ "${QUELVAR_E2E_OWN_MOUNTS:-0}" = 1 ]; then
   [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2>/dev/null || true
 fi
-# Several sandboxes starting at once: an Xvfb now and then fails to compile
-# its keymap and exits; another try starts it.
+# Every sandbox has sockets of its own, so each would take display 0; but the
+# servers compile their keymaps into files named by the display number in a
+# folder all of them share, and one reading another's half-written file
+# exits. So each takes a number of its own, from this shell's process id;
+# and none resets (which compiles the keymap again) when its last client
+# leaves. A number another sandbox holds makes the server exit: the next
+# try takes the next number.
+display=$(( 100 + $$ % 30000 ))
 for try in 1 2 3; do
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb ":$(( display + try - 1 ))" -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do
     { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; } && break
