@@ -14,7 +14,14 @@ describe("program window", () => {
     const first = startProgram();
     const second = startProgram();
     try {
-      const [a, b] = await Promise.all([waitForWindow(first.child.pid), waitForWindow(second.child.pid)]);
+      // A window that never comes says what became of its process.
+      const shown = (program) =>
+        waitForWindow(program.child.pid).catch((error) => {
+          const { exitCode, signalCode } = program.child;
+          error.message += `; the process: ${exitCode === null && signalCode === null ? "still running" : `ended (${exitCode ?? signalCode})`}; its errors: ${program.stderr().slice(-2000) || "none"}`;
+          throw error;
+        });
+      const [a, b] = await Promise.all([shown(first), shown(second)]);
       assert.notEqual(a, b);
       const geometry = await windowGeometry(a);
       assert.equal(geometry.WIDTH, 800);
