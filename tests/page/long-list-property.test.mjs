@@ -97,6 +97,10 @@ const KEPT = [
   // kept in place as rows read, and the rows drawn about them pushed the
   // end 56 px past the view.
   [1896443760, 16],
+  // Open (run by name) for a fault not yet traced: after a reload with a
+  // row fewer above the row read, the scroll bar to the top and twice to
+  // the bottom, the view stops 8 px short of the end.
+  [618958645, 16, undefined, "open"],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });
