@@ -224,6 +224,8 @@ async function step(session, name, rng, more, log, seed) {
   if (TRACE) await session.execute("window.__dbg && (window.__dbg.length = 0); return null;");
   const kind = rng.pick(more && view.listKeys ? [...view.kinds, "keys"] : view.kinds);
   let what = kind;
+  // A jump to the bottom: the view must then show the end.
+  let toEnd = false;
   let focused = null;
   // "user": the row moves by what the engine scrolled for the user; "kept":
   // it stays; null: anywhere (a jump).
@@ -255,7 +257,10 @@ async function step(session, name, rng, more, log, seed) {
   } else if (kind === "jump") {
     // The top, the end, the inactive clients or the archived tasks, anywhere.
     const fraction = rng.pick([0, 1, 0.9, rng.next(), rng.next()]);
-    what = `jump to ${fraction.toFixed(3)}`;
+    // Only the bottom itself is the end: a fraction that rounds to 1.000
+    // leaves a few pixels of a list half a million high below.
+    toEnd = fraction === 1;
+    what = toEnd ? "jump to the end" : `jump to ${fraction.toFixed(3)}`;
     await probe(session, "drag", fraction);
     expected = null;
   } else if (kind === "reload") {
@@ -323,7 +328,7 @@ async function step(session, name, rng, more, log, seed) {
     if (last === "End") assert.ok(row.last, `${where}: row ${row.key} is not the list's last`);
   } else {
     if (kind === "keys" && last === "Home") assert.ok(after.scrollTop <= 1, `${where}: at the top`);
-    if ((kind === "keys" && last === "End") || what === "jump to 1.000") assert.ok(after.room - after.scrollTop <= 1, `${where}: at the end (${after.scrollTop} of ${after.room})`);
+    if ((kind === "keys" && last === "End") || toEnd) assert.ok(after.room - after.scrollTop <= 1, `${where}: at the end (${after.scrollTop} of ${after.room})`);
     // Where the user's own click or key put it, else where it was.
     const focus = { keys: "body", toggle: "#toggle-pending-archived", reload: "BUTTON" }[kind] ?? before.focus;
     assert.equal(after.focus, focus, `${where}: the focus`);

@@ -97,10 +97,9 @@ const KEPT = [
   // kept in place as rows read, and the rows drawn about them pushed the
   // end 56 px past the view.
   [1896443760, 16],
-  // Open (run by name) for a fault not yet traced: after a reload with a
-  // row fewer above the row read, the scroll bar to the top and twice to
-  // the bottom, the view stops 8 px short of the end.
-  [618958645, 16, undefined, "open"],
+  // The scroll bar to the bottom, then to 0.99997 of the way: the test took
+  // the second, printed "1.000", for a jump to the end, 8 px short of it.
+  [618958645, 16],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });
@@ -213,6 +212,8 @@ async function step(page, name, data, rng, more, log) {
   // own jump), or "kept" (within a pixel).
   let expected = null;
   let what = kind;
+  // A jump to the bottom of the scroll bar: the view must then show the end.
+  let toEnd = false;
   // The keys pressed, and the focused row they went to (null: the page).
   let keys = [];
   let focused = null;
@@ -284,7 +285,10 @@ async function step(page, name, data, rng, more, log) {
     if (!focused && !keys.includes("End") && !keys.includes("Home")) expected = await probe(page, "scrolledByUser", from);
   } else if (kind === "drag") {
     const fraction = rng.pick([0, 1, rng.next(), rng.next()]);
-    what = `scroll bar to ${fraction.toFixed(3)}`;
+    // Only the bottom itself is the end: a fraction that rounds to 1.000
+    // leaves a few pixels of a list a quarter of a million high below.
+    toEnd = fraction === 1;
+    what = toEnd ? "scroll bar to the end" : `scroll bar to ${fraction.toFixed(3)}`;
     await probe(page, "drag", fraction);
     await drawnAtRest(page);
   } else if (kind === "reload") {
@@ -387,7 +391,7 @@ async function step(page, name, data, rng, more, log) {
       assert.ok(untouched, `${where()}: back at the end (${after.scrollTop} of ${after.room})`);
     }
   }
-  if ((!focused && lastKey === "End") || what === "scroll bar to 1.000") {
+  if ((!focused && lastKey === "End") || toEnd) {
     assert.ok(after.room - after.scrollTop <= 1, `${where()}: at the end (${after.scrollTop} of ${after.room})`);
     if (view.last) assert.equal(await probe(page, "lastShows", view.last), true, `${where()}: the last row shows`);
   }
