@@ -379,7 +379,10 @@ class WindowedList {
       // top, likely), which they would stop.
       // A jump to the end shows the end: the rows drawn go up or down by
       // what their heights were counted wrong, for the last to end there.
-      if (jumpedToEnd && last === this.lineCount) {
+      // Not the End key's, which holds the lists' heights below: the end it
+      // arrives at stays where its scroll set out for, and a key pressed as
+      // it arrives goes from there.
+      if (jumpedToEnd && last === this.lineCount && !endKeyOn) {
         if (Math.abs(shift) >= 0.5) this.takeUp(shift);
         const left = roomOf(view.scroller) - view.scroller.scrollTop;
         if (left >= 0.5 && !this.takeUp(left)) view.scroller.scrollTop = roomOf(view.scroller);
