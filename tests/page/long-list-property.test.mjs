@@ -100,6 +100,12 @@ const KEPT = [
   // The scroll bar to the bottom, then to 0.99997 of the way: the test took
   // the second, printed "1.000", for a jump to the end, 8 px short of it.
   [618958645, 16],
+  // End, then Page Up as End's scroll arrived at the end, under load: the
+  // page, taking it for a jump to the end, moved the end by what the rows
+  // drawn there measured other than counted; and the engine dropped Page
+  // Up, which the test laid at the page's door for a write that only kept
+  // the view at End's end.
+  [730913300, 16],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });

@@ -167,7 +167,8 @@ export function movesProbe({ rows, key, scroller }) {
     const row = element.closest(rows);
     return row ? `row ${row.getAttribute(key)}` : element.id ? `#${element.id}` : element.tagName;
   };
-  // What the page's own code writes to the box's scroll position, summed.
+  // What the page's own code writes to the box's scroll position, summed,
+  // and how many such writes.
   if (!window.__movesWritten) {
     window.__movesWritten = { by: 0, count: 0 };
     const own = Object.getOwnPropertyDescriptor(Element.prototype, "scrollTop");
@@ -185,7 +186,8 @@ export function movesProbe({ rows, key, scroller }) {
         // on (rows drawn measured other than counted), before any other
         // key: where the user's End goes, not a scroll of the page's own.
         const toEnd = window.__movesScrolls?.lastKey === "End" && this.scrollHeight - this.clientHeight - now <= 1;
-        if (!toEnd) window.__movesWritten.by += now - before;
+        if (toEnd) return;
+        window.__movesWritten.by += now - before;
         window.__movesWritten.count += 1;
       },
     });
@@ -193,17 +195,23 @@ export function movesProbe({ rows, key, scroller }) {
   // Ends of scrolls and keys that could scroll, in the order they came
   // (sequence numbers); keyAt: the last key that could scroll, null when
   // none since keysBegin(); endRoom: the room to scroll when the End key
-  // went down, endMoved: whether a scroll since found it otherwise. Keys
-  // are read after the list's own keys had their say: a key they took
-  // scrolls nothing of the engine's.
+  // went down, endMoved: whether a scroll since found it otherwise;
+  // afterEnd: the page's scroll writes counted when the first key after
+  // End went down, and engineAtEnd: whether the first scroll after that
+  // key, before any write of the page's, found the view at the end (null:
+  // none came yet). Keys are read after the list's own keys had their
+  // say: a key they took scrolls nothing of the engine's.
   if (!window.__movesScrolls) {
-    const seen = (window.__movesScrolls = { sequence: 0, lastEnd: 0, keyAt: null, endRoom: null, endMoved: false, lastKey: null });
+    const seen = (window.__movesScrolls = { sequence: 0, lastEnd: 0, keyAt: null, endRoom: null, endMoved: false, afterEnd: null, engineAtEnd: null, lastKey: null });
     const downward = { ArrowDown: 1, PageDown: 1, End: 1, ArrowUp: -1, PageUp: -1, Home: -1 };
     const roomNow = () => box().scrollHeight - box().clientHeight;
     addEventListener(
       "scroll",
       () => {
         if (seen.endRoom !== null && Math.abs(roomNow() - seen.endRoom) >= 1) seen.endMoved = true;
+        if (seen.afterEnd !== null && seen.engineAtEnd === null) {
+          seen.engineAtEnd = window.__movesWritten.count === seen.afterEnd && box().scrollTop >= roomNow() - 1;
+        }
       },
       { capture: true, passive: true },
     );
@@ -214,8 +222,9 @@ export function movesProbe({ rows, key, scroller }) {
       seen.lastKey = event.shiftKey ? null : event.key;
       // The end the End key's scroll goes to: where it was as the key went down.
       if (event.key === "End" && !event.shiftKey) {
-        seen.endRoom = roomNow();
-        seen.endMoved = false;
+        Object.assign(seen, { endRoom: roomNow(), endMoved: false, afterEnd: null, engineAtEnd: null });
+      } else if (seen.endRoom !== null && seen.afterEnd === null) {
+        seen.afterEnd = window.__movesWritten.count;
       }
       // What a key scrolls, the box or the page past it, has room that way.
       const room = (b) => (way > 0 ? b.scrollHeight - b.clientHeight - b.scrollTop : b.scrollTop) >= 1;
@@ -231,16 +240,24 @@ export function movesProbe({ rows, key, scroller }) {
   window.__moves = {
     // Keys to be pressed now: keysEnded() waits for their scroll.
     keysBegin() {
-      Object.assign(window.__movesScrolls, { keyAt: null, endRoom: null, endMoved: false });
+      Object.assign(window.__movesScrolls, { keyAt: null, endRoom: null, endMoved: false, afterEnd: null, engineAtEnd: null });
       window.__movesWritten.count = 0;
     },
     // Whether the end stayed where it was when the End key went down (its
-    // scroll's target), and the page wrote no scroll, since keysBegin():
-    // then nothing of the page's had a say in where the keys took the view.
+    // scroll's target), and the page wrote no scroll since keysBegin(), or
+    // none before the engine itself had the view at the end after the key
+    // that followed End: then nothing of the page's had a say in where the
+    // keys took the view. (On a plain long page the engine drops about half
+    // the Page Up keys pressed just as End's scroll arrives at the end, and
+    // may finish End's scroll at once for a key pressed on its way, and
+    // drop that key too; a write after that only keeps the view at an end
+    // that has not moved.)
     endUntouched() {
       const seen = window.__movesScrolls;
       const room = box().scrollHeight - box().clientHeight;
-      return seen.endRoom !== null && !seen.endMoved && Math.abs(room - seen.endRoom) < 1 && window.__movesWritten.count === 0;
+      const written = window.__movesWritten.count;
+      const engines = written === 0 || (seen.afterEnd === 0 && seen.engineAtEnd === true);
+      return seen.endRoom !== null && !seen.endMoved && Math.abs(room - seen.endRoom) < 1 && engines;
     },
     wheels() {
       return window.__movesWheels.count;
