@@ -106,15 +106,14 @@ const KEPT = [
   // Up, which the test laid at the page's door for a write that only kept
   // the view at End's end.
   [730913300, 16],
-  // Open (run by name) for a fault not yet mended: the open and archived
-  // tasks side by side at 1040 px, the view at the page's end below the
-  // open ones, the taller column. Reloaded with 3 open tasks fewer below
-  // the task read, the open list, filled first, shortened the page and the
-  // engine cut the scroll position by their 204 px; the archived list,
-  // filled next, came out taller than before and made the page longer
-  // again, but the view stayed where it was cut: the task read moved down
-  // 204 px.
-  [2128470745, 9, undefined, "open"],
+  // The open and archived tasks side by side at 1040 px, the view at the
+  // page's end below the open ones, the taller column. Reloaded with 3 open
+  // tasks fewer below the task read, the open list, filled first, shortened
+  // the page and the engine cut the scroll position by their 204 px; the
+  // archived list, filled next, came out taller than before and made the
+  // page longer again, but the view stayed where it was cut: the task read
+  // moved down 204 px.
+  [2128470745, 9],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });

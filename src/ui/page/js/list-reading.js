@@ -73,7 +73,8 @@ export function rowToKeep(rows, indexOf) {
 }
 
 // A list drawn whole in place of what the container held: the row read
-// before stays put, and the focus comes back to its row.
+// before stays put, and the focus comes back to its row. Answers the row
+// kept and where it was to show ({ row, top }), or null.
 export function keepPlace(container, rows, before) {
   const byKey = new Map();
   const places = new Map();
@@ -85,8 +86,10 @@ export function keepPlace(container, rows, before) {
   const focused = before.focus && byKey.get(before.focus.key);
   if (focused) focusWithin(focused, before.focus.path);
   const read = rowToKeep(before.rows, (key) => places.get(key));
-  if (!read) return;
+  if (!read) return null;
   const view = viewOf(container);
-  const shift = byKey.get(read.key).getBoundingClientRect().top - (view.top + read.offset);
+  const row = byKey.get(read.key);
+  const shift = row.getBoundingClientRect().top - (view.top + read.offset);
   if (Math.abs(shift) >= 0.5) view.scroller.scrollTop += shift;
+  return { row, top: view.top + read.offset };
 }

@@ -223,7 +223,8 @@ class WindowedList {
 
   // previous: the list this one replaces in the container, whose heights
   // carry over to the same rows; before: what the user read there (see
-  // readingOf), kept in place.
+  // readingOf), kept in place. Answers the row kept ({ index, offset }), or
+  // null.
   start(previous, before) {
     if (previous) {
       this.columns = previous.columns;
@@ -242,7 +243,9 @@ class WindowedList {
     if (!this.update(true, hold)) {
       const pinned = this.focusTo ? this.lineOf(this.focusTo.index) : -1;
       this.draw(0, Math.min(this.lineCount, UNSEEN_LINES), pinned, null, false);
+      return null;
     }
+    return hold;
   }
 
   // Rows of both lists by key where they have keys, else line by line when
@@ -772,19 +775,26 @@ export function fillRows(container, parts, added = null, reading = null) {
   const before = reading ?? readingOf(container, lists.has(container));
   const elsewhere = before?.rows.length ? null : readInNeighbours(container);
   forget(container);
+  // The row this fill kept in place and where it was to show ({ row, top }).
+  let kept = null;
   if (parts.length <= WHOLE_LIST) {
     container.innerHTML = parts.slice(0, parts.length).join("");
     const rows = [...container.children];
     if (parts.key) rows.forEach((row, index) => rowKeys.set(row, parts.key(index)));
     added?.(rows);
-    if (before) keepPlace(container, rows, before);
+    if (before) kept = keepPlace(container, rows, before);
   } else {
     const list = new WindowedList(container, parts, added);
     lists.set(container, list);
     resizes.observe(container);
-    list.start(previous, before);
+    const hold = list.start(previous, before);
+    // A list beside another before it, or in a scroll by key, leaves its
+    // rows where they come (see update): none was to stay put.
+    const held = hold && !keyScrolling() && !list.besideOthers(viewOf(container).scroller, true);
+    if (held && list.rows.get(hold.index)) kept = { row: list.rows.get(hold.index), top: viewOf(container).top + hold.offset };
   }
   if (elsewhere?.row.isConnected) {
+    kept = { row: elsewhere.row, top: elsewhere.top };
     const shift = elsewhere.row.getBoundingClientRect().top - elsewhere.top;
     if (Math.abs(shift) >= 0.5) {
       const list = lists.get(elsewhere.row.parentElement);
@@ -797,6 +807,36 @@ export function fillRows(container, parts, added = null, reading = null) {
       if (filledList) filledList.reading = filledList.anchor(viewOf(container));
     }
   }
+  if (container.isConnected) settleCutShort(viewOf(container).scroller, kept);
+}
+
+// How far short of where fills kept the rows read the engine cut the scroll
+// position: { scroller, by }, or null. A list filled anew shorter at the
+// page's end shortens the page, and the engine takes the scroll position up
+// with it: what shows moves down. Lists filled in one go (the open and
+// archived tasks side by side) may grow the page back before the frame;
+// once the room is back, the view goes back to what was read. Only within
+// that go: the page shorter at the frame, the view rests at its new end.
+let cutShort = null;
+
+function settleCutShort(scroller, kept) {
+  let by = cutShort?.scroller === scroller ? cutShort.by : 0;
+  if (!cutShort) queueMicrotask(() => (cutShort = null));
+  cutShort = null;
+  // Only the engine's cut leaves the row kept lower than it was to show:
+  // the view is then at the end.
+  const end = atEnd(scroller);
+  if (kept?.row.isConnected && end) by += Math.max(0, kept.row.getBoundingClientRect().top - kept.top);
+  if (by < 0.5) return;
+  if (!end) {
+    const top = scroller.scrollTop;
+    scroller.scrollTop = top + by;
+    by -= scroller.scrollTop - top;
+    for (const list of lists.values()) {
+      if (list.reading && list.container.isConnected && viewOf(list.container).scroller === scroller) list.reading = list.anchor(viewOf(list.container));
+    }
+  }
+  if (by >= 0.5) cutShort = { scroller, by };
 }
 
 // The row the user reads in another list that scrolls with `container`
