@@ -393,7 +393,15 @@ async function step(page, name, data, rng, more, log) {
     if (lastKey === "Home") assert.ok(row.first, `${where()}: row ${row.key} is not the list's first`);
     if (lastKey === "End") assert.ok(row.last, `${where()}: row ${row.key} is not the list's last`);
   } else {
-    if (lastKey === "Home") assert.ok(after.scrollTop <= 1, `${where()}: at the top`);
+    if (lastKey === "Home" && after.scrollTop > 1) {
+      // On a busy machine the engine at times begins the End key's scroll
+      // only after a Home pressed two frames later, which scrolled nowhere
+      // from where the view still was: the view ends at End's end, where the
+      // engine alone took it (as below, for a key dropped as End's scroll
+      // arrives).
+      const engines = keys.at(-2) === "End" && after.room - after.scrollTop <= 1 && (await probe(page, "endUntouched"));
+      assert.ok(engines, `${where()}: at the top`);
+    }
     // Up from the end: the view leaves it, and nothing takes it back.
     const upFromEnd = keys.includes("End") && keys.slice(keys.lastIndexOf("End") + 1).length > 0 && keys.slice(keys.lastIndexOf("End") + 1).every((k) => k === "ArrowUp" || k === "PageUp");
     if (upFromEnd && after.room - after.scrollTop <= 1) {
