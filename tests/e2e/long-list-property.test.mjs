@@ -86,6 +86,12 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     // them, and the page kept them in place as rows read while the rows
     // drawn about them pushed the end 22 px past the view.
     [1013235192, 18],
+    // The open and archived tasks laid out side by side (1040 px) with the
+    // view in the archived ones: the open list, above what showed until
+    // then, came into sight beside them, and kept the line counted at the
+    // top in place while its first rows measured other than counted: the
+    // task read moved down 94 px.
+    [1970561172, 13],
   ],
   steps: STEPS,
   fresh: 1,

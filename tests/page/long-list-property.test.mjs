@@ -114,6 +114,11 @@ const KEPT = [
   // page longer again, but the view stayed where it was cut: the task read
   // moved down 204 px.
   [2128470745, 9],
+  // The view in the archived tasks, below the open ones; at 1040 px the two
+  // lay side by side, and the open list, above what showed until then, came
+  // into sight beside them and kept its counted top line in place as its
+  // first rows measured taller: the task read moved down 84 px.
+  [1494041173, 6],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });

@@ -78,6 +78,7 @@ const estimates = new WeakMap();
 
 driveLists(() => {
   const all = [...lists.values()];
+  shownWhole = wholeRead;
   keepWholeRead(all);
   // What each list showed before any of them drew in this frame: a list
   // laid out anew above another may bring rows into sight that no one read;
@@ -96,6 +97,7 @@ driveLists(() => {
     if (lists.get(list.container) === list && list.reading && list.container.isConnected) list.reading = list.anchor(viewOf(list.container));
   }
   for (const list of all) list.shown = list.endBefore = undefined;
+  shownWhole = null;
   noteWholeReads();
 });
 
@@ -106,6 +108,8 @@ driveLists(() => {
 // pixels higher); no list keeps its rows in place by itself, so the frame
 // does, before the long lists draw.
 let wholeRead = null;
+// The same, while the long lists draw in a frame.
+let shownWhole = null;
 
 function noteWholeReads() {
   wholeRead = null;
@@ -291,6 +295,9 @@ class WindowedList {
     // For a list above what shows: the row read in a list that scrolls with
     // it (see readInNeighbours).
     let below = null;
+    // For a list that showed nothing at the last frame: the row read in
+    // another list that scrolls with it (see readInNeighbours).
+    let beside = null;
     let redraw = fresh;
     let keep = hold;
     let view = null;
@@ -368,6 +375,14 @@ class WindowedList {
       // Read only when the list draws: a frame that draws nothing has no
       // growth to follow.
       if (above && !below) below = readInNeighbours(container);
+      // A list that showed nothing at the last frame while another in its
+      // box showed the row read (laid out anew at another width, it came
+      // into sight beside that one): the rows it shows are new to the user,
+      // and what they measure other than counted moves only what lies below
+      // them; the view follows the row read.
+      if (pass === 0 && !read && !fresh && !hold && !above && (this.besideOthers(view.scroller) || shownWhole?.scroller === view.scroller)) {
+        beside = readInNeighbours(container);
+      }
       const shift = this.draw(first, last, pinned, target);
       fresh = false;
       // Laid out in another number of columns: drawn again, around the row
@@ -422,6 +437,10 @@ class WindowedList {
           // the scroll had it, the end it goes to among others.
           view.scroller.scrollTop = Math.min(before, roomOf(view.scroller));
         }
+      } else if (beside) {
+        const moved = beside.row.isConnected ? beside.row.getBoundingClientRect().top - beside.top : 0;
+        if (Math.abs(moved) >= 0.5 && !keyScrolling()) this.scrollBy(view.scroller, moved);
+        if (beside.row.isConnected) beside.top = beside.row.getBoundingClientRect().top;
       } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !(target && this.besideOthers(view.scroller, true))) {
         this.scrollBy(view.scroller, shift);
       }
