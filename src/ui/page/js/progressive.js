@@ -426,9 +426,7 @@ class WindowedList {
           // below it, and the view follows, in this frame, by what the row
           // read in a list below moved: none for a list beside this one.
           else if (above && !endKeyOn && !keyScrolling()) {
-            const moved = below?.row.isConnected ? below.row.getBoundingClientRect().top - below.top : grown;
-            if (Math.abs(moved) >= 0.5) this.scrollBy(view.scroller, moved);
-            if (below) below.top = below.row.getBoundingClientRect().top;
+            this.follow(view.scroller, below, grown);
           }
         } else if (view.scroller.scrollTop < before - 0.5) {
           // The list's height is what it was, but the engine cut the scroll
@@ -438,9 +436,7 @@ class WindowedList {
           view.scroller.scrollTop = Math.min(before, roomOf(view.scroller));
         }
       } else if (beside) {
-        const moved = beside.row.isConnected ? beside.row.getBoundingClientRect().top - beside.top : 0;
-        if (Math.abs(moved) >= 0.5 && !keyScrolling()) this.scrollBy(view.scroller, moved);
-        if (beside.row.isConnected) beside.top = beside.row.getBoundingClientRect().top;
+        if (!keyScrolling()) this.follow(view.scroller, beside, 0);
       } else if (Math.abs(shift) >= 0.5 && !this.takeUp(shift) && !keyScrolling() && !(target && this.besideOthers(view.scroller, true))) {
         this.scrollBy(view.scroller, shift);
       }
@@ -492,6 +488,15 @@ class WindowedList {
     if (view.bottom <= view.top || low < 0 || low >= total) return null;
     const line = this.lines.lineAt(low);
     return { index: line * this.columns, offset: origin + this.lines.top(line) - view.top };
+  }
+
+  // Scrolls `scroller` by what the row read in another list (found by
+  // readInNeighbours) moved since it was found, else by `otherwise`; the
+  // row's place is then where it lies now, for the next pass.
+  follow(scroller, found, otherwise) {
+    const moved = found?.row.isConnected ? found.row.getBoundingClientRect().top - found.top : otherwise;
+    if (Math.abs(moved) >= 0.5) this.scrollBy(scroller, moved);
+    if (found?.row.isConnected) found.top = found.row.getBoundingClientRect().top;
   }
 
   // Scrolls `scroller` by `shift` to keep this list's rows where they
