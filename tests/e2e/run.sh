@@ -108,9 +108,11 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 # /tmp/.X11-unix is shared by every sandbox on the machine, and a client that
 # reaches its display by the socket's path (Node cannot reach the abstract
 # one) could meet another sandbox's display there: each sandbox with a mount
-# namespace of its own gets a private folder.
+# namespace of its own gets a private folder. On a machine that has never
+# run a display, the sandboxes CTest starts together all find the folder
+# missing: whichever makes it first, the others take it as made.
 if [ "${QUELVAR_E2E_OWN_MOUNTS:-0}" = 1 ]; then
-  [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+  mkdir -p -m 1777 /tmp/.X11-unix
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix 2>/dev/null || true
 fi
 # Every sandbox has sockets of its own, so each would take display 0; but the
