@@ -32,7 +32,17 @@ export async function scrollList(page, list, { to, by }) {
     [list, to ?? null, by ?? null],
   );
   await frames(page, 3);
+  await drawnInSight(page, list);
   return moved;
+}
+
+// Waits, for a few seconds at most, until no stand-in of rows not drawn
+// shows in the list: the list draws once the engine tells it of the scroll,
+// which a busy machine may do frames later than an idle one. A list that
+// never draws what shows leaves its stand-in in sight for the test to find.
+async function drawnInSight(page, list) {
+  const deadline = Date.now() + 5000;
+  while (Date.now() < deadline && (await shownRows(page, list, "data-key")).standInShows) await frames(page, 1);
 }
 
 export function scrollListTo(page, list, to) {
@@ -46,6 +56,7 @@ export function shownRows(page, list, key) {
   return page.evaluate(
     ([selector, attribute]) => {
       const container = document.querySelector(selector);
+      if (!container) return { keys: [], standInShows: false, inDocument: 0 };
       let top = 0;
       let bottom = innerHeight;
       for (let box = container; box && box !== document.body; box = box.parentElement) {
