@@ -1,7 +1,7 @@
 // Runs the long-list property over many new seeds, outside the suite: in
 // Chromium (the page tests' browser) or in the real window.
 //
-//   node bench/list-seeds.mjs [--seeds 200] [--jobs 3] [--window] [--build build]
+//   node bench/list-seeds.mjs [--seeds 200] [--jobs 3] [--batch 4] [--window] [--build build]
 //
 // Seeds are drawn from the clock and printed; each batch of seeds runs in
 // one process of the property test (QUELVAR_SEEDS), `jobs` of them at once.
@@ -11,19 +11,51 @@
 import { spawn } from "node:child_process";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(`--${name}`);
-  return at >= 0 ? args[at + 1] : fallback;
+const usage = `usage: node bench/list-seeds.mjs [--seeds N] [--jobs N] [--batch N] [--window] [--build DIR]
+  --seeds   new seeds to run (200 in Chromium, 20 in the real window)
+  --jobs    processes at once (3 in Chromium, 1 in the real window)
+  --batch   seeds per process (4 in Chromium, 2 in the real window)
+  --window  run in the real window under Xvfb rather than in Chromium
+  --build   the build directory (build)`;
+// A sweep keeps every core busy for a long time: an option it does not know,
+// --help among them, prints the usage rather than starting one.
+let options;
+try {
+  ({ values: options } = parseArgs({
+    options: {
+      seeds: { type: "string" },
+      jobs: { type: "string" },
+      batch: { type: "string" },
+      window: { type: "boolean", default: false },
+      build: { type: "string", default: "build" },
+      help: { type: "boolean", default: false },
+    },
+  }));
+} catch (error) {
+  console.error(`${error.message}\n${usage}`);
+  process.exit(2);
+}
+if (options.help) {
+  console.log(usage);
+  process.exit(0);
+}
+const inWindow = options.window;
+const number = (name, fallback) => {
+  const value = Number(options[name] ?? fallback);
+  if (!Number.isInteger(value) || value < 1) {
+    console.error(`--${name} takes a whole number of 1 or more, not ${options[name]}\n${usage}`);
+    process.exit(2);
+  }
+  return value;
 };
-const inWindow = args.includes("--window");
-const count = Number(option("seeds", inWindow ? 20 : 200));
-const jobs = Number(option("jobs", inWindow ? 1 : 3));
-const build = path.resolve(root, option("build", "build"));
+const count = number("seeds", inWindow ? 20 : 200);
+const jobs = number("jobs", inWindow ? 1 : 3);
+const build = path.resolve(root, options.build);
 // Seeds per process: a browser (or a window) started once for several.
-const batch = Number(option("batch", inWindow ? 2 : 4));
+const batch = number("batch", inWindow ? 2 : 4);
 
 let state = (Date.now() ^ (process.pid << 8)) >>> 0;
 const nextSeed = () => {
