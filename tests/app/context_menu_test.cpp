@@ -46,7 +46,12 @@ TEST(ContextMenu, KeepsTheEditActionsInSpanishAndDropsTheEnginesExtras) {
         // An entry offered twice shows once.
         {"repeated", {E::Copy, E::Separator, E::Copy, E::Paste}, "_Copiar | _Pegar"},
     };
-    for (const Case& c : cases) EXPECT_EQ(shown(c.offered), c.menu) << c.where;
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(c.offered), c.menu) << c.where;
+        // The line cannot tell an empty menu from one of entries without a
+        // label, and the window shows no menu at all only for the first.
+        EXPECT_EQ(office_context_menu(c.offered).empty(), c.menu.empty()) << c.where;
+    }
 }
 
 TEST(ContextMenu, EachKeptItemCarriesItsOwnAction) {

@@ -115,8 +115,10 @@ TEST_F(SecretSpellings, OrdinaryWordsUnderSecretLikeNames) {
     remember_secrets_in(R"({"token":"tk-9f8e7d6c5b4a","token_type":"bearer","tokenExpiresAt":"2025-12-31",)"
                         R"("user":{"id":1}})");
     remember_secrets_in(R"({"passwordHint":"mascota","cookieConsent":"aceptado","device_name":"Caja 2"})");
+    // A long value too: a short one would hide only where it stands whole.
+    remember_secrets_in(R"({"secretaria":"Marisol Pérez"})");
     for (const char* sentence :
-         {"La usuaria Marisol no puede ver clientes", "El esquema bearer no se admite aquí",
+         {"La usuaria Marisol no puede ver clientes", "Avise a Marisol Pérez", "El esquema bearer no se admite aquí",
           "La sesión vence el 2025-12-31", "Pista: mascota", "Estado: aceptado", "Caja 2 sin conexión"}) {
         EXPECT_EQ(as_error(sentence), sentence);
     }
