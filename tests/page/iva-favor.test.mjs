@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { BASE_URL, callOperation, openClients } from "./support/clients-fixture.mjs";
+import { WINDOW_PROBE } from "../../bench/support/window-probe.mjs";
 import { frames, readByScrolling, revealRow } from "./support/long-list.mjs";
 
 function contributor(id, name, fields = {}) {
@@ -356,10 +357,15 @@ test("entering the view again shows the rows it kept at once, where the list was
   assert.ok(before.rows.includes("201"), `row 201 shows: ${before.rows}`);
 
   await page.click('[data-dashboard-view="principal"]');
+  // The window benchmark's clock, which must count these kept rows as the
+  // view's first: it once waited for the reload's.
+  await page.evaluate(WINDOW_PROBE);
+  await page.evaluate(() => window.__windowBench.begin({ ready: "#iva-contributor-list .iva-contributor-option" }));
   await page.click('[data-dashboard-view="iva-favor"]');
   const reload = await loads.next();
   await frames(page);
   assert.deepEqual(await place(), before, "the kept rows show where they were while the reload is held");
+  assert.equal(await page.evaluate(() => window.__windowBench.rows(10_000)), true, "the window benchmark saw the kept rows show");
   const balanceOf201 = () => page.locator('[data-iva-client-id="201"] .iva-balance').textContent();
   assert.equal(await balanceOf201(), "$3.00");
 

@@ -154,6 +154,37 @@ test("End, then ArrowUp: the view goes up by the arrows and stays there, in the 
   }
 });
 
+test("Ctrl+End from the first client, then ArrowUp as the tables' box comes to its end: the arrow brings that client back into sight, and the End key's scroll takes the box back to no end", async (t) => {
+  const clients = Array.from({ length: 3000 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}${i % 7 ? "" : " con una razón social larga que ocupa dos renglones"}`));
+  const { page, assertClean } = await openClients(t, { viewport: SMALL, list: clientsReply({ active: clients }) });
+  await page.addStyleTag({ content: NO_ANCHORING });
+  const first = page.locator('#active-clients-body tr[data-client-id="1"]');
+  await first.waitFor();
+  // The focus on the first row: the list keeps it drawn wherever the box
+  // goes, so no stand-in above the rows drawn at the end takes up what they
+  // measure, and the End key's scroll follows the end as it moves. Ctrl:
+  // the key is the box's, not the list's.
+  await first.focus();
+  await page.keyboard.press("Control+End");
+  await page.waitForFunction(
+    () => {
+      const box = document.querySelector(".client-tables");
+      return box.scrollTop > box.clientHeight && box.scrollHeight - box.clientHeight - box.scrollTop <= 1;
+    },
+    null,
+    { polling: "raf" },
+  );
+  for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowUp");
+  await scrollsEnded(page);
+  const after = await first.evaluate((row) => {
+    const [box, own] = [row.closest(".client-tables"), row.getBoundingClientRect()];
+    const edges = box.getBoundingClientRect();
+    return { shows: own.bottom > edges.top && own.top < edges.bottom, top: box.scrollTop, left: box.scrollHeight - box.clientHeight - box.scrollTop };
+  });
+  assert.ok(after.shows, `client 1 out of sight after the arrows: the box at ${after.top}, ${after.left} px from its end`);
+  assertClean();
+});
+
 test("Contribuyentes: far down the inactive clients, a reload with an active client more above keeps the inactive row read where it is, though both tables scroll in one box", async (t) => {
   const active = Array.from({ length: 3000 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(5, "0")}`));
   const inactive = Array.from({ length: 3000 }, (_, i) => clientRow(20_001 + i, `Inactivo ${String(i + 1).padStart(5, "0")}`, { active: false }));

@@ -27,6 +27,7 @@ test("seeds drawn in the same millisecond differ, in one process and in processe
   t.mock.method(console, "log", () => {});
   const fresh = (list) => list.map(({ seed }) => seed);
   const first = fresh(seedsOfRun("first", { kept: [], steps: 1, fresh: 3 }));
+  assert.equal(first.length, 3, "as many new seeds as asked for");
   const second = fresh(seedsOfRun("second", { kept: [], steps: 1, fresh: 3 }));
   assert.notDeepEqual(first, second, "two draws in one millisecond");
 
