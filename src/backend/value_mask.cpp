@@ -551,7 +551,23 @@ private:
     // escapes.
     void read_strings(const Level& at, int depth) {
         const std::string_view t = at.text;
+        // A Python string with escapes is read decoded (read_single_quoted),
+        // and the JSON strings it holds with it. Read here as they stand, its
+        // double quotes would open strings across its escapes that no reader
+        // sees: in {'detail': '{"a":"{\\"b\\":\\"c"}'}, the string ":\\".
+        std::vector<Span> python;
+        if (t.find('\'') != npos && t.find('\\') != npos) {
+            walk_quoted(t, [&](std::size_t open, std::size_t close, char mark, bool escaped) {
+                if (mark == '\'' && escaped) python.push_back({open, close, escaped});
+            });
+        }
+        auto outer = python.begin();
         for (std::size_t i = t.find('"'); i < t.size(); i = t.find('"', i + 1)) {
+            while (outer != python.end() && outer->close < i) ++outer;
+            if (outer != python.end() && outer->open < i) {
+                i = outer->close;
+                continue;
+            }
             bool escaped = false;
             std::size_t k = i + 1;
             for (; k < t.size() && t[k] != '"'; ++k) {

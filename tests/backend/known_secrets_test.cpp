@@ -138,6 +138,40 @@ TEST_F(SecretSpellings, RefusedSignInDoesNotShowThePassword) {
     EXPECT_EQ(answer, test::err("[type=string_too_short, input_value='***', input_type=str]"));
 }
 
+// A long secret of quote marks and backslashes, echoed in the quotes it is
+// made of: its own spelling also runs from the echo's opening quote into the
+// escapes, which is no place of it, so the quotes stay around the mask. The
+// fuzz target once aborted on these ({"input":***"}).
+TEST_F(SecretSpellings, LongSecretsOfQuotesAndBackslashesLeaveTheQuotesAroundTheMask) {
+    struct Quoted {
+        std::string secret;
+        SecretKind kind;
+        std::string body, shown;
+    };
+    const Quoted cases[] = {
+        {R"("\"\\\"\)", SecretKind::Chosen, R"({"input":"\"\\\"\\\\\\\"\\"})", R"({"input":"***"})"},
+        {R"("\"\\\"\)", SecretKind::Machine, R"({"input":"\"\\\"\\\\\\\"\\"})", R"({"input":"***"})"},
+        {R"('\'\\\'\)", SecretKind::Chosen, R"(input_value='\'\\\'\\\\\\\'\\', x)", "input_value='***', x"},
+    };
+    for (const Quoted& c : cases) {
+        SetUp();
+        remember_secret(c.secret, c.kind);
+        EXPECT_EQ(mask_known_secrets(c.body), c.shown) << c.secret;
+    }
+}
+
+// A short secret hides only as a value of its own; the JSON a Python string
+// holds is read with the string's escapes, so its own colons and quotes are
+// no value, whatever the secret spells (here " :\ ", trimmed ":\", against
+// the raw \":\" of the inner JSON).
+TEST_F(SecretSpellings, JsonHeldInAPythonStringKeepsItsOwnQuotes) {
+    remember_secrets_in(R"({"username":"ana","password":" :\\ "})");
+    const std::string body =
+        R"({'detail': '{"detail":"{\\"detail\\":\\"X-Clave-Usuario:  :\\\\\\\\ \\r\\n\\"}"}', 'status': 422})";
+    EXPECT_EQ(mask_known_secrets(body),
+              R"({'detail': '{"detail":"{\\"detail\\":\\"X-Clave-Usuario:  *** \\r\\n\\"}"}', 'status': 422})");
+}
+
 // The held secrets against what replies list, and every spelling of a long
 // one wherever it stands whole; each case runs in a fresh book.
 struct Seen {

@@ -22,7 +22,8 @@ namespace quelvar::backend {
 namespace {
 
 constexpr int kCases = 10000;
-const std::uint64_t kKeptSeeds[] = {0, 0x5EC12E7, 0x5EC12EC, 0x5EC1308, 0x5EC7E1D, 1797440186203262};
+const std::uint64_t kKeptSeeds[] = {0, 0x5EC12E7, 0x5EC12EC, 0x5EC1308, 0x5EC7E1D, 1797440186203262, 1797551860618116,
+                                     1797552522109069};
 
 // This run's first seed: new each run, shown so that a failure can be run
 // again and kept above.
@@ -317,6 +318,10 @@ void echo_case(std::uint64_t seed) {
     Gen g(seed);
     const bool machine = g.chance(30);
     const std::string secret = machine ? token(g) : password(g);
+    // The Python wrapping's status is a whole value of the reply as well: a
+    // secret spelled 422 rightly hides it too, and the wrapping changes.
+    const std::size_t from = secret.find_first_not_of(' '), to = secret.find_last_not_of(' ');
+    if (from != std::string::npos && std::string_view(secret).substr(from, to + 1 - from) == "422") return;
     if (machine) {
         remember_secret(secret);
     } else {
