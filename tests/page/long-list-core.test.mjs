@@ -451,3 +451,27 @@ test("from the first row with controls, under a first line that has none (a grou
   }
   assertClean();
 });
+
+test("from a row that is no Tab stop of its own (focused by a click), with only rows that take no focus below it at the list's end, the keys down keep the focus on it and never take it back up to a row above", async (t) => {
+  const { page, assertClean } = await listPage(t);
+  await page.evaluate(() => {
+    // r0…r39 take the focus; r40 is focusable only by a click (its own
+    // tabindex -1); r41 and r42 (a group's label, its empty note) take none.
+    const keys = Array.from({ length: 43 }, (_, i) => `r${i}`);
+    const row = (key, i) =>
+      i < 40
+        ? `<div class="row" tabindex="0" data-key="${key}" style="height: 40px">Fila ${key}</div>`
+        : i === 40
+          ? `<div class="row" tabindex="-1" data-key="${key}" style="height: 40px">Fila ${key}</div>`
+          : `<p class="row" data-key="${key}" style="margin: 0; height: 40px">${i === 41 ? "Grupo" : "Sin filas"}</p>`;
+    window.core.fillRows(document.getElementById("list"), window.core.lazyRows(keys, row, (key) => key));
+  });
+  await page.locator('[data-key="r42"]').waitFor();
+  for (const key of ["ArrowDown", "PageDown"]) {
+    await page.click('[data-key="r40"]');
+    assert.equal(await focusedOn(page), "r40", "the click focuses the row");
+    await press(page, key);
+    assert.equal(await focusedOn(page), "r40", `${key} from r40: the focus stays on it`);
+  }
+  assertClean();
+});
