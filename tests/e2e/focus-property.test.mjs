@@ -506,8 +506,8 @@ describe("the keyboard's focus in the lists of the real window", () => {
             }
           }
           const there = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
-          await waitFor(`${there}: the focus back off the document`, () =>
-            session.execute("const a = document.activeElement; return Boolean(a && a !== document.body && a !== document.documentElement);"), WAIT).catch(() => {});
+          await waitFor(`${there}: the focus back off the document (it fell to the document)`, () =>
+            session.execute("const a = document.activeElement; return Boolean(a && a !== document.body && a !== document.documentElement);"), WAIT);
           await settled(session);
           const first = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
           const now = await inPage(session, focusPlaceInPage, spec.list);

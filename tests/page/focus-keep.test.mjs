@@ -15,6 +15,7 @@ import {
   task,
   callOperation,
 } from "./support/clients-fixture.mjs";
+import { WAIT_LIMIT_MS, waitUntil } from "./support/harness.mjs";
 import { showView } from "./support/probe-page.mjs";
 import { scrollsEnded } from "./support/user-moves.mjs";
 
@@ -37,8 +38,9 @@ function focused(page) {
   });
 }
 
-// Waits until `check(focus)` holds for the focus; fails with where it is.
-async function focusBecomes(page, what, check, timeout = 5000) {
+// Waits until `check(focus)` holds for the focus, as long as the harness
+// waits for any condition; fails with where it is.
+async function focusBecomes(page, what, check, timeout = WAIT_LIMIT_MS) {
   const until = Date.now() + timeout;
   let now;
   for (;;) {
@@ -307,16 +309,15 @@ test("Pendientes: a task marked at the top of what shows, then ArrowDown before 
     // list draws it once the page comes near it). The page may not reach
     // that far yet: the rows below it may still be on their way, and the
     // scroll then stops at the page's end; it goes on until the task is there.
-    const toTask = () =>
-      page.evaluate(async (selector) => {
-        for (let tries = 0; tries < 200; tries++) {
-          const task = document.querySelector(selector);
-          const off = task ? task.getBoundingClientRect().top - 4 : 300;
-          if (Math.abs(off) < 1) return;
-          scrollBy(0, off);
-          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-        }
+    const toTask = async () => {
+      await waitUntil(page, "task 20 first in sight, 4 px below the window's top", (selector) => {
+        const task = document.querySelector(selector);
+        const off = task ? task.getBoundingClientRect().top - 4 : 300;
+        if (Math.abs(off) < 1) return true;
+        scrollBy(0, off);
+        return false;
       }, row(20));
+    };
     await toTask();
     await scrollsEnded(page);
     await toTask();

@@ -10,6 +10,7 @@ import { callOperation, catalog, catalogObligation, clientRow, clientsReply, det
 import { openConfiguration, user } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
 import { atScrollEndInPage, focusPlaceInPage, latePick, movedRows, pickChoice as pickStep, reloadWithout as reloadStep, rowsOnScreenInPage, scrollsInPage, statusToggle } from "./support/focus-steps.mjs";
+import { waitUntil } from "./support/harness.mjs";
 import { random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
 
 // 2442839908: a reload removing a row near the end of the document, which the
@@ -94,11 +95,10 @@ async function runSteps(opened, seed, listSelector, [rows, attribute], choices) 
       throw error;
     }
     await atRest(opened);
-    let facts;
-    await page
-      .waitForFunction(() => document.activeElement && document.activeElement !== document.body, null, { timeout: 60_000 })
-      .catch(() => {});
-    facts = await focusFacts(page, listSelector);
+    // The focus back off the document, as the page gives it back after a
+    // region is drawn anew.
+    await waitUntil(page, `${where}: the focus back off the document (it fell to the document)`, () => document.activeElement && document.activeElement !== document.body);
+    const facts = await focusFacts(page, listSelector);
     assert.equal(facts.onDocument, false, `${where}: the focus fell to the document`);
     assert.equal(facts.inList, true, `${where}: the focus left the list (${facts.what})`);
     // A step that may not move the page leaves a focus out of sight (after

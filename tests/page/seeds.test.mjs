@@ -1,10 +1,14 @@
-// The fresh seeds of the properties: runs started at the same moment, in one
-// process or in test files side by side, draw seeds of their own.
+// The machinery of the properties: runs started at the same moment, in one
+// process or in test files side by side, draw seeds of their own; kept
+// seeds run as kept; and the wait for the keys' scroll ends with that
+// scroll.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { test } from "node:test";
 import { promisify } from "node:util";
-import { seedsOfRun } from "./support/user-moves.mjs";
+import { openPage } from "./support/harness.mjs";
+import { frames } from "./support/long-list.mjs";
+import { keysEnded, movesProbe, seedsOfRun } from "./support/user-moves.mjs";
 
 const run = promisify(execFile);
 const MODULE = new URL("./support/user-moves.mjs", import.meta.url).href;
@@ -62,3 +66,61 @@ test("a kept seed named alone or among others runs its kept steps and mode; a se
     { seed: 1234, steps: 12, plain: false },
   ]);
 });
+
+// A bare page that scrolls, with the probe installed, the view half way:
+// the keys and scrolls below are told to it as events, in the order and
+// the frames the engine has been seen to tell them.
+async function keysPage(t) {
+  const { page } = await openPage(t, { load: false, viewport: { width: 800, height: 600 } });
+  await page.setContent(`<div class="row" data-key="r0" style="height: 100000px">Fila</div>`);
+  await page.evaluate(movesProbe, { rows: ".row", key: "data-key", scroller: null });
+  await page.evaluate(() => {
+    scrollTo(0, 50_000);
+    window.__moves.keysBegin();
+    // Tells the page, frame by frame, what `plan` holds: for each frame a
+    // list of "key:<name>", "scroll" and "scrollend"; counts the frames.
+    window.__frame = 0;
+    window.tell = (plan) => {
+      const one = (what) => {
+        if (what.startsWith("key:")) document.body.dispatchEvent(new KeyboardEvent("keydown", { key: what.slice(4), bubbles: true, cancelable: true }));
+        else document.dispatchEvent(new Event(what));
+      };
+      const frame = () => {
+        for (const what of plan[window.__frame] ?? []) one(what);
+        window.__frame += 1;
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    };
+  });
+  return page;
+}
+
+test("the wait for the keys' scroll ends only with the end of a scroll that came after the last key: not with End's own end told after the keys pressed on its way, nor before a scroll the engine only joined the keys to; a key pressed as a scroll arrived, which the engine then drops, ends it without the harness's limit", async (t) => {
+  const cases = [
+    // End, then Up twice on its way; End's end comes after them, the Ups'
+    // scroll only 60 frames later.
+    ["End's end after the keys, their scroll later", [["key:End", "scroll"], ["scroll", "key:ArrowUp"], ["key:ArrowUp"], ["scrollend"], ...Array(56).fill([]), ...Array(10).fill(["scroll"]), ["scrollend"]], 70],
+    // The keys joined to End's scroll going on: one end for all.
+    ["the keys joined to End's scroll", [["key:End", "scroll"], ["key:ArrowUp", "scroll"], ["scroll"], ...Array(20).fill([]), ["scroll"], ["scrollend"]], 24],
+  ];
+  for (const [name, plan, last] of cases) {
+    const page = await keysPage(t);
+    await page.evaluate((p) => window.tell(p), plan);
+    // The wait begins once the first keys are told.
+    await page.waitForFunction(() => window.__frame > 1);
+    await keysEnded(page, { dropped: 60_000 });
+    const at = await page.evaluate(() => window.__frame);
+    assert.ok(at > last, `${name}: the wait ended at frame ${at}, before the end of the keys' scroll at frame ${last}`);
+  }
+  // Up pressed as End's scroll arrived, End's end told after it, and no
+  // scroll for the Up ever: the engine dropped it.
+  const page = await keysPage(t);
+  await page.evaluate((p) => window.tell(p), [["key:End", "scroll"], ["scroll"], ["key:ArrowUp"], ["scrollend"]]);
+  await page.waitForFunction(() => window.__frame > 3);
+  const started = Date.now();
+  await keysEnded(page, { dropped: 300 });
+  assert.ok(Date.now() - started < 30_000, "a dropped key ends the wait without the harness's limit");
+  await frames(page, 1);
+});
+

@@ -11,6 +11,7 @@ import { chromium } from "playwright-core";
 import { buildPage } from "../../../scripts/build-page.mjs";
 import { loadCommandTable, REPO_ROOT } from "./command-table.mjs";
 import { FakeBridge } from "./fake-bridge.mjs";
+import { WAIT_LIMIT_MS } from "./waits.mjs";
 
 export { FakeBridge };
 
@@ -25,8 +26,7 @@ export const CHROMIUM_FLAGS = [
   "--disable-component-update",
   "--disable-sync",
 ];
-// How long a wait for a condition may take before the test fails.
-export const WAIT_LIMIT_MS = 60_000;
+export { WAIT_LIMIT_MS, waitUntil } from "./waits.mjs";
 const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
 const PAGE_SOURCES = path.join(REPO_ROOT, "src/ui/page");
 const PROBE = path.join(REPO_ROOT, "tests/page/support/views-probe.js");
