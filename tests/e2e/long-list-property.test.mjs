@@ -18,6 +18,7 @@ import { after, before, describe, it } from "node:test";
 
 import { clientRecord, pendingTasks } from "../../bench/support/office.mjs";
 import { officeRoutes } from "../../bench/support/office-routes.mjs";
+import { ownShare } from "../page/support/shares.mjs";
 import { movesProbe, random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { closeOffice, openOffice, setWindowSize, windowId } from "./lib/office-session.mjs";
 import { startBackend } from "./lib/processes.mjs";
@@ -341,8 +342,15 @@ async function step(session, name, rng, more, log, seed) {
   }
 }
 
+// Each seed in each view starts a program and backend of its own, so that
+// ctest deals the seeds out over several entries (../page/support/shares.mjs):
+// a seed costs its steps and the start of its program, about 1.5 s each
+// in a full run of the suite; one entry takes at most 90 of them (under 3
+// minutes then).
+const SHARE = ownShare(SEEDS, { cost: ({ steps }) => steps + 6, most: 90, file: "tests/e2e/long-list-property.test.mjs" });
+
 describe("long lists in the real window move only by the user's own amounts", () => {
-  for (const { seed, steps, plain } of SEEDS) {
+  for (const { seed, steps, plain } of SHARE) {
     for (const name of Object.keys(VIEWS)) {
       it(`seed ${seed}, ${name}: a seeded run of wheel, keys, jumps, reloads, widths and lists shown and hidden`, async () => {
         removed.clear();

@@ -15,6 +15,7 @@ import { callOperation, clientRow, clientsReply, detailReply, identity, openClie
 import { frames } from "./support/long-list.mjs";
 import { waitUntil } from "./support/harness.mjs";
 import { keysEnded, movesProbe, NO_ANCHORING, random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
+import { ownShare } from "./support/shares.mjs";
 
 const STEPS = 16;
 // Seeds that once failed, with the steps they took to fail; "plain": drawn
@@ -445,11 +446,15 @@ async function step(page, name, data, rng, more, log) {
   for (const key of after.marked) assert.ok(key === data.marked, `${where()}: row ${key} marked`);
 }
 
+// Each seed in each view opens a page of its own, so that ctest deals the
+// seeds out over several entries (support/shares.mjs): a seed costs its
+// steps and the opening of its page, about 2 s each in a full run of the
+// suite; one entry takes at most 70 of them (2 to 3 minutes then).
+const SHARE = ownShare(SEEDS, { cost: ({ steps }) => steps + 3, most: 70, file: "tests/page/long-list-property.test.mjs" });
+
 for (const name of Object.keys(VIEWS)) {
-  test(`${name}: a seeded run of wheel, touchpad, keys, the scroll bar, reloads, widths and lists shown and hidden moves the view only by the user's own amounts`, async (t) => {
-    // Every seed runs; the first failure is thrown, naming the others.
-    const failures = [];
-    for (const { seed, steps, plain } of SEEDS) {
+  for (const { seed, steps, plain } of SHARE) {
+    test(`${name}: seed ${seed} (${steps} steps), a seeded run of wheel, touchpad, keys, the scroll bar, reloads, widths and lists shown and hidden moves the view only by the user's own amounts`, async (t) => {
       const rng = random(seed);
       const more = plain ? null : random(seed ^ 0x5eed);
       const log = [];
@@ -473,11 +478,10 @@ for (const name of Object.keys(VIEWS)) {
       } catch (error) {
         console.error(`long-list property run failed: view ${name}, QUELVAR_SEED=${seed}: ${error.message.split("\n")[0]}`);
         error.message = `seed ${seed}: ${error.message}`;
-        failures.push(error);
+        throw error;
+      } finally {
+        await page?.close();
       }
-      await page?.close();
-    }
-    if (failures.length > 1) failures[0].message += ` (seeds failing too: ${failures.slice(1).map((e) => e.message.split(":")[0]).join(", ")})`;
-    if (failures.length) throw failures[0];
-  });
+    });
+  }
 }

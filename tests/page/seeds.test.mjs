@@ -1,13 +1,14 @@
 // The machinery of the properties: runs started at the same moment, in one
 // process or in test files side by side, draw seeds of their own; kept
-// seeds run as kept; and the wait for the keys' scroll ends with that
-// scroll.
+// seeds run as kept; ctest's entries deal a file's seeds out among them,
+// each to one; and the wait for the keys' scroll ends with that scroll.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { openPage } from "./support/harness.mjs";
 import { frames } from "./support/long-list.mjs";
+import { ownShare } from "./support/shares.mjs";
 import { keysEnded, movesProbe, seedsOfRun } from "./support/user-moves.mjs";
 
 const run = promisify(execFile);
@@ -57,14 +58,40 @@ test("a kept seed named alone or among others runs its kept steps and mode; a se
   t.mock.method(console, "log", () => {});
   const kept = [[7, 16, "plain"], [42, 5], [99, undefined, undefined, "open"]];
   process.env.QUELVAR_SEED = "42";
-  assert.deepEqual(seedsOfRun("one", { kept, steps: 12 }), [{ seed: 42, steps: 5, plain: false }]);
+  assert.deepEqual(seedsOfRun("one", { kept, steps: 12 }), [{ seed: 42, steps: 5, plain: false, kept: true }]);
   delete process.env.QUELVAR_SEED;
   process.env.QUELVAR_SEEDS = "7,99,1234";
   assert.deepEqual(seedsOfRun("some", { kept, steps: 12 }), [
-    { seed: 7, steps: 16, plain: true },
-    { seed: 99, steps: 12, plain: false },
-    { seed: 1234, steps: 12, plain: false },
+    { seed: 7, steps: 16, plain: true, kept: true },
+    { seed: 99, steps: 12, plain: false, kept: true },
+    { seed: 1234, steps: 12, plain: false, kept: false },
   ]);
+});
+
+test("ctest's entries of a file deal its seeds out by cost: each seed to one entry, a seed kept later too, the entries about equal; an entry dealt more than it may take fails, saying that the file needs more", (t) => {
+  const saved = process.env.QUELVAR_SHARE;
+  t.after(() => {
+    if (saved === undefined) delete process.env.QUELVAR_SHARE;
+    else process.env.QUELVAR_SHARE = saved;
+  });
+  const file = "tests/page/some-property.test.mjs";
+  const deal = (items, n, most = Infinity) =>
+    Array.from({ length: n }, (_, k) => {
+      process.env.QUELVAR_SHARE = `${k + 1}/${n}`;
+      return ownShare(items, { cost: ({ steps }) => steps, most, file });
+    });
+  const seeds = [16, 3, 16, 8, 13, 16, 7, 9, 15, 16, 4, 12].map((steps, i) => ({ seed: 1000 + i, steps }));
+  for (const list of [seeds, [...seeds, { seed: 77, steps: 16 }]]) {
+    const shares = deal(list, 4);
+    assert.deepEqual(shares.flat().map(({ seed }) => seed).sort(), list.map(({ seed }) => seed).sort(), "every seed in one share");
+    const costs = shares.map((share) => share.reduce((sum, { steps }) => sum + steps, 0));
+    assert.ok(Math.max(...costs) - Math.min(...costs) <= 16, `shares about equal: ${costs}`);
+  }
+  delete process.env.QUELVAR_SHARE;
+  assert.deepEqual(ownShare(seeds, { cost: ({ steps }) => steps, most: 1, file }), seeds, "without a share, a process runs all");
+  assert.throws(() => deal(seeds, 2, 60), /some-property\.test\.mjs: share 1 of 2 costs \d+, more than the 60 one ctest entry may take: give the file more shares in tests\/page\/tests\.cmake/);
+  process.env.QUELVAR_SHARE = "3/2";
+  assert.throws(() => ownShare(seeds, { file }), /QUELVAR_SHARE=3\/2/);
 });
 
 // A bare page that scrolls, with the probe installed, the view half way:

@@ -49,8 +49,9 @@ export function seedsOfRun(name, { kept, steps, fresh: drawnByDefault = 0 }) {
   // A kept seed named again runs as it is kept.
   const only = (list) =>
     list.map((seed) => {
-      const [, count, mode] = kept.find(([one]) => one === seed) ?? [];
-      return { seed, steps: count ?? steps, plain: mode === "plain" };
+      const found = kept.find(([one]) => one === seed);
+      const [, count, mode] = found ?? [];
+      return { seed, steps: count ?? steps, plain: mode === "plain", kept: Boolean(found) };
     });
   let seeds;
   if (process.env.QUELVAR_SEED) seeds = only([Number(process.env.QUELVAR_SEED)]);
@@ -61,7 +62,7 @@ export function seedsOfRun(name, { kept, steps, fresh: drawnByDefault = 0 }) {
     // A kept seed marked "open" fails on a fault not yet mended, at times: it
     // runs by name only.
     const running = kept.filter(([, , , open]) => open !== "open");
-    seeds = [...only(drawn), ...running.map(([seed, count, mode]) => ({ seed, steps: count ?? steps, plain: mode === "plain" }))];
+    seeds = [...only(drawn), ...running.map(([seed, count, mode]) => ({ seed, steps: count ?? steps, plain: mode === "plain", kept: true }))];
   }
   console.log(`${name}: seeds ${seeds.map(({ seed, steps: count }) => `${seed} (${count} steps)`).join(", ")}`);
   return seeds;
