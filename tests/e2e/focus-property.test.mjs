@@ -549,6 +549,7 @@ describe("the keyboard's focus in the lists of the real window", () => {
         }
       }
       console.log(`seed ${seed}: set up in ${ready} ms, ${step} of ${steps} steps in ${Date.now() - started} ms${step < steps ? " (a new seed, stopped at the budget)" : ""}`);
+      assert.ok(!kept || step === steps, `seed ${seed}: a kept seed runs all its steps; it ran ${step} of ${steps}`);
       assert.deepEqual(faults, [], "the focus is seen on every step");
     });
   }

@@ -128,6 +128,7 @@ async function runSteps(opened, { seed, steps, kept }, listSelector, [rows, attr
     }
   }
   console.log(`seed ${seed}: ${step} of ${steps} steps in ${Date.now() - started} ms${step < steps ? " (a new seed, stopped at the budget)" : ""}`);
+  assert.ok(!kept || step === steps, `seed ${seed}: a kept seed runs all its steps; it ran ${step} of ${steps}`);
   assert.deepEqual(unseen, [], "the focus is seen on every step");
 }
 
