@@ -126,8 +126,8 @@ async function keysPage(t) {
 test("the wait for the keys' scroll ends only with the end of a scroll that came after the last key: not with End's own end told after the keys pressed on its way, nor before a scroll the engine only joined the keys to; a key pressed as a scroll arrived, which the engine then drops, ends it without the harness's limit", async (t) => {
   const cases = [
     // End, then Up twice on its way; End's end comes after them, the Ups'
-    // scroll only 60 frames later.
-    ["End's end after the keys, their scroll later", [["key:End", "scroll"], ["scroll", "key:ArrowUp"], ["key:ArrowUp"], ["scrollend"], ...Array(56).fill([]), ...Array(10).fill(["scroll"]), ["scrollend"]], 70],
+    // scroll only 150 frames later.
+    ["End's end after the keys, their scroll later", [["key:End", "scroll"], ["scroll", "key:ArrowUp"], ["key:ArrowUp"], ["scrollend"], ...Array(146).fill([]), ...Array(10).fill(["scroll"]), ["scrollend"]], 160],
     // The keys joined to End's scroll going on: one end for all.
     ["the keys joined to End's scroll", [["key:End", "scroll"], ["key:ArrowUp", "scroll"], ["scroll"], ...Array(20).fill([]), ["scroll"], ["scrollend"]], 24],
   ];
