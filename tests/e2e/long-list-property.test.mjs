@@ -355,21 +355,24 @@ describe("long lists in the real window move only by the user's own amounts", ()
       it(`seed ${seed}, ${name}: a seeded run of wheel, keys, jumps, reloads, widths and lists shown and hidden`, async () => {
         removed.clear();
         backend = await startOffice(seed);
-        const session = await openOffice(driver, { width: 800, height: 600 });
         const rng = random(seed + name.length);
         const more = plain ? null : random((seed + name.length) ^ 0x5eed);
         const log = [];
+        // The backend stops whatever fails, the program's start too: one
+        // left running kept the entry from ever ending.
+        let session = null;
         try {
+          session = await openOffice(driver, { width: 800, height: 600 });
           await enterView(session, name, VIEWS[name].first);
           if (TRACE) await session.execute(`(${scrollTrace})(); return null;`);
           await session.execute(`(${movesProbe})(arguments[0]); return null;`, VIEWS[name]);
           for (let i = 0; i < steps; i++) await step(session, name, rng, more, log, seed);
         } catch (error) {
           console.error(`long-list property run failed in the real window: view ${name}, QUELVAR_SEED=${seed}`);
-          if (TRACE) console.error((await session.execute("return window.__dbg ?? []").catch(() => [])).join("\n"));
+          if (TRACE && session) console.error((await session.execute("return window.__dbg ?? []").catch(() => [])).join("\n"));
           throw error;
         } finally {
-          await closeOffice(session);
+          if (session) await closeOffice(session);
           await backend.stop();
         }
       });

@@ -12,14 +12,22 @@ export async function setWindowSize(session, { width, height }) {
   await waitFor(`the window at ${width}×${height}`, async () => (await session.execute("return innerWidth")) === width);
 }
 
+// A program that does not come up signed in is closed again before the
+// failure goes on: its session left open refused every later one ("Maximum
+// number of active sessions").
 export async function openOffice(driver, size) {
   const session = await driver.newSession(QUELVAR, ["--automation"]);
-  await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
-  await session.type("#authentication-username", "admin");
-  await session.type("#authentication-password", "secreto1");
-  await session.click("#authentication-submit");
-  await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60_000 });
-  await setWindowSize(session, size);
+  try {
+    await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
+    await session.type("#authentication-username", "admin");
+    await session.type("#authentication-password", "secreto1");
+    await session.click("#authentication-submit");
+    await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60_000 });
+    await setWindowSize(session, size);
+  } catch (error) {
+    await closeOffice(session);
+    throw error;
+  }
   return session;
 }
 
