@@ -255,7 +255,9 @@ async function step(page, name, data, rng, more, log) {
     await scrollsEnded(page);
     // The wheel's scroll done: the engine has gone the whole step, or up
     // to the end it meets on the way (the view at that end, where a scroll
-    // the page wrote meanwhile, keeping rows in place, may have moved it).
+    // the page wrote meanwhile, keeping rows in place, may have moved it;
+    // within a pixel of it, as the end is judged below: a box whose end
+    // lies at a part of a pixel scrolls no further by a step of 4 px).
     const short = async () => {
       const state = await probe(page, "state");
       return `the ${what} from ${before.scrollTop} to scroll the whole step or to the end (at ${state.scrollTop} of ${state.room}, the user's own ${await probe(page, "scrolledByUser", before.scrollTop)})`;
@@ -265,7 +267,7 @@ async function step(page, name, data, rng, more, log) {
       short,
       ([from, by]) => {
         const state = window.__moves.state();
-        if (by > 0 ? state.room - state.scrollTop <= 0.5 : state.scrollTop <= 0.5) return true;
+        if (by > 0 ? state.room - state.scrollTop <= 1 : state.scrollTop <= 0.5) return true;
         const room = by > 0 ? state.room - from : from;
         // Half a pixel of slack, not one: a step of 1 px must be seen.
         return Math.abs(window.__moves.scrolledByUser(from)) >= Math.min(Math.abs(by), room) - 0.5;
