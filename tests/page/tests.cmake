@@ -17,7 +17,7 @@ set(_quelvar_page_parts_long-list-property contribuyentes pendientes)
 # longer single files, without the start of a browser and the page's build
 # outweighing its tests.
 set(_quelvar_page_split_long-list-state 9)
-set(_quelvar_page_split_long-lists 6)
+set(_quelvar_page_split_long-lists 9)
 set(_quelvar_page_split_long-list-core 4)
 set(_quelvar_page_split_contribuyentes-list 4)
 set(_quelvar_page_split_long-list-moves 3)
@@ -39,6 +39,7 @@ set(_quelvar_page_split_informativas 2)
 # one entry may take fails at once, saying that the file needs more shares.
 set(_quelvar_page_shares_long-list-property 10)
 set(_quelvar_page_shares_focus-property 5)
+set(_quelvar_page_shares_focus-look 3)
 # What a file takes on an idle machine, in seconds, where its size tells it
 # badly: ctest starts the costliest entries first until it has timed them
 # once (build/Testing/Temporary/CTestCostData.txt), and a long entry started
