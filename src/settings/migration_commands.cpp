@@ -11,7 +11,7 @@ constexpr std::string_view kPath = "/api/configuracion/respaldo";
 }  // namespace
 
 Result<json::Bytes> download_backup(const std::string& url) {
-    return backend::download_bytes(url, kPath, "El respaldo");
+    return backend::download_bytes(url, kPath, "El respaldo", backend::UnreadBody::BodyError);
 }
 
 Result<json::Verbatim> restore_backup(const std::string& url, json::Bytes content) {
@@ -25,7 +25,8 @@ Result<json::Verbatim> restore_backup(const std::string& url, json::Bytes conten
                                                   .path = std::string(kPath),
                                                   .body_source = &body,
                                                   .limit = std::chrono::seconds(60),
-                                                  .reply_limit = backend::kListReplyLimit},
+                                                  .reply_limit = backend::kListReplyLimit,
+                                                  .unread = backend::UnreadBody::BodyError},
                                                  "La restauración");
 }
 
