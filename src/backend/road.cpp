@@ -74,6 +74,8 @@ Result<http::Response> exchange(const Call& call, http::BodyUse read) {
     if (call.body) remember_secrets_in(*call.body);
     auto response = http::send(request);
     if (!response) return fail(transport_failure(std::move(response).error()));
+    if (response->body_error && response->body_error->kind == http::ErrorKind::Body)
+        response->body_error->description = call.unread == UnreadBody::BodyError ? kBodyFaultError : kBodyReadError;
     learn_secrets_in(response->body);
     return std::move(*response);
 }
@@ -165,7 +167,8 @@ Result<json::Value> post_json(std::string_view url, std::string_view path, const
     return labeled_request<json::Value>(call, label);
 }
 
-Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, std::string_view label) {
+Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, std::string_view label,
+                                   UnreadBody unread) {
     // The file's bytes are read as they arrive, never held as their JSON
     // text; a body in another form keeps only what its failure text shows.
     http::ByteArraySink sink;
@@ -173,7 +176,8 @@ Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, 
               .path = std::string(path),
               .body_sink = &sink,
               .limit = std::chrono::seconds(10),
-              .reply_limit = kFileReplyLimit};
+              .reply_limit = kFileReplyLimit,
+              .unread = unread};
     auto response = exchange(call, kLabeledBodies);
     if (!response) return fail(std::move(response).error());
     if (!is_success(response->status) || response->body_error) return decode_labeled<json::Bytes>(*response, label);
