@@ -1,8 +1,11 @@
 // Each backend command keeps its own time limit. Every deadline is scaled by
-// one factor, chosen so that the limit under test lasts 2 s: a reply a
-// little inside it is answered, one a little past it gives the time-out text.
-// The margins tell each listed limit from its neighbours (5, 10, 15, 30, 60,
-// 900 s): a command whose limit were one step off fails one of the two.
+// one factor, chosen so that the limit under test lasts 2 s, and each
+// command's wait is timed against a reply held for 1.3 of it: the command
+// answers the time-out text, and no sooner than its limit. A command whose
+// limit were one step shorter (two thirds of it at most: 5, 10, 15, 30, 60,
+// 900 s) answers too soon; one a step longer (1.5 of it at least) gets the
+// reply. Neither side leans on the machine's speed: the fixture can only make
+// the reply later, and a time-out never comes before its deadline.
 #include <chrono>
 #include <map>
 #include <string>
@@ -17,11 +20,15 @@ namespace quelvar::test {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
-const std::string kTimeout = "Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos.";
 constexpr auto kScaled = 2000ms;
-constexpr auto kInside = 1500ms;  // 0.75 of the scaled limit
-constexpr auto kPast = 2600ms;    // 1.3 of it
+constexpr auto kPast = 2600ms;  // 1.3 of the scaled limit
+
+struct Timed {
+    Reply answer;
+    Clock::duration took;
+};
 
 class CommandDeadlines : public CommandTest {
 protected:
@@ -30,15 +37,20 @@ protected:
         CommandTest::TearDown();
     }
 
-    // Runs the rows side by side against replies held for `delay`.
-    std::vector<Reply> run_all(const std::vector<const CommandLimit*>& rows, std::chrono::milliseconds delay) {
+    // Runs the rows side by side against replies held for `delay`, each timed
+    // from before its call.
+    std::vector<Timed> run_all(const std::vector<const CommandLimit*>& rows, std::chrono::milliseconds delay) {
         for (const CommandLimit* row : rows)
             backend.on(std::string(row->method), std::string(row->path),
                        fake::Reply::json(R"({"error":"Detalle"})", 409).after(delay));
-        std::vector<Reply> answers(rows.size());
+        std::vector<Timed> answers(rows.size());
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < rows.size(); ++i)
-            threads.emplace_back([&, i] { answers[i] = run(rows[i]->name, rows[i]->members); });
+            threads.emplace_back([&, i] {
+                const auto begun = Clock::now();
+                answers[i].answer = run(rows[i]->name, rows[i]->members);
+                answers[i].took = Clock::now() - begun;
+            });
         for (auto& t : threads) t.join();
         return answers;
     }
@@ -55,15 +67,14 @@ TEST_F(CommandDeadlines, EachCommandKeepsItsOwnLimit) {
     for (const auto& [limit, rows] : by_limit) {
         SCOPED_TRACE(std::to_string(limit.count()) + " s");
         http::set_deadline_scale_for_tests(std::chrono::duration<double>(kScaled).count() / double(limit.count()));
-        auto inside = run_all(rows, kInside);
-        auto past = run_all(rows, kPast);
+        const auto past = run_all(rows, kPast);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE(std::string(rows[i]->name));
-            EXPECT_NE(inside[i].text, kTimeout);
-            EXPECT_NE(inside[i].text, "<no answer in time>");
-            std::string want = kTimeout;
+            std::string want = kTimedOut;
             if (rows[i]->name == "check_backend") want += " schtasks.exe no pudo iniciar QuelvarBackendUser: ";
-            EXPECT_EQ(past[i], err(want));
+            EXPECT_EQ(past[i].answer, err(want));
+            // A millisecond's rounding aside: the limit one step shorter is far below.
+            EXPECT_GE(past[i].took, kScaled - 5ms);
         }
     }
 }
@@ -76,7 +87,7 @@ TEST_F(CommandDeadlines, SignInCommandsWaitForTheirAnswer) {
         if (!row.limit) rows.push_back(&row);
     ASSERT_EQ(rows.size(), 3u);
     auto answers = run_all(rows, 400ms);
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(answers[i], err("Detalle")) << rows[i]->name;
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(answers[i].answer, err("Detalle")) << rows[i]->name;
 }
 
 // The table covers every command that talks to a backend: every

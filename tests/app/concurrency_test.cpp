@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/router.hpp"
 #include "fixtures/app_call.hpp"
@@ -12,9 +14,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The parked replies are held until their backend stops: another call
+// answered before that was not held up by them, however long it took.
 TEST(Concurrency, ParkedRequestsDoNotDelayAnotherCall) {
     fake::FakeBackend slow;
-    slow.on("POST", "/api/auth/logout", fake::Reply::json("{}").after(60s));
+    slow.on("POST", "/api/auth/logout", fake::Reply::json("{}").held());
     std::atomic<int> answered{0};
     const std::string slow_args = test::obj({{"url", test::str(slow.base_url())}});
     for (int i = 0; i < 10; ++i) {
@@ -25,12 +29,13 @@ TEST(Concurrency, ParkedRequestsDoNotDelayAnotherCall) {
     fake::FakeBackend quick;
     quick.on("GET", "/api/auth/status", fake::Reply::json(R"({"setupRequired":false})"));
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(test::call("get_auth_status", test::obj({{"url", test::str(quick.base_url())}}), 5s),
+        EXPECT_EQ(test::call("get_auth_status", test::obj({{"url", test::str(quick.base_url())}})),
                   test::ok(R"({"setupRequired":false})"));
     }
     EXPECT_EQ(answered.load(), 0);
     slow.stop();  // the parked calls now end with a transport failure, answered once each
-    for (int i = 0; i < 100 && answered.load() < 10; ++i) std::this_thread::sleep_for(50ms);
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (answered.load() < 10 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(answered.load(), 10);
 }
 

@@ -79,9 +79,10 @@ TEST_F(UnreadBodies, RedirectionsEndWithTheirHead) {
 }
 
 // A body that is read still is: a failure whose "error" member counts waits
-// for it, and a success that is decoded waits for its end.
+// for it, and a success that is decoded waits for its end. The head goes out
+// at once, long before the limit, and the deadline ends the stalled body.
 TEST_F(UnreadBodies, ConsultedBodiesAreStillRead) {
-    http::set_deadline_scale_for_tests(0.03);  // the 10 s limit lasts 300 ms
+    scale_limit_of("select_iva_favor_declaration", kInTime);
     backend.on("PUT", "/api/iva-saldos/seleccion",
                fake::Reply::json(R"({"error":"Ya seleccionada"})", 409).stall_after_bytes(12));
     EXPECT_EQ(run("select_iva_favor_declaration", R"(,"filingId":3)"),

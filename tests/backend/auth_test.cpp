@@ -1,6 +1,7 @@
 // Sign-in and session commands against the fake backend.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "backend/session.hpp"
@@ -111,14 +112,17 @@ TEST_F(Auth, LogoutClearsTheTokenWhateverTheOutcome) {
     }
 }
 
+// The logout's reply is held until the sign-in after it has been answered.
 TEST_F(Auth, LateLogoutKeepsANewerSignIn) {
     set_session_token("server-a");
-    backend.on("POST", "/api/auth/logout", Reply::json("{}").after(std::chrono::milliseconds(400)));
+    auto signed_in = std::make_shared<fake::Gate>();
+    backend.on("POST", "/api/auth/logout", Reply::json("{}").held(signed_in));
     backend.on("POST", "/api/auth/login", Reply::json(R"({"token":"server-b","user":)" + kUser + "}"));
     test::Reply logout_answer;
     std::thread logout([&] { logout_answer = run("logout"); });
     ASSERT_TRUE(backend.wait_for_requests(1));
     EXPECT_EQ(run("login", kCreds), ok(kUser));
+    signed_in->open();
     logout.join();
     EXPECT_EQ(logout_answer, ok("null"));
     EXPECT_EQ(session_token(), "server-b");

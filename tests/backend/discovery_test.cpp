@@ -10,6 +10,7 @@
 #include "backend/discovery.hpp"
 #include "fixtures/app_call.hpp"
 #include "fixtures/discovery_responder.hpp"
+#include "fixtures/in_time.hpp"
 
 namespace quelvar::backend {
 namespace {
@@ -20,7 +21,9 @@ using ms = std::chrono::milliseconds;
 
 std::string listed(const std::vector<DiscoveryServer>& servers) { return json::to_json(servers); }
 
-Result<std::vector<DiscoveryServer>> discover_from(const fake::DiscoveryResponder& r, ms window = ms(400)) {
+// The replies meant to be listed go out at once or within 100 ms, seconds
+// inside the window.
+Result<std::vector<DiscoveryServer>> discover_from(const fake::DiscoveryResponder& r, ms window = test::kInTime) {
     return discover({"127.0.0.1", r.port(), window});
 }
 
@@ -31,7 +34,7 @@ TEST(Discovery, ListsEachServerOnceWithTheSendersAddress) {
             {discovery_record("Oficina", 8080, 2, "9.9.9")},  // repeat from the same address: the first wins
             {discovery_record("Oficina", 8080), ms(0), "127.0.0.2"},  // same name and port elsewhere: listed
             {R"( {"protocol_version":1,"server_name":"Sucursal","api_port":9000} )"},
-            {discovery_record("Tarde", 1), ms(900)},  // after the window
+            {discovery_record("Tarde", 1), test::kInTime * 3 / 2},  // after the window
         },
         "127.0.0.1", 0);
     ASSERT_TRUE(responder.listening()) << responder.error();

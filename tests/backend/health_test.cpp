@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,14 +46,16 @@ protected:
         set_local_start_for_tests(std::nullopt);
         std::filesystem::remove_all(dir);
     }
-    // A stand-in start program that records its arguments, prints and exits.
-    void stand_in(const std::string& output, int code) {
+    // A stand-in start program that records its arguments, prints and exits;
+    // the API is then waited for `wait`.
+    void stand_in(const std::string& output, int code,
+                  std::chrono::milliseconds wait = std::chrono::milliseconds(1200)) {
         auto script = dir / "start";
         std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << marker.string() << "'\nprintf '%s' '" << output
                               << "'\nexit " << code << "\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         set_local_start_for_tests(LocalStart{{script.string(), "--user", "start", "QuelvarBackendUser.service"},
-                                             std::chrono::milliseconds(1200), std::chrono::milliseconds(100)});
+                                             wait, std::chrono::milliseconds(100)});
     }
     bool started() const { return std::filesystem::exists(marker); }
     std::filesystem::path dir, marker;
@@ -146,17 +150,22 @@ TEST_F(LocalStartTest, StartOutcomes) {
         << answer;
 }
 
+// The backend comes up once its start has been asked for, never before, and
+// the program waits for it far longer than that takes on any machine.
 TEST_F(LocalStartTest, BackendComingUpAfterTheStartIsAnswered) {
-    stand_in("", 0);
+    stand_in("", 0, std::chrono::seconds(60));
     uint16_t port = closed_port();
     std::unique_ptr<fake::FakeBackend> late;
+    std::atomic<bool> answered{false};
     std::thread up([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        while (!started() && !answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (answered) return;
         // Its route exists before it listens, so no attempt can meet a backend without it.
         late = std::make_unique<fake::FakeBackend>(
             "127.0.0.1", port, [](fake::FakeBackend& b) { b.on("GET", "/api/health", Reply::json(kHealth)); });
     });
     auto answer = check("http://127.0.0.1:" + std::to_string(port));
+    answered = true;
     up.join();
     EXPECT_EQ(answer, ok(kHealth));
     EXPECT_TRUE(started());

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <atomic>
 #include <cstdlib>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "backend/http/http.hpp"
 #include "backend/json/json.hpp"
 #include "fixtures/fake_backend.hpp"
+#include "fixtures/in_time.hpp"
 #include "backend/http/root_store.hpp"
 #include "fixtures/tls_server.hpp"
 
@@ -115,8 +118,10 @@ TEST_F(HttpClient, AnyFinalStatusIsAResponseWithItsBody) {
     }
 }
 
+// The reply comes long after the deadline (the backend's stop ends its wait
+// once the test is done), and the wait ends no sooner than the deadline.
 TEST_F(HttpClient, DeadlineBeforeTheHeadIsATimeOut) {
-    backend.on("GET", "/api/lento", Reply::json("{}").after(10s));
+    backend.on("GET", "/api/lento", Reply::json("{}").after(30s));
     const auto start = std::chrono::steady_clock::now();
     auto response = send(get("/api/lento", 300ms));
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -126,12 +131,16 @@ TEST_F(HttpClient, DeadlineBeforeTheHeadIsATimeOut) {
     EXPECT_EQ(response.error().description, "error sending request for url (" + backend.url("/api/lento") + ")");
     EXPECT_EQ(describe_request_error(response.error()),
               "Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos.");
-    EXPECT_LT(elapsed, 5s);
+    EXPECT_GE(elapsed, 300ms);
 }
 
+// The head goes out at once, well inside the deadline on any machine; the
+// body then stalls until the deadline ends it.
 TEST_F(HttpClient, DeadlineWhileReadingTheBodySpoilsOnlyTheBody) {
     backend.on("GET", "/api/datos", Reply::json(R"({"items":[1,2,3]})").stall_after_bytes(5));
-    auto response = send(get("/api/datos", 400ms));
+    const auto start = std::chrono::steady_clock::now();
+    auto response = send(get("/api/datos", test::kInTime));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, test::kInTime);
     ASSERT_TRUE(response.ok()) << response.error().description;
     EXPECT_EQ(response->status, 200);
     EXPECT_EQ(response->body, R"({"ite)");
@@ -165,14 +174,22 @@ TEST_F(HttpClient, OnlyTheBodiesAskedForAreRead) {
         {200, {.success = true, .failure = false}, true},
         {503, {.success = false, .failure = true}, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
-        backend.on("DELETE", "/api/x", Reply::json(R"({"error":"no"})", c.status).stall_after_bytes(2));
-        // A read body stalls until the deadline; an unread one never waits for it.
-        Request r = get("/api/x", c.body_read ? 300ms : 3600s);
+    // Side by side, each on a path of its own: a read body stalls until the
+    // deadline, which leaves its head all the room it needs; an unread one is
+    // never waited for.
+    std::vector<std::future<Result<Response, Error>>> answers;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = "/api/x/" + std::to_string(i);
+        backend.on("DELETE", path, Reply::json(R"({"error":"no"})", cases[i].status).stall_after_bytes(2));
+        Request r = get(path, cases[i].body_read ? test::kInTime : std::chrono::milliseconds(3600s));
         r.method = Method::Delete;
-        r.read = c.read;
-        auto response = send(r);
+        r.read = cases[i].read;
+        answers.push_back(std::async(std::launch::async, [r] { return send(r); }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.status);
+        auto response = answers[i].get();
         ASSERT_TRUE(response.ok()) << response.error().description;
         EXPECT_EQ(response->status, c.status);
         if (c.body_read) {
@@ -249,10 +266,12 @@ TEST_F(HttpClient, BodiesPastTheLimitStopBeingRead) {
     EXPECT_LT(backend.endless_bytes_sent(), 1'000'000u + 48'000'000u);
 }
 
+// The reply comes 600 ms after the request: long past the short limit, and
+// seconds inside the long one.
 TEST_F(HttpClient, DeadlineScaleStretchesEveryDeadlineButAddsNone) {
     backend.on("GET", "/api/lento", Reply::json("{}").after(600ms));
     set_deadline_scale_for_tests(0.001);
-    auto long_limit = send(get("/api/lento", 900s));   // lasts 900 ms
+    auto long_limit = send(get("/api/lento", 3600s));  // lasts 3.6 s
     auto short_limit = send(get("/api/lento", 300s));  // lasts 300 ms
     auto unlimited = send(get("/api/lento", std::nullopt));
     set_deadline_scale_for_tests(1.0);
@@ -395,14 +414,15 @@ TEST_F(HttpClient, ARedirectionsBodyIsNeverWaitedFor) {
                                         .header("Connection", "keep-alive")
                                         .header("Content-Length", "100")
                                         .stall_after_bytes(2));
-        Request r = get("/api/r", 3s);
+        // The stalled body never ends while the test runs: had the client
+        // waited for it, only the deadline would have ended the exchange, as
+        // an error.
+        Request r = get("/api/r", 30s);
         r.read = {.success = true, .failure = true};
-        const auto start = std::chrono::steady_clock::now();
         auto response = send(r);
         ASSERT_TRUE(response.ok()) << response.error().description;
         EXPECT_EQ(response->status, 503);
         EXPECT_EQ(response->body, R"({"error":"down"})");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     }
 }
 
@@ -465,15 +485,20 @@ TEST_F(HttpClient, RedirectionsKeepOrChangeTheMethod) {
 }
 
 // The deadline covers every leg: time spent on the first counts against the
-// next.
+// next. Each leg alone fits in the deadline, the first with seconds to spare;
+// both together do not. With room for both, the same exchange is answered.
 TEST_F(HttpClient, OneDeadlineForEveryLeg) {
-    backend.on("GET", "/api/r", Reply::redirect("/api/x").after(1500ms));
-    backend.on("GET", "/api/x", Reply::json("{}").after(1500ms));
-    auto response = send(get("/api/r", 2500ms));
+    constexpr auto kFirst = 500ms;
+    constexpr auto kLimit = kFirst + test::kInTime;
+    constexpr auto kSecond = kLimit - 300ms;
+    backend.on("GET", "/api/r", Reply::redirect("/api/x").after(kFirst));
+    backend.on("GET", "/api/x", Reply::json("{}").after(kSecond));
+    auto roomy = std::async(std::launch::async, [&] { return send(get("/api/r", kFirst + kSecond + test::kInTime)); });
+    auto response = send(get("/api/r", kLimit));
     ASSERT_FALSE(response.ok());
     EXPECT_EQ(response.error().kind, ErrorKind::Timeout);
     EXPECT_EQ(response.error().description, "error sending request for url (" + backend.url("/api/x") + ")");
-    EXPECT_TRUE(send(get("/api/r", 5s)).ok());
+    EXPECT_TRUE(roomy.get().ok());
 }
 
 TEST_F(HttpClient, ARedirectionToAnotherSchemeIsNotFollowed) {

@@ -68,26 +68,26 @@ TEST(FakeBackend, ARouteWithItsQueryAnswersThatTargetBeforeThePathAlone) {
     EXPECT_EQ(fetch(backend.url("/api/clientes?year=2026&month=2"))->status, 200);
 }
 
+// The parked replies are held until the backend stops, so the other replies
+// are answered while they are parked, however long either takes.
 TEST(FakeBackend, ParkedRepliesDoNotHoldUpOthers) {
     fake::FakeBackend backend;
-    backend.on("GET", "/api/escaneo/ejecutar", Reply::json("{}").after(60s));
+    backend.on("GET", "/api/escaneo/ejecutar", Reply::json("{}").held());
     backend.on("GET", "/api/escaneo/estado", Reply::json(R"({"running":true})"));
 
     std::atomic<int> parked_done{0};
     std::vector<std::thread> parked;
     for (int i = 0; i < 12; ++i)
         parked.emplace_back([&] {
-            (void)fetch(backend.url("/api/escaneo/ejecutar"), 60s);
+            (void)fetch(backend.url("/api/escaneo/ejecutar"), 600s);
             ++parked_done;
         });
     ASSERT_TRUE(backend.wait_for_requests(12));
 
     for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        auto status = fetch(backend.url("/api/escaneo/estado"), 2s);
+        auto status = fetch(backend.url("/api/escaneo/estado"), 60s);
         ASSERT_TRUE(status.ok());
         EXPECT_EQ(status->body, R"({"running":true})");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     }
     EXPECT_EQ(parked_done.load(), 0);
 
@@ -154,7 +154,7 @@ TEST(DiscoveryResponder, AnswersRequestsWithTheScriptedDatagramsInOrder) {
                                        "127.0.0.1", 0);
     ASSERT_TRUE(responder.listening()) << responder.error();
 
-    auto replies = ask(responder.port(), fake::kDiscoveryRequest, 3s, 3);
+    auto replies = ask(responder.port(), fake::kDiscoveryRequest, 60s, 3);
     ASSERT_EQ(replies.size(), 3u);
     EXPECT_EQ(replies[0].payload,
               R"({"protocol_version":1,"backend_version":"1.0.0","server_name":"Oficina \"Centro\"","api_port":8080,)"

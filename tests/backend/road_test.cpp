@@ -1,9 +1,12 @@
 // The two request roads, driven directly with a small record.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "backend/road.hpp"
 #include "backend/session.hpp"
 #include "fixtures/fake_backend.hpp"
+#include "fixtures/in_time.hpp"
 
 namespace quelvar::backend {
 namespace {
@@ -192,17 +195,24 @@ TEST_F(Road, PostJsonSendsSortedMembersAndTakesAnyValue) {
     EXPECT_FALSE(sent.header("expect"));
 }
 
+// The 5 s limit lasts kInTime, and the four exchanges run side by side: the
+// reply that must come too late comes long after it (the backend's stop ends
+// its wait once the test is done), the stalled one sends its head at once.
 TEST_F(Road, TransportFailures) {
-    http::set_deadline_scale_for_tests(0.06);  // the 5 s limit lasts 300 ms
+    http::set_deadline_scale_for_tests(std::chrono::duration<double>(test::kInTime).count() / 5.0);
     const std::string timeout = "Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos.";
-    backend.on("GET", "/api/items", Reply::json(R"({"id":1,"name":"a"})").after(2s));
-    EXPECT_EQ(inline_request<Item>(get(), kTexts).error(), timeout);
-    EXPECT_EQ(labeled_request<Item>(get(), "Los artículos").error(), timeout);
-    // The deadline passes while the body is read: a body failure, not a time-out.
+    backend.on("GET", "/api/lento", Reply::json(R"({"id":1,"name":"a"})").after(30s));
     backend.on("GET", "/api/items", Reply::json(R"({"id":1,"name":"a"})").stall_after_bytes(4));
-    EXPECT_EQ(inline_request<Item>(get(), kTexts).error(),
-              "La respuesta de artículos no es válida: error decoding response body");
-    EXPECT_EQ(labeled_request<Item>(get(), "Los artículos").error(),
+    auto side = [](auto request) { return std::async(std::launch::async, request); };
+    auto inline_late = side([&] { return inline_request<Item>(get("/api/lento"), kTexts); });
+    auto labeled_late = side([&] { return labeled_request<Item>(get("/api/lento"), "Los artículos"); });
+    auto inline_cut = side([&] { return inline_request<Item>(get(), kTexts); });
+    auto labeled_cut = side([&] { return labeled_request<Item>(get(), "Los artículos"); });
+    EXPECT_EQ(inline_late.get().error(), timeout);
+    EXPECT_EQ(labeled_late.get().error(), timeout);
+    // The deadline passes while the body is read: a body failure, not a time-out.
+    EXPECT_EQ(inline_cut.get().error(), "La respuesta de artículos no es válida: error decoding response body");
+    EXPECT_EQ(labeled_cut.get().error(),
               "No se pudo leer la respuesta de Los artículos: error decoding response body");
     fake::FakeBackend gone;
     const std::string gone_url = gone.base_url();

@@ -88,11 +88,11 @@ TEST_F(ClientCommand, FailedExchangesAnswerEachCommandsOwnText) {
 // The deadline is the road's; one command of each road shows that it ends
 // the wait before the head (time-out text) and while the body is read.
 TEST_F(ClientCommand, DeadlinesEndTheWaitWithTheirOwnTexts) {
-    for (const Row& row : rows()) {
-        if (row.name != "get_clients" && row.name != "import_clients") continue;
-        SCOPED_TRACE(row.name);
-        expect_deadline_texts(row.method, row.path, row.name, row.members, row.cut_body);
-    }
+    std::vector<test::DeadlineCase> cases;
+    for (const Row& row : rows())
+        if (row.name == "get_clients" || row.name == "import_clients")
+            cases.push_back({row.name, row.members, row.method, row.path, row.cut_body});
+    expect_deadline_texts(cases);
 }
 
 TEST_F(ClientCommand, RefusedAddressSendsNothing) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "fixtures/app_call.hpp"
+#include "fixtures/pipe_release.hpp"
 #include "desktop/opener.hpp"
 
 namespace quelvar::desktop {
@@ -104,21 +105,14 @@ TEST_F(DesktopCommands, LocalFileRefusesWhatIsNotARegularFile) {
     ASSERT_LT(socket_path.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    // Releases an open() stuck on the pipe, so that a regression fails here
-    // instead of hanging the run.
-    std::atomic<bool> done{false};
-    std::thread release([&] {
-        for (int i = 0; i < 30 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done) ::close(::open(path("tuberia.pdf").c_str(), O_WRONLY | O_NONBLOCK));
-    });
-    for (const std::string& target : {path("tuberia.pdf"), socket_path, std::string("/dev/null"), path("carpeta")}) {
-        const auto begun = std::chrono::steady_clock::now();
-        EXPECT_EQ(test::call("open_local_file", test::obj({{"path", test::str(target)}})),
-                  test::err("La ruta no corresponde a un archivo: " + target));
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1)) << target;
+    {
+        const test::PipeRelease release(path("tuberia.pdf"));
+        for (const std::string& target : {path("tuberia.pdf"), socket_path, std::string("/dev/null"), path("carpeta")}) {
+            EXPECT_EQ(test::call("open_local_file", test::obj({{"path", test::str(target)}})),
+                      test::err("La ruta no corresponde a un archivo: " + target));
+            EXPECT_FALSE(release.released()) << target << " was answered only once the pipe had a writer";
+        }
     }
-    done = true;
-    release.join();
     ::close(listener);
     EXPECT_EQ(recorder->calls, std::vector<std::string>{});
     // Showing a pipe in its folder opens nothing either.

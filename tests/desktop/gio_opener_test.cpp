@@ -17,6 +17,7 @@
 
 #include "desktop/opener.hpp"
 #include "fixtures/app_call.hpp"
+#include "fixtures/pipe_release.hpp"
 
 namespace quelvar::desktop {
 namespace {
@@ -83,21 +84,16 @@ TEST_F(GioOpener, HandsTheFileToTheApplicationOfItsContentType) {
 TEST_F(GioOpener, TypesWithoutAnApplicationAndNonRegularPathsOpenNothing) {
     const std::string pipe = (root / "files" / "tuberia.pdf").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::atomic<bool> done{false};
-    std::thread release([&] {
-        // Frees an open() stuck on the pipe, so that a regression fails
-        // instead of hanging the run.
-        for (int i = 0; i < 30 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done) ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
-    });
-    const auto begun = std::chrono::steady_clock::now();
-    auto piped = open_file(pipe);
-    const auto took = std::chrono::steady_clock::now() - begun;
-    done = true;
-    release.join();
+    bool waited_for_a_writer = false;
+    Result<Unit> piped = Unit{};
+    {
+        const test::PipeRelease release(pipe);
+        piped = open_file(pipe);
+        waited_for_a_writer = release.released();
+    }
     ASSERT_FALSE(piped);
     EXPECT_EQ(piped.error(), "La ruta no corresponde a un archivo: " + pipe);
-    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_FALSE(waited_for_a_writer);
 
     auto unknown = open_file(file("datos.quelvar-sin-tipo", std::string("\x00\x01\x02\x03", 4)));
     ASSERT_FALSE(unknown);

@@ -1,5 +1,7 @@
 // The history of VAT balances in favour, the selection of a filing and manual
 // decreases, through the router against the fake backend.
+#include <future>
+
 #include "obligation_command_fixture.hpp"
 
 namespace quelvar::obligations_test {
@@ -87,15 +89,17 @@ TEST_F(IvaHistory, FailuresAnswerTheBackendTextOrItsOwn) {
               err("invalid args `url` for command `get_iva_favor`: invalid type: sequence, expected a string"));
 }
 
+// The reply that never comes is held until its backend stops; the stalled
+// one sends its head at once, long before the limit.
 TEST_F(IvaHistory, DeadlinesCoverTheWholeExchange) {
-    scale_limit_of("get_iva_favor", std::chrono::milliseconds(300));
-    backend.on("GET", "/api/iva-saldos", Reply::json(kHistory).after(std::chrono::seconds(3)));
-    EXPECT_EQ(run("get_iva_favor"),
-              err("Tiempo de espera agotado. Verifica que el backend, el nombre y el puerto sean correctos."));
+    scale_limit_of("get_iva_favor", test::kInTime);
+    fake::FakeBackend silent;
+    silent.on("GET", "/api/iva-saldos", Reply::json(kHistory).held());
     // A body still arriving when the time is up counts as unreadable.
     backend.on("GET", "/api/iva-saldos", Reply::json(kHistory).stall_after_bytes(20));
-    EXPECT_EQ(run("get_iva_favor"),
-              err("La respuesta del historial de IVA no es válida: request or response body error"));
+    auto late = std::async(std::launch::async, [&] { return run_at(silent.base_url(), "get_iva_favor"); });
+    EXPECT_EQ(run("get_iva_favor"), err("La respuesta del historial de IVA no es válida: request or response body error"));
+    EXPECT_EQ(late.get(), err(test::kTimedOut));
     // A change reads no reply: a success whose body never ends is still a success.
     backend.on("PUT", "/api/iva-saldos/seleccion", Reply::json("{\"ok\":true}").stall_after_bytes(3));
     EXPECT_EQ(run("select_iva_favor_declaration", R"(,"filingId":1)"), ok("null"));

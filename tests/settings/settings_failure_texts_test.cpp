@@ -130,20 +130,20 @@ TEST_F(SettingsCommand, AddressIsNormalisedAndAConnectionFailureIsReported) {
 // The deadline is the road's; a label-driven command and the mixed deletion
 // show that it ends the wait before the head and while the body is read.
 TEST_F(SettingsCommand, DeadlinesEndTheWaitWithTheirOwnTexts) {
-    for (const Row& row : rows()) {
-        if (row.name != "get_scan_status" && row.name != "delete_user") continue;
-        SCOPED_TRACE(row.name);
-        expect_deadline_texts(row.method, row.path, row.name, row.members, cut_success(row));
-    }
+    std::vector<test::DeadlineCase> cases;
+    for (const Row& row : rows())
+        if (row.name == "get_scan_status" || row.name == "delete_user")
+            cases.push_back({row.name, row.members, row.method, row.path, cut_success(row)});
+    expect_deadline_texts(cases);
 }
 
 // Runs and backups the backend holds for minutes leave the status poll and
 // every other call free; when their connection ends each is answered once.
 TEST_F(SettingsCommand, LongRunsDoNotHoldUpOtherCalls) {
     fake::FakeBackend slow;
-    slow.on("POST", "/api/escaneo", Reply::json("{}").after(600s));
-    slow.on("POST", "/api/escaneo/contribuyente/1", Reply::json("{}").after(600s));
-    slow.on("POST", "/api/configuracion/respaldo-base", Reply::json("{}").after(600s));
+    slow.on("POST", "/api/escaneo", Reply::json("{}").held());
+    slow.on("POST", "/api/escaneo/contribuyente/1", Reply::json("{}").held());
+    slow.on("POST", "/api/configuracion/respaldo-base", Reply::json("{}").held());
     const std::string args = test::obj({{"url", test::str(slow.base_url())}});
     const std::string client_args = test::obj({{"url", test::str(slow.base_url())}, {"clientId", "1"}});
     std::atomic<int> answered{0};
@@ -167,7 +167,8 @@ TEST_F(SettingsCommand, LongRunsDoNotHoldUpOtherCalls) {
     EXPECT_EQ(answered.load(), 0);
 
     slow.stop();
-    for (int i = 0; i < 100 && answered.load() < 12; ++i) std::this_thread::sleep_for(50ms);
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (answered.load() < 12 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(answered.load(), 12);
     EXPECT_EQ(transport_failures.load(), 12);
 }

@@ -82,10 +82,9 @@ TEST_F(WorkflowCommand, FailedExchangesAnswerEachCommandsOwnText) {
 }
 
 TEST_F(WorkflowCommand, DeadlinesEndTheWaitWithTheirOwnTexts) {
-    for (const Row& row : rows()) {
-        SCOPED_TRACE(row.name);
-        expect_deadline_texts(row.method, row.path, row.name, row.members, row.cut_body);
-    }
+    std::vector<test::DeadlineCase> cases;
+    for (const Row& row : rows()) cases.push_back({row.name, row.members, row.method, row.path, row.cut_body});
+    expect_deadline_texts(cases);
 }
 
 TEST_F(WorkflowCommand, RefusedAddressSendsNothing) {

@@ -120,7 +120,8 @@ std::string describe_request_error(const Error& e);
 
 // Tests run every deadline `factor` times as long (0.01: a 5 s limit lasts
 // 50 ms), so each command's own limit stays checked; requests without a
-// deadline keep none. 1 outside tests.
+// deadline keep none. A request keeps the factor it was sent with. 1 outside
+// tests.
 void set_deadline_scale_for_tests(double factor);
 
 // Tests read every body limit `factor` times as long (0.001: 8 MB lets 8 kB
