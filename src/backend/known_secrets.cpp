@@ -186,15 +186,32 @@ std::shared_ptr<const Lookup> current_lookup() {
 }
 
 // The spellings of the values of the command running on this thread, of
-// any length.
-std::vector<std::string>& command_values() {
-    thread_local std::vector<std::string> values;
+// any length, and their lookup, formed again only after a change.
+struct CommandValues {
+    std::vector<std::string> spelled;
+    ValueSet lookup;
+    bool changed = false;
+
+    const ValueSet& set() {
+        if (changed) {
+            lookup = {};
+            for (const std::string& v : spelled) lookup.add(v);
+            changed = false;
+        }
+        return lookup;
+    }
+};
+
+CommandValues& command_values() {
+    thread_local CommandValues values;
     return values;
 }
 
 void keep_for_command(std::string_view value) {
     auto& values = command_values();
-    if (values.size() < kCommandValues) spellings(value, values);
+    if (values.spelled.size() >= kCommandValues) return;
+    spellings(value, values.spelled);
+    values.changed = true;
 }
 
 void keep(std::string_view value, SecretKind kind, bool learnt) {
@@ -210,11 +227,8 @@ void keep(std::string_view value, SecretKind kind, bool learnt) {
 // command.
 struct Known {
     std::shared_ptr<const Lookup> lookup = current_lookup();
-    ValueSet command;
+    const ValueSet& command = command_values().set();
 
-    Known() {
-        for (const std::string& v : command_values()) command.add(v);
-    }
     ValueRules rules(bool keyed, bool tokens, bool cut) const {
         return {.values = {&lookup->values, &command},
                 .keyed = keyed,
@@ -254,7 +268,11 @@ void learn_secrets_in(std::string_view json_text) {
     }
 }
 
-void begin_command_secrets() { command_values().clear(); }
+void begin_command_secrets() {
+    auto& values = command_values();
+    values.spelled.clear();
+    values.changed = true;
+}
 
 void forget_passwords() {
     Book& b = book();

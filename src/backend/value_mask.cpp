@@ -323,7 +323,8 @@ bool has_percent_escape_in(std::string_view text, std::size_t b, std::size_t e) 
 bool has_plus_in(std::string_view text, std::size_t b, std::size_t e) { return text.find('+', b) < e; }
 
 bool has_html_reference_in(std::string_view text, std::size_t b, std::size_t e) {
-    std::string scratch;
+    thread_local std::string scratch;
+    scratch.clear();
     for (std::size_t i = text.find('&', b); i < e; i = text.find('&', i + 1)) {
         if (html_reference_at(text, i, e, scratch) != 0) return true;
     }

@@ -158,21 +158,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string before = "La clave (", after = ") no sirve";
         if (characters(secret) >= kLongSecret) {
             check(secret, before, std::string(secret), after);
-            // Beside punctuation and blanks beyond ASCII, and in the spellings
-            // a page, a form or a Python log writes.
-            check(secret, "La clave \u00ab", std::string(secret), "\u00bb\u00a0no sirve");
-            check(secret, "<pre>", html(secret), "</pre>");
-            check(secret, "Cuerpo: b'", bytes_repr(secret), "'");
-            check(secret, "Cuerpo recibido: ", form(secret), " fin");
-            check(secret, "state=%7B%22s%22%3A%20%22", percent(escaped(secret, "\"")), "%22%7D");
-            // A head cut inside it hides what it shows: cut after its first
-            // character, in its middle and before its last.
-            for (std::size_t cut : {std::size_t{1}, secret.size() / 2, secret.size() - 1}) {
-                while (cut < secret.size() && (static_cast<unsigned char>(secret[cut]) & 0xC0) == 0x80) ++cut;
-                if (cut == 0 || cut >= secret.size()) continue;
-                const std::string_view part = secret.substr(0, cut);
-                if (trim_unicode(part).empty()) continue;
-                if (mask_known_secrets("Clave " + std::string(part), true) != "Clave ***") std::abort();
+            // Beside punctuation and blanks beyond ASCII, or in one of the
+            // spellings a page, a form or a Python log writes, as the flags
+            // choose.
+            switch ((flags >> 1) % 5) {
+                case 0: check(secret, "La clave \u00ab", std::string(secret), "\u00bb\u00a0no sirve"); break;
+                case 1: check(secret, "<pre>", html(secret), "</pre>"); break;
+                case 2: check(secret, "Cuerpo: b'", bytes_repr(secret), "'"); break;
+                case 3: check(secret, "Cuerpo recibido: ", form(secret), " fin"); break;
+                default: check(secret, "state=%7B%22s%22%3A%20%22", percent(escaped(secret, "\"")), "%22%7D");
+            }
+            // A head cut inside it hides what it shows: cut at a character's
+            // start that the flags choose.
+            std::size_t cut = 1 + (flags >> 4) * (secret.size() - 1) / 16;
+            while (cut < secret.size() && (static_cast<unsigned char>(secret[cut]) & 0xC0) == 0x80) ++cut;
+            const std::string_view part = secret.substr(0, cut);
+            if (cut < secret.size() && !trim_unicode(part).empty() &&
+                mask_known_secrets("Clave " + std::string(part), true) != "Clave ***") {
+                std::abort();
             }
         } else {
             const std::string sentence = before + std::string(secret) + after;
