@@ -73,11 +73,10 @@ TokenAutomaton::TokenAutomaton(const std::vector<std::string>& patterns) {
     }
 }
 
-std::uint32_t TokenAutomaton::child(std::uint32_t s, unsigned sym) const {
-    if (s == 0) return root_[sym];
-    const auto first = edge_sym_.begin() + edge_begin_[s], last = edge_sym_.begin() + edge_begin_[s + 1];
-    const auto at = std::lower_bound(first, last, sym);
-    return at != last && *at == sym ? edge_to_[static_cast<std::size_t>(at - edge_sym_.begin())] : 0;
+std::uint32_t TokenAutomaton::search(std::uint32_t first, std::uint32_t last, unsigned sym) const {
+    const auto from = edge_sym_.begin() + first, to = edge_sym_.begin() + last;
+    const auto at = std::lower_bound(from, to, sym);
+    return at != to && *at == sym ? edge_to_[static_cast<std::size_t>(at - edge_sym_.begin())] : 0;
 }
 
 std::size_t TokenAutomaton::memory_bytes() const {

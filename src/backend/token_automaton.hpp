@@ -55,7 +55,20 @@ public:
 private:
     static constexpr unsigned kWordStart = 256;
 
-    std::uint32_t child(std::uint32_t s, unsigned sym) const;
+    // The state an edge leads to, or 0. Most states have an edge or two:
+    // looked at in turn; the few with many are searched.
+    std::uint32_t child(std::uint32_t s, unsigned sym) const {
+        if (s == 0) return root_[sym];
+        const std::uint32_t first = edge_begin_[s], last = edge_begin_[s + 1];
+        if (last - first <= 8) {
+            for (std::uint32_t k = first; k < last; ++k) {
+                if (edge_sym_[k] == sym) return edge_to_[k];
+            }
+            return 0;
+        }
+        return search(first, last, sym);
+    }
+    std::uint32_t search(std::uint32_t first, std::uint32_t last, unsigned sym) const;
     std::uint32_t step(std::uint32_t s, unsigned sym) const {
         for (;;) {
             if (const std::uint32_t c = child(s, sym)) return c;
