@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "backend/known_secrets.hpp"
@@ -14,8 +15,28 @@
 namespace quelvar::backend {
 namespace {
 
+// A text as the page is shown it once `before` has run: `shown`, or the text
+// itself when that is empty.
+struct Seen {
+    std::string name;
+    std::function<void()> before;
+    std::string text, shown;
+};
+
 class SecretSpellings : public ::testing::Test {
 protected:
+    // Each case in a fresh book, as the backend's "error" and as an excerpt.
+    void expect_each(std::span<const Seen> cases) {
+        for (const Seen& c : cases) {
+            SCOPED_TRACE(c.name);
+            SetUp();
+            c.before();
+            const std::string& shown = c.shown.empty() ? c.text : c.shown;
+            EXPECT_EQ(as_error(c.text), shown);
+            EXPECT_EQ(as_excerpt(c.text), shown);
+        }
+    }
+
     void SetUp() override { forget_secrets_for_tests(); }
     void TearDown() override { forget_secrets_for_tests(); }
 
@@ -173,12 +194,7 @@ TEST_F(SecretSpellings, JsonHeldInAPythonStringKeepsItsOwnQuotes) {
 }
 
 // The held secrets against what replies list, and every spelling of a long
-// one wherever it stands whole; each case runs in a fresh book.
-struct Seen {
-    std::string name;
-    std::function<void()> before;
-    std::string text, shown;
-};
+// one wherever it stands whole.
 
 TEST_F(SecretSpellings, HeldSecretsHideWhereverTheyStandWhole) {
     const auto session = [] { remember_secret("tk-Sesion-4f9a8b7c"); };
@@ -226,13 +242,7 @@ TEST_F(SecretSpellings, HeldSecretsHideWhereverTheyStandWhole) {
              begin_command_secrets();
          }, "Token tk-Sesion-4f9a8b7c vencido", "Token *** vencido"},
     };
-    for (const Seen& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        c.before();
-        EXPECT_EQ(as_error(c.text), c.shown);
-        EXPECT_EQ(as_excerpt(c.text), c.shown);
-    }
+    expect_each(cases);
 }
 
 // Nothing that is not a held secret standing whole changes: a short
@@ -259,13 +269,7 @@ TEST_F(SecretSpellings, OrdinaryTextsComeBackAsTheyWere) {
         {"a short token inside a word", [] { learn_secrets_in(R"({"token":"abcd"})"); }, "abcdario", ""},
         {"a short token inside a number", [] { learn_secrets_in(R"({"token":"2024"})"); }, "folio 120245", ""},
     };
-    for (const Seen& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        c.before();
-        EXPECT_EQ(as_error(c.text), c.text);
-        EXPECT_EQ(as_excerpt(c.text), c.text);
-    }
+    expect_each(cases);
 }
 
 // A whole token is bordered by what is no letter, mark or digit by Unicode's
@@ -333,13 +337,7 @@ TEST_F(SecretSpellings, EveryDecodingIsReadWithEveryReader) {
         {"an address in an HTML attribute", token, R"(<a href="/x?a=1&amp;sid=q7%2BZx%2FLm3kPa9Wd2">ir</a>)",
          R"(<a href="/x?a=1&amp;sid=***">ir</a>)"},
     };
-    for (const Seen& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        c.before();
-        EXPECT_EQ(as_error(c.text), c.shown);
-        EXPECT_EQ(as_excerpt(c.text), c.shown);
-    }
+    expect_each(cases);
 }
 
 // A refusal read to its head ends where the head ends: a secret cut there
