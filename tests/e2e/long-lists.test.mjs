@@ -5,14 +5,17 @@
 // the filters and what follows, End reaches the list's last row, and Home and
 // PageDown still do what they did.
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 
 import { lastRows, officeRoutes } from "../../bench/support/office-routes.mjs";
 import { startBackend } from "./lib/processes.mjs";
-import { closeOffice, openOffice } from "./lib/office-session.mjs";
-import { scrollSettled, xClick, xKey, xWheel } from "./lib/x-input.mjs";
+import { closeOffice, openOffice, windowId } from "./lib/office-session.mjs";
+import { scrollSettled, taken, xClick, xKey, xWheel } from "./lib/x-input.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
+const run = promisify(execFile);
 const today = new Date();
 const PERIOD = { year: today.getFullYear(), month: today.getMonth() + 1 };
 const SIZES = [
@@ -148,4 +151,34 @@ describe("long lists by keyboard and wheel in the real window", () => {
       }
     });
   }
+
+  it("800×600: End, then 120 ms later the page's scroll bar taken at its foot and dragged up 160 px: the view follows the thumb, well away from the end", async () => {
+    const session = await openOffice(driver, { width: 800, height: 600 });
+    try {
+      await enterView(session, "pendientes", "#pending-active-list .pending-task-row", 1);
+      await xClick(session, "#view-pendientes .page-header h1");
+      // Where the view was as the pointer went down.
+      await session.execute(
+        `addEventListener("pointerdown", () => (window.pressedAt = [scrollY, document.scrollingElement.scrollHeight - innerHeight]), { capture: true, once: true });
+         return null;`,
+      );
+      // The scroll bar lies over the page's right edge: its foot, where the
+      // thumb ends. One run of xdotool, so that the times are the user's.
+      const [x, y] = await session.execute("return [innerWidth - 11, innerHeight - 12]");
+      const id = await windowId();
+      const drag = ["key", "--clearmodifiers", "End", "sleep", "0.12", "mousemove", "--window", id, String(x), String(y), "mousedown", "1"];
+      for (let step = 1; step <= 8; step++) drag.push("sleep", "0.03", "mousemove", "--window", id, String(x), String(y - 20 * step));
+      drag.push("mouseup", "1");
+      await taken(session, "button", () => run("xdotool", drag), "End and the drag");
+      await scrollSettled(session);
+      const [top, room] = await session.execute("return [scrollY, document.scrollingElement.scrollHeight - innerHeight]");
+      const pressed = await session.execute("return window.pressedAt ?? null");
+      // The thumb left 160 px above the foot: some seven tenths of the way.
+      const where = `${top} of ${room}, pressed at ${pressed}`;
+      assert.ok(room - top > 10 * 600, `the view stayed at the end: ${where}`);
+      assert.ok(top / room > 0.6 && top / room < 0.85, `the view is not where the thumb was left: ${where}`);
+    } finally {
+      await closeOffice(session);
+    }
+  });
 });
