@@ -181,4 +181,44 @@ describe("long lists by keyboard and wheel in the real window", () => {
       await closeOffice(session);
     }
   });
+
+  it("800×600: End, then Home, End and six Page Ups: the task read at the end before lies as far below the view as the keys went from the end, though the open tasks above it came to measure more on Home's way, and is out of the document only more than a screen below", async () => {
+    const session = await openOffice(driver, { width: 800, height: 600 });
+    try {
+      await enterView(session, "pendientes", "#pending-active-list .pending-task-row", 1);
+      await xClick(session, "#view-pendientes .page-header h1");
+      const state = () => session.execute("return [scrollY, document.scrollingElement.scrollHeight - innerHeight]");
+      // The open task at the top of what shows, or where the one of this id lies.
+      const top = (id) =>
+        session.execute(
+          `const rows = [...document.querySelectorAll("#pending-active-list .pending-task-row")];
+           const row = arguments[0] === null ? rows.find((r) => r.getBoundingClientRect().bottom > 1) : rows.find((r) => r.dataset.pendingTaskRow === arguments[0]);
+           return row ? [row.dataset.pendingTaskRow, row.getBoundingClientRect().top] : null;`,
+          id,
+        );
+      await xKey(session, "End");
+      await scrollSettled(session);
+      const [, endBefore] = await state();
+      const [key, readTop] = await top(null);
+      // Home draws the list's first rows, which may measure more than
+      // counted: the end moves down, the rows at it with it.
+      await xKey(session, "Home");
+      await scrollSettled(session);
+      await xKey(session, "End");
+      await scrollSettled(session);
+      const [, endAgain] = await state();
+      for (let i = 0; i < 6; i++) {
+        await xKey(session, "Prior");
+        await scrollSettled(session);
+      }
+      const [scrolled, room] = await state();
+      const fromEnd = room - scrolled;
+      const now = await top(key);
+      const where = `task ${key} at ${readTop}, the end moved ${endAgain - endBefore} px, the view ${fromEnd} px above it, the task at ${now?.[1] ?? "none"}`;
+      if (now) assert.ok(Math.abs(now[1] - (readTop + fromEnd)) < 1, where);
+      else assert.ok(readTop + fromEnd > 600, `gone from the document: ${where}`);
+    } finally {
+      await closeOffice(session);
+    }
+  });
 });
