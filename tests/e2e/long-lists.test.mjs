@@ -79,6 +79,19 @@ function onScreen(session, selector) {
   );
 }
 
+// The Pendientes view at 800×600, the focus on its heading, where the keys
+// scroll the page; closed again once `body` is done.
+async function onPendientes(body) {
+  const session = await openOffice(driver, { width: 800, height: 600 });
+  try {
+    await enterView(session, "pendientes", "#pending-active-list .pending-task-row", 1);
+    await xClick(session, "#view-pendientes .page-header h1");
+    await body(session);
+  } finally {
+    await closeOffice(session);
+  }
+}
+
 describe("long lists by keyboard and wheel in the real window", () => {
   for (const size of SIZES) {
     it(`${size.width}×${size.height}: after a client row was clicked and the table wheeled far away, the arrows go to its neighbours, Shift+Tab goes on to the filters above the table and Tab comes back to the row`, async () => {
@@ -152,11 +165,8 @@ describe("long lists by keyboard and wheel in the real window", () => {
     });
   }
 
-  it("800×600: End, then 120 ms later the page's scroll bar taken at its foot and dragged up 160 px: the view follows the thumb, well away from the end", async () => {
-    const session = await openOffice(driver, { width: 800, height: 600 });
-    try {
-      await enterView(session, "pendientes", "#pending-active-list .pending-task-row", 1);
-      await xClick(session, "#view-pendientes .page-header h1");
+  it("800×600: End, then 120 ms later the page's scroll bar taken at its foot and dragged up 160 px: the view follows the thumb, well away from the end", () =>
+    onPendientes(async (session) => {
       // Where the view was as the pointer went down.
       await session.execute(
         `addEventListener("pointerdown", () => (window.pressedAt = [scrollY, document.scrollingElement.scrollHeight - innerHeight]), { capture: true, once: true });
@@ -177,16 +187,10 @@ describe("long lists by keyboard and wheel in the real window", () => {
       const where = `${top} of ${room}, pressed at ${pressed}`;
       assert.ok(room - top > 10 * 600, `the view stayed at the end: ${where}`);
       assert.ok(top / room > 0.6 && top / room < 0.85, `the view is not where the thumb was left: ${where}`);
-    } finally {
-      await closeOffice(session);
-    }
-  });
+    }));
 
-  it("800×600: End, then Home, End and six Page Ups: the task read at the end before lies as far below the view as the keys went from the end, though the open tasks above it came to measure more on Home's way, and is out of the document only more than a screen below", async () => {
-    const session = await openOffice(driver, { width: 800, height: 600 });
-    try {
-      await enterView(session, "pendientes", "#pending-active-list .pending-task-row", 1);
-      await xClick(session, "#view-pendientes .page-header h1");
+  it("800×600: End, then Home, End and six Page Ups: the task read at the end before lies as far below the view as the keys went from the end, though the open tasks above it came to measure more on Home's way, and is out of the document only more than a screen below", () =>
+    onPendientes(async (session) => {
       const state = () => session.execute("return [scrollY, document.scrollingElement.scrollHeight - innerHeight]");
       // The open task at the top of what shows, or where the one of this id lies.
       const top = (id) =>
@@ -217,8 +221,5 @@ describe("long lists by keyboard and wheel in the real window", () => {
       const where = `task ${key} at ${readTop}, the end moved ${endAgain - endBefore} px, the view ${fromEnd} px above it, the task at ${now?.[1] ?? "none"}`;
       if (now) assert.ok(Math.abs(now[1] - (readTop + fromEnd)) < 1, where);
       else assert.ok(readTop + fromEnd > 600, `gone from the document: ${where}`);
-    } finally {
-      await closeOffice(session);
-    }
-  });
+    }));
 });
