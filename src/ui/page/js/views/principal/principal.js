@@ -5,7 +5,7 @@ import { els } from "../../elements.js";
 import { watchOpenTasks } from "../../open-tasks.js";
 import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
-import { attachAgendaHandlers, drawAgenda } from "./principal-agenda.js";
+import { attachAgendaHandlers, drawAgenda, showPickedAgenda } from "./principal-agenda.js";
 import { drawCalendar } from "./principal-calendar.js";
 import {
   drawExerciseButtons,
@@ -44,7 +44,7 @@ function selectDay(event) {
   dashboardView.agendaMode = "day";
   dashboardView.selectedDay = cell.dataset.date;
   drawCalendar();
-  drawAgenda();
+  showPickedAgenda(`day ${cell.dataset.date}`);
 }
 
 onReady(() => {
