@@ -15,6 +15,7 @@ import {
   task,
   callOperation,
 } from "./support/clients-fixture.mjs";
+import { CLERK, openConfiguration } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
 import { scrollsEnded } from "./support/user-moves.mjs";
 
@@ -137,8 +138,8 @@ test("a reload that removes the focused row gives the focus to the nearest row o
   assert.ok(bridge.named("get_clients").length >= 2);
 });
 
-test("the calendar is one Tab stop: the arrows, Home and End go by day and week, Enter and Space pick, and the focus stays on the day picked", async (t) => {
-  const { page } = await openClients(t, { view: "principal" });
+test("the calendar is a grid of one Tab stop: the arrows go by day and week, Home and End to the week's ends, the Page keys by month within the exercise; Enter and Space pick, and the focus stays on the day picked", async (t) => {
+  const { page, bridge } = await openClients(t, { view: "principal" });
   await page.locator("#calendar-grid [data-date]").first().waitFor();
   assert.equal(await tabStops(page, "#calendar-grid [data-date]"), 1, "one day alone is in the Tab order");
   await page.locator('#calendar-grid [data-date="2026-03-10"]').focus();
@@ -153,20 +154,53 @@ test("the calendar is one Tab stop: the arrows, Home and End go by day and week,
   await page.keyboard.press("Space");
   await page.locator('#calendar-grid .is-selected[data-date="2026-03-17"]').waitFor();
   await focusBecomes(page, "after Space picked the day", (f) => f.date === "2026-03-17");
+  // March 2026 begins on a Sunday: its weeks run Monday 2 to Sunday 8, …, Monday 30 to Tuesday 31.
   await page.keyboard.press("End");
-  await focusBecomes(page, "End", (f) => f.date === "2026-03-31");
+  await focusBecomes(page, "End: the week's Sunday", (f) => f.date === "2026-03-22");
   await page.keyboard.press("Home");
-  await focusBecomes(page, "Home", (f) => f.date === "2026-03-01");
+  await focusBecomes(page, "Home: the week's Monday", (f) => f.date === "2026-03-16");
+  for (const [key, date] of [["ArrowUp", "2026-03-09"], ["ArrowUp", "2026-03-02"], ["ArrowUp", "2026-03-02"], ["ArrowLeft", "2026-03-01"], ["ArrowLeft", "2026-03-01"], ["Home", "2026-03-01"], ["End", "2026-03-01"]]) {
+    await page.keyboard.press(key);
+    await focusBecomes(page, `${key} at the month's first week`, (f) => f.date === date);
+  }
+  await page.locator('#calendar-grid [data-date="2026-03-30"]').focus();
+  for (const [key, date] of [["End", "2026-03-31"], ["ArrowDown", "2026-03-31"], ["ArrowRight", "2026-03-31"], ["Home", "2026-03-30"]]) {
+    await page.keyboard.press(key);
+    await focusBecomes(page, `${key} at the month's last week`, (f) => f.date === date);
+  }
   assert.equal(await tabStops(page, "#calendar-grid [data-date]"), 1);
   await page.keyboard.press("Tab");
   await focusBecomes(page, "Tab leaves the calendar", (f) => !f.onDocument && f.date === null);
   await page.keyboard.press("Shift+Tab");
-  await focusBecomes(page, "Shift+Tab comes back to the day left", (f) => f.date === "2026-03-01");
+  await focusBecomes(page, "Shift+Tab comes back to the day left", (f) => f.date === "2026-03-30");
+  // The Page keys go to the month before and after, as the month buttons
+  // do, onto the same day there, or the month's last.
+  await page.keyboard.press("PageUp");
+  await focusBecomes(page, "PageUp", (f) => f.date === "2026-02-28");
+  assert.equal(await page.locator("#calendar-title").textContent(), "Febrero 2026");
+  assert.deepEqual(bridge.named("get_dashboard").at(-1).args.month, 2, "the month's dashboard is asked for");
+  await page.keyboard.press("PageDown");
+  await page.keyboard.press("PageDown");
+  await focusBecomes(page, "PageDown twice", (f) => f.date === "2026-04-28");
+  assert.equal(await tabStops(page, "#calendar-grid [data-date]"), 1);
   const aria = await page.locator("#calendar-grid").evaluate((grid) => ({
     role: grid.getAttribute("role"),
-    day: [...grid.querySelectorAll("[data-date]")].slice(16, 17).map((d) => [d.getAttribute("role"), d.getAttribute("aria-selected"), d.getAttribute("aria-posinset"), d.getAttribute("aria-setsize")])[0],
+    label: grid.getAttribute("aria-label"),
+    rows: [...grid.children].map((row) => row.getAttribute("role")),
+    cells: [...new Set([...grid.querySelectorAll("[data-date]")].map((day) => day.getAttribute("role")))],
   }));
-  assert.deepEqual(aria, { role: "listbox", day: ["option", "true", "17", "31"] });
+  assert.deepEqual(aria, { role: "grid", label: "Calendario de vencimientos", rows: ["row", "row", "row", "row", "row"], cells: ["gridcell"] });
+  await page.locator('#calendar-grid [data-date="2026-04-28"]').click();
+  await page.locator('#calendar-grid .is-selected[data-date="2026-04-28"]').waitFor();
+  assert.deepEqual(
+    await page.locator("#calendar-grid [data-date]").evaluateAll((days) => days.filter((day) => day.getAttribute("aria-selected") === "true").map((day) => day.dataset.date)),
+    ["2026-04-28"],
+    "the picked day alone is marked selected",
+  );
+  // In January and December the Page keys go nowhere, as the month buttons.
+  for (const key of ["PageDown", "PageDown", "PageDown", "PageDown", "PageDown", "PageDown", "PageDown", "PageDown", "PageDown"]) await page.keyboard.press(key);
+  await focusBecomes(page, "PageDown to December and past it", (f) => f.date === "2026-12-28");
+  assert.equal(await page.locator("#calendar-title").textContent(), "Diciembre 2026");
 });
 
 function ivaReply(periods) {
@@ -201,7 +235,19 @@ test("the IVA periods are one Tab stop: the arrows move, Enter picks, and the fo
   await page.keyboard.press("Enter");
   await page.locator(`#iva-period-list .is-selected[data-iva-source-filing="${third}"]`).waitFor();
   await focusBecomes(page, "after Enter picked the period", (f) => f.filing === third);
-  assert.equal(await page.locator(`[data-iva-source-filing="${third}"]`).getAttribute("aria-selected"), "true");
+  // Toggle buttons in a group: the picked one pressed, the others not.
+  assert.deepEqual(
+    await page.locator("#iva-period-list").evaluate((group) => ({
+      role: group.getAttribute("role"),
+      label: group.getAttribute("aria-label"),
+      buttons: [...group.querySelectorAll("[data-iva-source-filing]")].map((b) => [b.tagName, b.getAttribute("role"), b.getAttribute("aria-pressed"), b.hasAttribute("aria-selected")]),
+    })),
+    {
+      role: "group",
+      label: "Periodos con saldo a favor",
+      buttons: Array.from({ length: 24 }, (_, i) => ["BUTTON", null, String(i === 2), false]),
+    },
+  );
   assert.equal(await tabStops(page, "#iva-period-list [data-iva-source-filing]"), 1);
   await page.keyboard.press("End");
   const last = await page.locator("#iva-period-list [data-iva-source-filing]").last().getAttribute("data-iva-source-filing");
@@ -337,4 +383,50 @@ test("Pendientes: a task marked at the top of what shows, then ArrowDown before 
     assert.ok(after.every((top, i) => top !== null && Math.abs(top - before[i]) < 1), `${count} tasks: the tasks read stay where they were (${before} → ${after})`);
     await focusBecomes(page, "the focus stays where the user took it", (f) => f.task === "21");
   }
+});
+
+test("Configuración's tabs are one Tab stop: the arrows, Home and End choose the tab beside, first and last; each panel is labelled by its tab", async (t) => {
+  const { page } = await openConfiguration(t, { tab: "datos-panel" });
+  const tabs = '.configuration-tabs [role="tab"]';
+  await page.locator(tabs).first().waitFor();
+  assert.equal(await tabStops(page, tabs), 1, "one tab alone is in the Tab order");
+  const chosen = () =>
+    page.evaluate(() => ({
+      focused: document.activeElement?.dataset.configurationTab ?? null,
+      selected: [...document.querySelectorAll('.configuration-tabs [aria-selected="true"]')].map((tab) => tab.dataset.configurationTab),
+      shown: [...document.querySelectorAll("article.configuration-panel")].filter((panel) => !panel.hidden).map((panel) => panel.id),
+    }));
+  await page.locator('[data-configuration-tab="datos-panel"]').focus();
+  for (const [key, panel] of [
+    ["ArrowRight", "correo-panel"],
+    ["ArrowRight", "diseno-panel"],
+    ["End", "sistema-panel"],
+    ["ArrowRight", "datos-panel"],
+    ["ArrowLeft", "sistema-panel"],
+    ["Home", "datos-panel"],
+  ]) {
+    await page.keyboard.press(key);
+    assert.deepEqual(await chosen(), { focused: panel, selected: [panel], shown: [panel] }, key);
+    assert.equal(await tabStops(page, tabs), 1, `${key}: still one Tab stop`);
+  }
+  await page.keyboard.press("Tab");
+  await focusBecomes(page, "Tab goes on into the panel", (f) => !f.onDocument);
+  assert.equal(await page.evaluate(() => document.getElementById("datos-panel").contains(document.activeElement)), true, "Tab goes on into the panel");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal((await chosen()).focused, "datos-panel", "Shift+Tab comes back to the chosen tab");
+  const labels = await page.locator("article.configuration-panel").evaluateAll((panels) =>
+    panels.map((panel) => [panel.id, document.getElementById(panel.getAttribute("aria-labelledby"))?.getAttribute("aria-controls")]),
+  );
+  assert.deepEqual(labels, ["datos", "correo", "diseno", "usuarios", "sistema"].map((key) => [`${key}-panel`, `${key}-panel`]));
+});
+
+test("a user's Tab stops skip the tabs an administrator alone sees, and the arrows too", async (t) => {
+  const { page } = await openConfiguration(t, { user: CLERK });
+  await page.locator('[data-configuration-tab="datos-panel"]').focus();
+  const seen = [];
+  for (const key of ["ArrowRight", "ArrowRight", "ArrowRight"]) {
+    await page.keyboard.press(key);
+    seen.push(await page.evaluate(() => document.activeElement?.dataset.configurationTab));
+  }
+  assert.deepEqual(seen, ["diseno-panel", "sistema-panel", "datos-panel"]);
 });

@@ -98,6 +98,8 @@ function activeIndex(container, entry) {
 function describe(container, list, rows) {
   const table = container.tagName === "TBODY" ? container.closest("table") : null;
   const box = table ?? container;
+  // A group of toggle buttons: each says by itself whether it is pressed.
+  if (box.hasAttribute("data-toggle-group")) return;
   const listbox = box.getAttribute("role") === "listbox";
   if (!listbox) box.setAttribute("role", "grid");
   const above = table ? table.querySelectorAll("thead tr").length : 0;

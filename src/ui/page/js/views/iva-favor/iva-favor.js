@@ -54,7 +54,7 @@ function periodOption(balance, selected, version) {
   const zero = Number(balance.remainingCents) === 0 ? " is-zero" : "";
   const suffix = version ? ` · ${escapeHtml(version)}` : "";
   return (
-    `<button type="button" role="option" class="iva-period-option${selected ? " is-selected" : ""}" aria-selected="${selected}" ` +
+    `<button type="button" class="iva-period-option${selected ? " is-selected" : ""}" aria-pressed="${selected}" ` +
     `data-iva-source-period="${escapeHtml(periodKey(balance))}" data-iva-source-filing="${escapeHtml(balance.filingId)}">` +
     `<span class="iva-period-text"><strong>${escapeHtml(periodTitle(balance))}</strong>` +
     `<small>Saldo declarado ${formatCents(balance.declaredCents)}${suffix}</small></span>` +

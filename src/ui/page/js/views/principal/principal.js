@@ -7,6 +7,7 @@ import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { attachAgendaHandlers, drawAgenda, showPickedAgenda } from "./principal-agenda.js";
 import { drawCalendar } from "./principal-calendar.js";
+import { attachCalendarKeys } from "./principal-calendar-keys.js";
 import {
   drawExerciseButtons,
   loadExercises,
@@ -49,6 +50,7 @@ function selectDay(event) {
 
 onReady(() => {
   els.calendarGrid?.addEventListener("click", selectDay);
+  attachCalendarKeys(els.calendarGrid, stepMonth);
   els.previousMonth?.addEventListener("click", () => stepMonth(-1));
   els.nextMonth?.addEventListener("click", () => stepMonth(1));
   els.previousExercise?.addEventListener("click", () => stepExercise(-1));
