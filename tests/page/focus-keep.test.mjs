@@ -8,6 +8,7 @@ import { test } from "node:test";
 import {
   clientRow,
   clientsReply,
+  declarationFile,
   detailReply,
   identity,
   obligation,
@@ -15,7 +16,7 @@ import {
   task,
   callOperation,
 } from "./support/clients-fixture.mjs";
-import { CLERK, openConfiguration } from "./support/config-cuentas-fixture.mjs";
+import { CLERK, emailConfiguration, openConfiguration } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
 import { scrollsEnded } from "./support/user-moves.mjs";
 
@@ -429,4 +430,79 @@ test("a user's Tab stops skip the tabs an administrator alone sees, and the arro
     seen.push(await page.evaluate(() => document.activeElement?.dataset.configurationTab));
   }
   assert.deepEqual(seen, ["diseno-panel", "sistema-panel", "datos-panel"]);
+});
+
+test("the controls of an obligation row name their obligation, in the client detail and the informative detail", async (t) => {
+  const files = [declarationFile(1, { operation_number: "A1" }), declarationFile(2, { declaration_type: "complementaria", operation_number: "B2" })];
+  const obligations = [
+    obligation({ id: 100, name: "IVA mensual", files }),
+    obligation({ id: 101, name: "ISR provisional", status: "presentada" }),
+    obligation({ id: 300, code: "DIOT_MENSUAL", name: "DIOT", informative: true, files: [declarationFile(3, { operation_number: "C3" })] }),
+  ];
+  const { page } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      b.on("get_client_detail", () => detailReply({ client: identity({ id: 7 }), obligations, informative: obligations.filter((o) => o.informative) }));
+      b.answer("get_informative_clients", { protocol_version: 1, data_status: "ready", year: 2026, month: 3, active: [{ id: 7, client_name: "Comercial Norte", rfc: null, status: "pendiente", obligations: [{}] }], inactive: [] });
+    },
+  });
+  const names = (list) =>
+    page.locator(`${list} .detail-obligation-row`).evaluateAll((rows) =>
+      rows.map((row) => [...row.querySelectorAll("button")].map((control) => control.getAttribute("aria-label"))),
+    );
+  await page.click('tr[data-client-id="7"]');
+  await page.locator("#client-detail-obligations .detail-obligation-row").first().waitFor();
+  assert.deepEqual(await names("#client-detail-obligations"), [
+    ["Normal: IVA mensual", "Comp 1: IVA mensual", "Marcar como Presentada: IVA mensual"],
+    ["Marcar como Pendiente: ISR provisional"],
+  ]);
+  await showView(page, "informativas");
+  await page.click('tr[data-informative-client-id="7"]');
+  await page.locator("#informative-detail .detail-obligation-row").first().waitFor();
+  assert.deepEqual(await names("#informative-detail"), [["Normal: DIOT", "Marcar como Presentada: DIOT"]]);
+});
+
+test("a click on a row where it holds no control leaves the focus on the row's control, or the row, in every list of such rows", async (t) => {
+  const tasks = [task(1, { description: "Llamar a Norte" }), task(2, { description: "Enviar acuse", status: "completada" })];
+  const log = Array.from({ length: 3 }, (_, i) => ({
+    clientName: `Cliente ${i + 1}`, sentAt: `2026-03-0${i + 1} 10:15`, declarationPeriod: "Febrero 2026", recipients: "a@norte.mx", subject: "Acuse",
+    body: "Hola", attachmentNames: [], attachmentCount: 0,
+  }));
+  const { page } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      b.answer("get_pending_tasks", tasks);
+      b.answer("get_email_configuration", emailConfiguration());
+      b.answer("get_email_log", log);
+      b.answer("get_dashboard", {
+        protocol_version: 1, data_status: "ready", year: 2026, month: 3, month_name: "Marzo", metrics: { presented: 0, pending: 1, fiel_expiring: null },
+        calendar: [{ date: "2026-03-10", client_id: "6", client_name: "Norte", kind: "pendiente", description: "Llamar hoy", status: "pendiente", client_status: "" }],
+        pending: [],
+      });
+      b.on("get_client_detail", () => detailReply({ client: identity({ id: 7 }), obligations: [obligation({ id: 100, name: "IVA mensual" })] }));
+    },
+  });
+  const cases = [
+    ["a task's text in Pendientes", "pendientes", "#pending-active-list", '[data-pending-task-row="2"] .pending-task-description', (f) => f.task === "2"],
+    ["a task of the day's agenda", "principal", "#dashboard-day-details", ".dashboard-task-day-item .dashboard-due-description", (f) => f.className.includes("dashboard-task-day-item")],
+    ["an obligation's name in the client detail", "contribuyentes", "#client-detail-obligations", ".detail-obligation-main strong", (f) => f.declaration === "100"],
+    ["an e-mail's heading in the log", "configuracion", "#email-log-list", '[data-email-log-entry="1"] .email-log-entry-heading', (f) => f.tag === "summary"],
+  ];
+  const faults = [];
+  for (const [what, view, list, text, check] of cases) {
+    await showView(page, view);
+    if (view === "contribuyentes") {
+      await page.click('tr[data-client-id="7"]');
+      await page.locator("#client-detail-obligations .detail-obligation-row").waitFor();
+    }
+    if (view === "configuracion") await page.evaluate(() => window.__quelvarTest.call("selectConfigurationTab", "correo-panel"));
+    const target = page.locator(`${list} ${text}`).first();
+    await target.waitFor();
+    // The focus moves with the click's own events: there is nothing to wait for.
+    await target.click();
+    const now = await focused(page);
+    const inList = await page.locator(list).evaluate((box) => box.contains(document.activeElement));
+    if (now.onDocument || !check(now) || !inList) faults.push(`${what}: the focus is at ${JSON.stringify(now)}`);
+  }
+  assert.deepEqual(faults, []);
 });
