@@ -23,6 +23,9 @@ set(_quelvar_e2e_parts_long-lists
 set(_quelvar_e2e_parts_focus-look
   "clients|^1280×900: a clicked client row "
   "iva")
+set(_quelvar_e2e_parts_sight
+  "800x600|^800×600: "
+  "1280x900")
 if(TARGET quelvar AND TARGET fake_backend)
   file(GLOB _quelvar_e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
   list(SORT _quelvar_e2e_tests)
