@@ -9,6 +9,9 @@
 // A user who scrolls, presses a key or clicks before the draw has moved on:
 // the item is drawn where it is, and the page stays where the user took it.
 const MOVED_ON = ["keydown", "wheel", "pointerdown", "touchstart"];
+// Room (px) left above what a pick brings up: a heading at the very edge
+// reads as cut.
+const ROOM = 12;
 
 // The boxes around `element` that clip it, the window last.
 function clippers(element) {
@@ -59,7 +62,10 @@ function reveal(spans) {
     end = { last, bottom };
   }
   if (end && top >= view.top && end.bottom <= view.bottom) return;
+  const margin = start.style.scrollMarginTop;
+  start.style.scrollMarginTop = `${ROOM}px`;
   start.scrollIntoView({ block: "start" });
+  start.style.scrollMarginTop = margin;
 }
 
 // spans(): the spans of what shows the item drawn (see reveal). box(): the
