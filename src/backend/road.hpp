@@ -11,6 +11,7 @@
 
 #include "backend/http/http.hpp"
 #include "backend/json/json.hpp"
+#include "backend/known_secrets.hpp"
 #include "backend/result.hpp"
 #include "backend/text.hpp"
 
@@ -58,6 +59,9 @@ struct Call {
     // When set, checked (1-12) after the address and before anything is sent.
     std::optional<std::uint8_t> month{};
     UnreadBody unread = UnreadBody::Undecoded;
+    // When set, the secrets of the reply are this run's own (the device code
+    // of an authorisation just begun), held in that use rather than learnt.
+    std::optional<SecretInUse> reply_secrets{};
 };
 
 // The inline style's own texts: "<phrase> respondió con HTTP {}" and

@@ -10,7 +10,8 @@ Result<EmailOAuthStartResponse> start_email_oauth(const std::string& url) {
     return backend::labeled_request<EmailOAuthStartResponse>(
         {.url = url, .method = http::Method::Post, .path = "/api/configuracion/correo/oauth/iniciar", .body = "{}",
          .limit = 60s,
-         .unread = backend::UnreadBody::BodyError},
+         .unread = backend::UnreadBody::BodyError,
+         .reply_secrets = backend::SecretInUse::DeviceCode},
         "El inicio de autenticación Microsoft");
 }
 

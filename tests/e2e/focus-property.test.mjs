@@ -369,10 +369,10 @@ const LISTS = {
     list: "#calendar-grid",
     from: '[data-dashboard-view="principal"]',
     keys: [...KEYS, "ArrowLeft", "ArrowRight"],
-    steps: (user) => [
-      { ...pickChoice(user, "Enter"), moves: false, away: false },
-      { ...pickChoice(user, " "), moves: false, away: false },
-    ],
+    // At 800×600 a day picked brings its agenda, below the calendar, into
+    // sight: the page moves, and the day picked may leave the window until
+    // the next key brings it back.
+    steps: (user) => [pickChoice(user, "Enter"), pickChoice(user, " ")],
   },
   "Decl. informativas": {
     view: "informativas",

@@ -33,6 +33,9 @@ set(_quelvar_e2e_shares_focus-property 4)
 # once, and a long entry started last ends the whole run late.
 set(_quelvar_e2e_seconds_long-list-property 800)
 set(_quelvar_e2e_seconds_focus-property 400)
+set(_quelvar_e2e_parts_sight
+  "800x600|^800×600: "
+  "1280x900")
 if(TARGET quelvar AND TARGET fake_backend)
   file(GLOB _quelvar_e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
   list(SORT _quelvar_e2e_tests)

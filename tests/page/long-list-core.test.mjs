@@ -198,6 +198,66 @@ test("filled anew again and again far down a list of rows with parts of a pixel,
   assertClean();
 });
 
+test("a list of millions of pixels whose rows measure taller than counted as they are drawn: the scroll bar taken to its end shows the end, and from there, or from near its top, small steps up move the row read by just each step", async (t) => {
+  // Rows from the 14th on measure 150 px, counted 90 as the first ones. Far
+  // down, the stand-in above the rows drawn is millions of pixels high,
+  // which its style reads back to six digits ("1.75129e+07px"): at the end,
+  // what the rows drawn there measure over their count is taken up there,
+  // twice in one frame (the row read, then the end), and again for each
+  // row drawn going up. Near the list's top, where the stand-in can take up
+  // no more, the scroll position takes what it took up so far.
+  const { page, assertClean } = await listPage(t);
+  // The list alone on the page: its place owes nothing to the fonts.
+  await page.evaluate(() => ["before", "above", "after"].forEach((id) => (document.getElementById(id).hidden = true)));
+  const scroller = () => page.evaluate(() => ({ top: scrollY, room: document.scrollingElement.scrollHeight - innerHeight }));
+  // At the end of lists of twelve lengths a row apart, fourteen million
+  // pixels high: the stand-in there is a row's height longer in each, its
+  // six digits come out otherwise in each, and in some a height read back
+  // longer than set would leave the view short of the end (one read back
+  // shorter the engine hides, cutting the scroll position to the end). From
+  // the end of one of them, and from 9,000 px down another, small steps
+  // up, to the top.
+  const lengths = Array.from({ length: 12 }, (_, i) => 120_000 + i);
+  const cases = [...lengths.map((count, i) => [count, "end", i === 0 ? 40 : 0]), [15_000, 9_000, 150]];
+  for (const [count, from, steps] of cases) {
+    await scrollTo(page, 0);
+    const [first, last] = [`r${count}`, `r${2 * count - 1}`];
+    // Keys made in the page: a long list's are many.
+    await page.evaluate(([n, options]) => window.fillList(Array.from({ length: n }, (_, i) => `r${n + i}`), options), [count, { risesAt: 14, fraction: 0.37 }]);
+    await frames(page, 3);
+    await scrollTo(page, from);
+    if (from === "end") {
+      const end = await scroller();
+      assert.ok(end.room - end.top <= 1, `${count} rows: at the end (${end.top} of ${end.room})`);
+      assert.equal((await inSight(page)).at(-1)[0], last, `${count} rows: the last row shows`);
+    }
+    for (let step = 0; ; step++) {
+      const [[key, top]] = await inSight(page);
+      const before = await scrollTop(page);
+      if (before === 0 || step === steps) break;
+      const by = Math.min(130, before);
+      // Once the engine has scrolled, the list draws in the frame after.
+      await page.evaluate(
+        (up) =>
+          new Promise((resolve) => {
+            addEventListener("scroll", () => requestAnimationFrame(() => requestAnimationFrame(resolve)), { once: true });
+            scrollBy(0, -up);
+          }),
+        by,
+      );
+      const now = new Map(await inSight(page)).get(key);
+      assert.ok(Math.abs(now - (top + by)) < 1, `${count} rows from ${from}, step ${step + 1}: row ${key} moved from ${top} to ${now}, not by the ${by} px scrolled`);
+    }
+    if (from !== "end") {
+      // At the top, the list lies where it begins.
+      const [start, list] = await page.evaluate((key) => [document.querySelector(`[data-key="${key}"]`).getBoundingClientRect().top, document.getElementById("list").getBoundingClientRect().top], first);
+      assert.equal(await scrollTop(page), 0);
+      assert.ok(Math.abs(start - list) < 1, `the first row lies ${start - list} px below the list's top`);
+    }
+  }
+  assertClean();
+});
+
 test("laid out in another number of columns (a narrower window), the list keeps the same row at the top of what shows, and again when widened", async (t) => {
   for (const box of [false, true]) {
     const { page, assertClean } = await listPage(t, { box, viewport: { width: 1200, height: 700 } });

@@ -154,6 +154,45 @@ test("End, then ArrowUp: the view goes up by the arrows and stays there, in the 
   }
 });
 
+test("Pendientes: End, and the page's scroll bar pressed at its foot while End's scroll is on its way, then dragged up: End's scroll ends there, and the view stays far above the end", async (t) => {
+  const { page, assertClean } = await openClients(t, {
+    view: "pendientes",
+    viewport: SMALL,
+    scrollBars: true,
+    setup: (b) => b.on("get_pending_tasks", (args) => (args.archived ? [] : tasks(3000, 1))),
+  });
+  await page.addStyleTag({ content: NO_ANCHORING });
+  await page.locator("#pending-active-list .pending-task-row").first().waitFor();
+  const [x, y] = await page.evaluate(() => [(document.documentElement.clientWidth + innerWidth) / 2, innerHeight - 25]);
+  assert.ok(x < SMALL.width, "the page shows its scroll bar");
+  // The pointer goes down at once after the key, where the thumb will end:
+  // the engine's End scroll takes some frames, the thumb is still on its
+  // way down from the top, and Chromium takes the press for a step towards
+  // the pointer. On a busy machine the scroll may be over before the press
+  // comes: then again, from the top.
+  let pressed = null;
+  for (let round = 0; round < 6 && !(pressed && pressed.room - pressed.top > SMALL.height); round++) {
+    await page.evaluate(() => {
+      scrollTo(0, 0);
+      document.activeElement?.blur();
+      // Where the view was when the pointer went down, and how far the end.
+      addEventListener("pointerdown", () => (window.pressedAt = { top: scrollY, room: document.scrollingElement.scrollHeight - innerHeight }), { capture: true, once: true });
+    });
+    await scrollsEnded(page);
+    await page.mouse.move(x, y);
+    await page.keyboard.press("End");
+    await page.mouse.down();
+    for (let step = 1; step <= 8; step++) await page.mouse.move(x, y - 20 * step);
+    await page.mouse.up();
+    await scrollsEnded(page, 30);
+    pressed = await page.evaluate(() => window.pressedAt);
+  }
+  assert.ok(pressed.room - pressed.top > SMALL.height, `the pointer went down with End's scroll on its way (${pressed.top} of ${pressed.room})`);
+  const [top, room] = await page.evaluate(() => [scrollY, document.scrollingElement.scrollHeight - innerHeight]);
+  assert.ok(room - top > 2 * SMALL.height, `the view went on to the end after the pointer took the scroll bar (${top} of ${room}; pressed at ${pressed.top})`);
+  assertClean();
+});
+
 test("Ctrl+End from the first client, then ArrowUp as the tables' box comes to its end: the arrow brings that client back into sight, and the End key's scroll takes the box back to no end", async (t) => {
   const clients = Array.from({ length: 3000 }, (_, i) => clientRow(i + 1, `Cliente ${i + 1}${i % 7 ? "" : " con una razón social larga que ocupa dos renglones"}`));
   const { page, assertClean } = await openClients(t, { viewport: SMALL, list: clientsReply({ active: clients }) });

@@ -2,8 +2,8 @@
 // size, and closed again with nothing left behind for the next session.
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { QUELVAR } from "./processes.mjs";
-import { waitFor } from "./webdriver.mjs";
+import { QUELVAR, startBackend } from "./processes.mjs";
+import { freePort, waitFor } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 
@@ -35,6 +35,21 @@ export async function closeOffice(session) {
   await session.execute("localStorage.clear(); return null;").catch(() => {});
   await session.closeWindow().catch(() => {});
   await session.end();
+}
+
+// Runs step(session) against a fresh fake backend answering routes(port) and
+// a fresh program signed in to it at `size`, closing both after.
+export async function withOffice(driver, size, routes, step) {
+  const port = await freePort();
+  const backend = await startBackend(routes(port), { port, discovery: true });
+  let session;
+  try {
+    session = await openOffice(driver, size);
+    await step(session);
+  } finally {
+    if (session) await closeOffice(session);
+    await backend.stop();
+  }
 }
 
 // The X window of the program, for keys and wheel turns sent to it.

@@ -1,10 +1,11 @@
 // The client detail aside of the Contribuyentes view: loading, drawing and
 // wiring one client's month.
 import { els } from "../elements.js";
-import { errorText, sightOnDraw } from "../helpers.js";
+import { errorText } from "../helpers.js";
 import { OP } from "../operations.js";
 import { call, reload } from "../registry.js";
 import { newest, unchanged } from "../replies.js";
+import { sightOnDraw } from "../sight.js";
 import { state } from "../state.js";
 import { markTaskRows, wireTaskRows } from "../tasks.js";
 import { openClientEditForm } from "./client-form.js";
@@ -25,7 +26,12 @@ import { requestClientDetail } from "./client-detail-request.js";
 // Only the newest detail request draws, and none for a period the user has
 // left since: a slow answer must not replace the client now selected.
 const detailLoad = newest();
-const sight = sightOnDraw(() => els.clientDetail);
+// A picked client shows its name and identity; beside the tables the aside
+// scrolls by itself, and each new client starts at its top.
+const sight = sightOnDraw(
+  () => [[els.clientDetail?.querySelector(".client-detail-heading"), els.clientDetail?.querySelector(".client-identity")]],
+  { box: () => els.clientDetail },
+);
 
 export function resetClientDetail() {
   detailLoad.drop();
@@ -33,6 +39,8 @@ export function resetClientDetail() {
   selectClient(null);
   markSelected(null);
   if (els.clientDetail) els.clientDetail.innerHTML = EMPTY_DETAIL_MARKUP;
+  drawnClientId = null;
+  sight.drawn(null);
 }
 
 // The status toggles of this detail report here while it shows their client.
@@ -59,11 +67,16 @@ function byId(id) {
   return document.getElementById(id);
 }
 
+// The client whose detail the aside shows, or null.
+let drawnClientId = null;
+
 // id: the client asked for.
 function drawClientDetail(id, detail) {
   const aside = els.clientDetail;
   if (!aside) return;
-  const reading = obligationListReading(byId("client-detail-obligations"));
+  // What was read in another client's obligations has no place in these.
+  const reading = id === drawnClientId ? obligationListReading(byId("client-detail-obligations")) : null;
+  drawnClientId = id;
   aside.innerHTML = detailMarkup(detail);
   // Brought into sight before its obligations are drawn, so that their long
   // list draws once, what shows there.
