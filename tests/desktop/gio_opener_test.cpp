@@ -83,6 +83,7 @@ TEST_F(GioOpener, HandsTheFileToTheApplicationOfItsContentType) {
 
 TEST_F(GioOpener, TypesWithoutAnApplicationAndNonRegularPathsOpenNothing) {
     const std::string pipe = (root / "files" / "tuberia.pdf").string();
+    fs::remove(pipe);  // left by a run before in the same tree (--gtest_repeat)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     bool waited_for_a_writer = false;
     Result<Unit> piped = Unit{};
