@@ -25,6 +25,10 @@
 //                               stay as they are (a live region is not read
 //                               again for a reload that changed nothing).
 //   fillRegion(region, markup)  drawRegion with the markup as its data.
+//   setShown(element, shown)    shows or hides an element (a button that hides
+//                               itself once used); hidden while it held the
+//                               focus, it hands the focus to the nearest
+//                               control around it.
 //   focusBack(element, region)  gives the focus back to `element` (what
 //                               opened a form or a dialog), or to the control
 //                               of its identity drawn since, else to the
@@ -60,12 +64,22 @@ function holdsFocus(control) {
   return document.activeElement === control;
 }
 
+// A control that keeps the focus through its request stays in sight: the
+// line that tells the request's progress, written above it, may push it out
+// of its box. Looked at once the frame is laid out, before it is drawn.
+function keepInSight(control) {
+  requestAnimationFrame(() => {
+    if (document.activeElement === control) control.scrollIntoView({ block: "nearest" });
+  });
+}
+
 // Shows the control's state: aria-disabled while it holds the focus (a text
 // field also read-only), `disabled` otherwise.
 function apply(control) {
   if (!control) return;
   managed.add(control);
   const off = isOff(control);
+  if (holdsFocus(control)) keepInSight(control);
   if (off && holdsFocus(control)) {
     control.setAttribute("aria-disabled", "true");
     if (control.matches(TEXT_FIELD) && !control.readOnly) {
@@ -94,17 +108,21 @@ export function setUnavailable(control, off) {
   }
 }
 
+// A busy control carries data-focus-busy too: its request is on its way.
 export async function busy(control, work) {
   const controls = controlsOf(control);
   for (const one of controls) {
     busyCount.set(one, (busyCount.get(one) ?? 0) + 1);
+    one.dataset.focusBusy = "";
     apply(one);
   }
   try {
     return await work();
   } finally {
     for (const one of controls) {
-      busyCount.set(one, Math.max(0, (busyCount.get(one) ?? 0) - 1));
+      const left = Math.max(0, (busyCount.get(one) ?? 0) - 1);
+      busyCount.set(one, left);
+      if (!left) delete one.dataset.focusBusy;
       apply(one);
     }
   }
@@ -116,13 +134,28 @@ export function isUnavailable(control) {
 }
 
 // A control held unavailable that lets go of the focus is disabled as any
-// other: it leaves the Tab order.
+// other once the focus is elsewhere: it leaves the Tab order. Let go of for
+// nothing (a blur, a click on nothing), it stays as it is until the focus
+// goes somewhere: disabled then, it would read as a focus lost to a
+// disabling, which the lists give back. While the focus moves (between its
+// focusout and the focusin that follows), the document holds it: nothing is
+// judged lost meanwhile.
+let moving = null;
+const lettingGo = new Set();
+
 function onFocusOut(event) {
   const control = event.target;
-  if (!managed.has(control) || control.getAttribute("aria-disabled") !== "true") return;
-  queueMicrotask(() => {
-    if (document.activeElement !== control) apply(control);
-  });
+  moving = event.relatedTarget instanceof Element ? event.relatedTarget : null;
+  if (managed.has(control) && control.getAttribute("aria-disabled") === "true") lettingGo.add(control);
+}
+
+function onFocusIn() {
+  moving = null;
+  for (const control of [...lettingGo]) {
+    if (document.activeElement === control) continue;
+    lettingGo.delete(control);
+    apply(control);
+  }
 }
 
 // Keys a control held unavailable does not act on: a button's or a box's
@@ -147,6 +180,7 @@ function refuse(event) {
 
 if (typeof document !== "undefined") {
   document.addEventListener("focusout", onFocusOut, true);
+  document.addEventListener("focusin", onFocusIn, true);
   for (const type of ["click", "mousedown"]) {
     document.addEventListener(
       type,
@@ -251,6 +285,7 @@ function give(element) {
 }
 
 function lost() {
+  if (moving) return false;
   const active = document.activeElement;
   return !active || active === document.body || active === document.documentElement || !active.isConnected;
 }
@@ -300,7 +335,10 @@ function restore(region, place) {
   for (const candidate of [...controls.slice(Math.min(place.index, controls.length - 1)), ...controls.slice(0, place.index).reverse()]) {
     if (give(candidate)) return;
   }
-  give(region);
+  // A region left without controls (a list emptied): the control nearest
+  // to it, else the region itself.
+  const around = nearestAround(region);
+  if (!around || !give(around)) give(region);
 }
 
 // ——— regions ———
@@ -332,6 +370,28 @@ export function fillRegion(region, markup) {
   });
 }
 
+// ——— elements hidden ———
+
+// The nearest control around `element` (which is leaving): the one before it
+// in its box, else the one after, looked for in ever larger boxes.
+function nearestAround(element) {
+  for (let box = element.parentElement; box && box !== document.body; box = box.parentElement) {
+    const controls = controlsIn(box).filter((control) => !element.contains(control));
+    if (!controls.length) continue;
+    const before = controls.filter((control) => control.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING);
+    return before.at(-1) ?? controls[0];
+  }
+  return null;
+}
+
+export function setShown(element, shown) {
+  if (!element) return;
+  const held = !shown && !element.hidden && element.contains(document.activeElement);
+  const next = held ? nearestAround(element) : null;
+  element.hidden = !shown;
+  if (held && next) give(next);
+}
+
 // ——— focus handed back or on ———
 
 export function focusBack(element, region = null) {
@@ -346,4 +406,102 @@ export function focusBack(element, region = null) {
 
 export function focusOpened(element) {
   if (element) give(element);
+}
+
+// ——— the focus lost all the same ———
+
+// Dialogs give the focus back to what had it when they opened, as the engine
+// does; one drawn anew meanwhile (a reload under the dialog) gives its place
+// to the same control drawn now.
+let outsideDialogs = null;
+// Where the focus was last, and the way to it from the document: each
+// ancestor with the place of the next one among its children.
+let lastFocus = null;
+
+function remember(element) {
+  const path = [];
+  for (let node = element; node?.parentElement; node = node.parentElement) {
+    path.unshift({ box: node.parentElement, index: Array.prototype.indexOf.call(node.parentElement.children, node) });
+  }
+  lastFocus = { element, path };
+}
+
+// The control nearest to where the focus was, in the deepest box of its way
+// that is still in the document.
+function nearestToLast() {
+  const { path } = lastFocus;
+  let depth = -1;
+  for (let i = 0; i < path.length && path[i].box.isConnected; i++) depth = i;
+  for (let i = depth; i >= 0; i--) {
+    const { box, index } = path[i];
+    const controls = controlsIn(box);
+    if (!controls.length) continue;
+    const at = box.children[Math.min(index, box.children.length - 1)];
+    const after = at ? controls.find((control) => at === control || at.contains(control) || at.compareDocumentPosition(control) & Node.DOCUMENT_POSITION_FOLLOWING) : null;
+    return after ?? controls.at(-1);
+  }
+  return null;
+}
+
+// Disabled by something other than this module, which disables a control
+// only once it has let go of the focus.
+function disabledByOthers(element) {
+  return element.disabled === true && !isUnavailable(element);
+}
+
+// What took the focus away without going through this module (an element
+// removed or disabled by code that draws no region): the nearest control
+// takes it. Runs after the lists' own keeping of the focus (list-keys.js),
+// which knows their rows better.
+function rescue() {
+  if (!lastFocus || !lost()) return;
+  const { element } = lastFocus;
+  // A focus let go of (a blur, a click on nothing) stays where it went; a
+  // control held unavailable is disabled only once it let go.
+  if (element.isConnected && !disabledByOthers(element)) return;
+  const next = nearestToLast();
+  if (next) give(next);
+}
+
+if (typeof document !== "undefined") {
+  document.addEventListener(
+    "focusin",
+    (event) => {
+      const element = event.target;
+      if (!(element instanceof Element)) return;
+      remember(element);
+      if (!element.closest("dialog[open]")) outsideDialogs = element;
+    },
+    true,
+  );
+  // A focus the user or the page let go of (a blur, a click on nothing) is
+  // not taken back when its element later leaves; one lost to a removal or
+  // a disabling is.
+  document.addEventListener(
+    "focusout",
+    (event) => {
+      const element = event.target;
+      queueMicrotask(() => {
+        if (lastFocus?.element === element && element.isConnected && !disabledByOthers(element) && lost()) lastFocus = null;
+      });
+    },
+    true,
+  );
+  document.addEventListener(
+    "close",
+    (event) => {
+      if (!(event.target instanceof HTMLDialogElement)) return;
+      const opener = outsideDialogs;
+      queueMicrotask(() => {
+        if (lost() || document.activeElement?.closest?.("dialog:not([open])")) focusBack(opener);
+      });
+    },
+    true,
+  );
+  new MutationObserver(() => queueMicrotask(rescue)).observe(document.documentElement, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    attributeFilter: ["disabled"],
+  });
 }
