@@ -14,6 +14,13 @@ set(_quelvar_e2e_parts_focus-property
   "lists-1|^(?:the client list|Pendientes|the calendar): "
   "lists-2|^(?:Decl\\. informativas|Saldos a favor de IVA, the contributors|Configuración's users): "
   "lists-3")
+set(_quelvar_e2e_parts_focus-walk
+  "principal|^(?:principal|pendientes): "
+  "contribuyentes|^contribuyentes: "
+  "cliente|^cliente: "
+  "informativas|^(?:informativas|iva-favor): "
+  "datos|^(?:datos|correo): "
+  "sistema")
 set(_quelvar_e2e_parts_long-list-property
   "pendientes|^seed [0-9]+, pendientes: "
   "contribuyentes")

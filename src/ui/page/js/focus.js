@@ -35,6 +35,15 @@
 //                               nearest control of `region`.
 //   focusOpened(element)        an action that opens another view focuses what
 //                               it opened (a detail still loading: its box).
+//   isUnavailable(control)      whether the core holds the control busy or
+//                               not offered.
+//
+// A busy control also carries data-focus-busy while its request is on its
+// way. A control whose state changes while it has the focus is kept in
+// sight. A dialog that closes gives the focus back to what had it, or to the
+// control of its identity drawn since; and a focus that code outside this
+// module took away (removed or disabled what had it) goes to the nearest
+// control, after the lists' own keeping of it (list-keys.js).
 //
 // A control's identity is its id, or its tag, name, classes (not the state
 // ones, is-* and has-*) and its data attributes. Drawn anew, a control whose
@@ -64,12 +73,32 @@ function holdsFocus(control) {
   return document.activeElement === control;
 }
 
-// A control that keeps the focus through its request stays in sight: the
-// line that tells the request's progress, written above it, may push it out
-// of its box. Looked at once the frame is laid out, before it is drawn.
+// Whether `element` shows in the window and in every box around it that
+// scrolls (a dialog taller than the window): at all, or `whole`.
+function inSight(element, whole = false) {
+  const edges = element.getBoundingClientRect();
+  let [top, bottom, left, right] = [0, innerHeight, 0, innerWidth];
+  for (let box = element.parentElement; box && box !== document.body; box = box.parentElement) {
+    const style = getComputedStyle(box);
+    if (style.overflowY === "visible" && style.overflowX === "visible") continue;
+    if (box.scrollHeight <= box.clientHeight + 1 && box.scrollWidth <= box.clientWidth + 1) continue;
+    const view = box.getBoundingClientRect();
+    [top, bottom, left, right] = [Math.max(top, view.top), Math.min(bottom, view.bottom), Math.max(left, view.left), Math.min(right, view.right)];
+  }
+  if (whole) return edges.top >= top - 0.5 && edges.bottom <= bottom + 0.5 && edges.left >= left - 0.5 && edges.right <= right + 0.5;
+  return edges.bottom > top && edges.top < bottom && edges.right > left && edges.left < right;
+}
+
+// A control whose state changes while it has the focus and shows stays
+// wholly in sight: the line that tells its request's progress or outcome,
+// written above it, may push it out of its box (the foot of a dialog taller
+// than the window). Looked at once the frame is laid out, before it is
+// drawn; a control the user had scrolled away from, wholly out of sight,
+// stays where it is.
 function keepInSight(control) {
+  if (!inSight(control)) return;
   requestAnimationFrame(() => {
-    if (document.activeElement === control) control.scrollIntoView({ block: "nearest" });
+    if (document.activeElement === control && !inSight(control, true)) control.scrollIntoView({ block: "nearest" });
   });
 }
 
@@ -79,7 +108,8 @@ function apply(control) {
   if (!control) return;
   managed.add(control);
   const off = isOff(control);
-  if (holdsFocus(control)) keepInSight(control);
+  const wasOff = control.disabled || control.getAttribute("aria-disabled") === "true";
+  if (holdsFocus(control) && off !== wasOff) keepInSight(control);
   if (off && holdsFocus(control)) {
     control.setAttribute("aria-disabled", "true");
     if (control.matches(TEXT_FIELD) && !control.readOnly) {
@@ -284,6 +314,17 @@ function give(element) {
   return taken;
 }
 
+// The focus given back (to a control drawn anew, to what opened a dialog)
+// shows: a box drawn anew may have come back to its top, shorter for a
+// moment than its content grows to, and a dialog may have covered a change
+// that moved the opener. Only what is not wholly in sight moves, by as
+// little as it takes.
+function reveal(element) {
+  if (!element || element === document.body || !element.isConnected || inSight(element, true)) return;
+  if (element.getBoundingClientRect().height >= innerHeight && inSight(element)) return;
+  element.scrollIntoView({ block: "nearest" });
+}
+
 function lost() {
   if (moving) return false;
   const active = document.activeElement;
@@ -357,10 +398,16 @@ export function drawRegion(region, data, draw) {
   const key = keyOf(data);
   if (key !== undefined && drawnFrom.get(region) === key && region.isConnected) return false;
   const place = placeOf(region, document.activeElement);
+  // A control the user had scrolled away from is given the focus back where
+  // it is; one in sight is kept in sight.
+  const seen = Boolean(place?.element && inSight(place.element));
   draw();
   if (key === undefined) drawnFrom.delete(region);
   else drawnFrom.set(region, key);
-  if (place && lost()) restore(region, place);
+  if (place && lost()) {
+    restore(region, place);
+    if (seen) reveal(document.activeElement);
+  }
   return true;
 }
 
@@ -395,6 +442,11 @@ export function setShown(element, shown) {
 // ——— focus handed back or on ———
 
 export function focusBack(element, region = null) {
+  handBack(element, region);
+  if (!lost()) reveal(document.activeElement);
+}
+
+function handBack(element, region) {
   if (element?.isConnected && canTake(element) && give(element)) return;
   if (element) {
     const identity = identityOf(element);

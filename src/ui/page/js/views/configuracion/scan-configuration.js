@@ -11,7 +11,7 @@ import { isAdministrator } from "../../shell.js";
 import { state } from "../../state.js";
 import { beginFolderFill, setLine, setScanWarning } from "./config-datos-common.js";
 import { pickFolder } from "./config-datos-picker.js";
-import { awaitManualScanOutcome, forgetManualScanOutcome, lastStatusRunning, pollScanStatus, scanActions } from "./scan-poll.js";
+import { awaitManualScanOutcome, forgetManualScanOutcome, lastStatusRunning, pollScanStatus } from "./scan-poll.js";
 import { loadedConfigurationLines, manualScanSummary, manualScanWarnings, savedConfigurationWarning } from "./scan-text.js";
 
 export const ADMIN_ONLY_MESSAGE = "Solo un usuario administrador puede cambiar la carpeta de trabajo.";
@@ -79,7 +79,6 @@ async function browseWorkingFolder() {
 
 async function runManualScan() {
   const button = els.runManualScan;
-  scanActions.manualScan = true;
   forgetManualScanOutcome();
   setLine(els.manualScanResult, "Escaneando la carpeta de trabajo…");
   await busy(button, async () => {
@@ -102,7 +101,6 @@ async function runManualScan() {
       setLine(els.manualScanResult, "");
       setScanWarning(errorText(err));
     } finally {
-      scanActions.manualScan = false;
       // Left unavailable only when the latest status says a scan runs.
       setUnavailable(button, lastStatusRunning());
     }
@@ -111,7 +109,6 @@ async function runManualScan() {
 
 async function stopScan() {
   const button = els.stopScan;
-  scanActions.stop = true;
   await busy(button, async () => {
     try {
       await invoke("stop_scan", { url: activeBaseUrl() });
@@ -121,8 +118,6 @@ async function stopScan() {
       setUnavailable(button, true);
     } catch (err) {
       setScanWarning(errorText(err));
-    } finally {
-      scanActions.stop = false;
     }
   });
 }

@@ -38,9 +38,9 @@ const poll = {
   running: false,
 };
 
-// Actions whose buttons a tick must not enable while their command runs:
-// a status drawn meanwhile may predate the action.
-export const scanActions = { manualScan: false, stop: false, clientScan: false };
+// The client scan, whose button a tick must not enable while its command
+// runs: a status drawn meanwhile may predate the action.
+export const scanActions = { clientScan: false };
 
 export function lastStatusRunning() {
   return poll.running;
@@ -120,9 +120,10 @@ export function renderScanStatus(status) {
   }
   if (els.stopScan) {
     setShown(els.stopScan, running);
-    setUnavailable(els.stopScan, status?.cancelRequested === true || scanActions.stop);
+    setUnavailable(els.stopScan, status?.cancelRequested === true);
   }
-  setUnavailable(els.runManualScan, running || scanActions.manualScan);
+  // While their own request runs, the scan's buttons are busy besides.
+  setUnavailable(els.runManualScan, running);
   syncClientScanButton();
   if (running && els.dashboardScanStatusLabel) els.dashboardScanStatusLabel.textContent = bannerText(status);
   setResultLine(els.scanRuntimeStatus, runtimeText(status), "info");
