@@ -85,6 +85,41 @@ BENCHMARK(BM_EchoedSpellingsMask)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// A refusal's "error" text made to be hard for the known-secret mask while
+// many secrets are held: near misses of every held secret in each spelling
+// the mask reads (JSON and Python escapes, percent and form encoding, HTML
+// references, bytes reprs), each inside strings inside strings.
+std::string crafted_refusal(std::size_t size) {
+    static const std::string piece =
+        R"({"d":"Zq9-oficina-1\u0032x {\"e\":\"Zq9-oficina-\\u00312y\"} clave=Zq9%2Doficina%2D12z+Zq9+oficina )"
+        R"(&lt;Zq9-oficina-1&#50;w&gt; &quot;Zq9-oficina-12v&quot;"} input_value='Zq9-oficina-1\x32u' )"
+        R"(b'Zq9-oficina-1\x32t' next=%2Fx%3Fq%3DZq9-oficina-12s Zq9-oficina-12r«Zq9-oficina-12q» )";
+    std::string text;
+    while (text.size() < size) text += piece;
+    return text;
+}
+
+// 128 secrets held at once, each a neighbour of the others' spellings.
+void hold_many_secrets(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        backend::remember_secret("Zq9-oficina-" + std::to_string(i) + std::string(i % 7, 'k'),
+                                 i % 2 ? backend::SecretKind::Machine : backend::SecretKind::Chosen);
+    }
+}
+
+void BM_CraftedRefusalManySecretsHeld(benchmark::State& state) {
+    backend::forget_secrets_for_tests();
+    hold_many_secrets(static_cast<std::size_t>(state.range(1)));
+    const std::string text = crafted_refusal(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(backend::mask_known_secrets(text));
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    backend::forget_secrets_for_tests();
+}
+BENCHMARK(BM_CraftedRefusalManySecretsHeld)
+    ->ArgsProduct({{225 << 10, 900 << 10}, {1, 128, 4096}})
+    ->Unit(benchmark::kMillisecond);
+
 fake::FakeBackend& backend_with(const std::string& method, const std::string& path, fake::Reply reply) {
     static fake::FakeBackend b;
     b.on(method, path, std::move(reply));

@@ -135,10 +135,49 @@ std::vector<ArgSpec> signature() {
     }(std::make_index_sequence<std::tuple_size_v<Args>>{});
 }
 
+// A value of each argument type that its command reads; texts under a
+// secret's name, and records' secret fields, hold what `next` makes.
+template <class T>
+std::string sample_arg(std::string_view key, std::size_t& secrets, SecretNext next, void* state) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (!backend::names_secret(key)) return json::to_json(std::string("x"));
+        ++secrets;
+        return json::to_json(next(state));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return "false";
+    } else if constexpr (std::is_integral_v<T>) {
+        return key == "year" ? "2025" : "1";
+    } else if constexpr (std::is_same_v<T, json::Bytes>) {
+        return "[1]";
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>> || std::is_same_v<T, std::vector<std::uint64_t>>) {
+        return "[]";
+    } else {
+        T record{};
+        auto make = [&] { return next(state); };
+        secrets += json::fill_secrets(record, make);
+        return json::to_json(record);
+    }
+}
+
+template <auto Fn>
+SecretSample secret_sample(const CommandSpec& spec, SecretNext next, void* state) {
+    using Values = typename FnTraits<decltype(Fn)>::Args;
+    SecretSample out;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((I < spec.args.size() && spec.args[I].key != "url"
+              ? void(out.members += ",\"" + std::string(spec.args[I].key) + "\":" +
+                                    sample_arg<std::tuple_element_t<I, Values>>(spec.args[I].key, out.secrets,
+                                                                                next, state))
+              : void()),
+         ...);
+    }(std::make_index_sequence<std::tuple_size_v<Values>>{});
+    return out;
+}
+
 // Declares a command run by `Fn`.
 template <auto Fn>
 constexpr CommandSpec command(std::string_view name, Mode mode, std::span<const ArgSpec> args) {
-    return {name, mode, args, &invoke<Fn>, &signature<Fn>};
+    return {name, mode, args, &invoke<Fn>, &signature<Fn>, &secret_sample<Fn>};
 }
 
 // Declares a command whose code is not part of this build yet.

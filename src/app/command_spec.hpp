@@ -50,12 +50,23 @@ using Handler = void (*)(const CommandSpec&, Args& args, Responder respond);
 // test prove that every bound function matches its declared arguments.
 using Signature = std::vector<ArgSpec> (*)();
 
+// A call's arguments after `url`, as JSON text that starts with a comma, in
+// which every member that carries a secret holds what `next` made; and how
+// many it holds. Lets a test prove that each secret a command sends is held.
+struct SecretSample {
+    std::string members;
+    std::size_t secrets = 0;
+};
+using SecretNext = std::string (*)(void* state);
+using SecretSampler = SecretSample (*)(const struct CommandSpec& spec, SecretNext next, void* state);
+
 struct CommandSpec {
     std::string_view name;
     Mode mode;
     std::span<const ArgSpec> args;
     Handler handler = nullptr;  // null while the command is not part of this build
     Signature signature = nullptr;
+    SecretSampler secret_sample = nullptr;
 };
 
 std::span<const CommandSpec> command_table();

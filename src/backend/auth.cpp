@@ -15,6 +15,7 @@ Result<AuthUser> post_credentials(const std::string& url, std::string_view path,
               .bearer = false};
     auto reply = labeled_request<AuthResponse>(call, label);
     if (!reply) return fail(std::move(reply).error());
+    hold_in_use(input.password, SecretKind::Chosen, SecretInUse::SignInPassword);
     set_session_token(std::move(reply->token));
     return std::move(reply->user);
 }
@@ -56,6 +57,7 @@ Result<Unit> change_own_password(const std::string& url, const std::string& curr
               .limit = std::chrono::seconds(15)};
     auto reply = labeled_request<json::Value>(call, "El cambio de contraseña del administrador");
     if (!reply) return fail(std::move(reply).error());
+    hold_in_use(newPassword, SecretKind::Chosen, SecretInUse::SignInPassword);
     return Unit{};
 }
 

@@ -278,7 +278,7 @@ private:
         std::size_t e = i;
         while (e < text_.size() && is_word_char(text_[e])) ++e;
         const std::string_view word = text_.substr(i, e - i);
-        if (bearer_ && word.size() == 6 && names_bearer(word)) {
+        if (bearer_ && word.size() == 6 && names_bearer(word) && begins_header_value(i)) {
             const std::size_t v = skip_blank(text_, e);
             return v > e ? add(v, bare_end(text_, v, kFormEnds), std::string(kMask)) : e;
         }
@@ -300,6 +300,26 @@ private:
             return add(v, end, std::string(kMask));
         }
         return e;
+    }
+
+    // Whether text[i] begins the value of a header line ("X-Token: Bearer"),
+    // the line beginning the text, following a line break (also one that a
+    // JSON string escapes) or opening a string: elsewhere "Bearer" is a word
+    // of a sentence ("el esquema Bearer para esta ruta").
+    bool begins_header_value(std::size_t i) const {
+        std::size_t k = i;
+        while (k > 0 && is_blank(text_[k - 1])) --k;
+        if (k == 0 || text_[k - 1] != ':') return false;
+        --k;
+        while (k > 0 && is_blank(text_[k - 1])) --k;
+        const std::size_t name_end = k;
+        while (k > 0 && is_word_char(text_[k - 1])) --k;
+        if (k == name_end) return false;
+        if (k == 0) return true;
+        const char before = text_[k - 1];
+        if (before == '\n' || before == '\r' || before == '"' || before == '\'') return true;
+        // "\nX-Token:": the escape's letter reads as the name's first.
+        return before == '\\' && name_end - k > 1 && (text_[k] == 'n' || text_[k] == 'r');
     }
 
     static bool names_bearer(std::string_view word) {

@@ -19,8 +19,8 @@ namespace quelvar::backend {
 //     string (\"key\":\"value\"), and again right after a quote that
 //     opens nothing;
 //   key=value, as in forms and query strings;
-//   Authorization: and Cookie: header lines, and, with `bearer`, Bearer
-//     credentials anywhere.
+//   Authorization: and Cookie: header lines, and, with `bearer`, the
+//     credential after Bearer that begins any header line's value.
 // A value cut off by the end of the text is replaced up to there.
 std::string redact_secrets(std::string_view text, bool bearer = true);
 

@@ -74,7 +74,10 @@ Result<http::Response> exchange(const Call& call, http::BodyUse read) {
     if (call.body) remember_secrets_in(*call.body);
     auto response = http::send(request);
     if (!response) return fail(transport_failure(std::move(response).error()));
-    learn_secrets_in(response->body);
+    if (response->body_error && response->body_error->kind == http::ErrorKind::Body)
+        response->body_error->description = call.unread == UnreadBody::BodyError ? kBodyFaultError : kBodyReadError;
+    if (call.reply_secrets) hold_reply_secrets_in(response->body, *call.reply_secrets);
+    else learn_secrets_in(response->body);
     return std::move(*response);
 }
 
@@ -93,8 +96,9 @@ namespace {
 std::optional<std::string> error_member(std::string_view body, json::Source source, bool head) {
     auto e = json::top_level_string(body, source, "error", head);
     if (!e) return std::nullopt;
-    // The backend's own sentence, with only the secrets known by value masked.
-    return mask_known_secrets(*e);
+    // The backend's own sentence, with only the secrets known by value masked;
+    // cut with its head, it hides what the cut left of one.
+    return mask_known_secrets(*e, head);
 }
 
 }  // namespace
@@ -114,27 +118,39 @@ std::string inline_failure(const http::Response& response, const InlineTexts& te
     return fill(texts.failed, http::status_text(response.status));
 }
 
-std::string truncate_response_text(std::string_view text, std::span<const std::size_t> secret_places) {
+namespace {
+
+// The excerpt of a text that may be the head of a longer one (`cut`): a
+// secret cut by the head's end hides the part the head shows.
+std::string excerpt_of(std::string_view text, std::span<const std::size_t> secret_places, bool cut) {
     constexpr std::size_t kLimit = 1200;
     // Masked before the cut, so that a secret straddling it is caught whole.
     // A head that surely holds the excerpt is enough, unless its masks leave
     // less than the excerpt.
     constexpr std::size_t kHead = 4 * kLimit + 64 * 1024;
     const std::string_view trimmed = trim_unicode(text);
-    auto masked = [&](std::string_view part) { return redact_for_page(redact_array_elements(part, secret_places)); };
+    auto masked = [&](std::string_view part, bool head) {
+        return redact_for_page(redact_array_elements(part, secret_places), head);
+    };
     if (trimmed.size() > kHead) {
-        if (auto cut = first_characters(masked(trimmed.substr(0, kHead)), kLimit)) return std::move(*cut);
+        if (auto first = first_characters(masked(trimmed.substr(0, kHead), true), kLimit)) return std::move(*first);
     }
-    std::string whole = masked(trimmed);
-    if (auto cut = first_characters(whole, kLimit)) return std::move(*cut);
+    std::string whole = masked(trimmed, cut);
+    if (auto first = first_characters(whole, kLimit)) return std::move(*first);
     return whole;
+}
+
+}  // namespace
+
+std::string truncate_response_text(std::string_view text, std::span<const std::size_t> secret_places) {
+    return excerpt_of(text, secret_places, false);
 }
 
 std::string describe_response_error(const http::Response& response, std::string_view label) {
     std::string text = response.body_error ? std::string() : body_text(response);
     if (auto e = error_in_text(text, response.cut)) return std::move(*e);
     std::string out = std::string(label) + " respondió con HTTP " + http::status_text(response.status);
-    std::string excerpt = truncate_response_text(text);
+    std::string excerpt = excerpt_of(text, {}, response.cut);
     // The head holds the excerpt's characters many times over; only masks or
     // blanks could leave it short, and the body goes on past it.
     if (response.cut && !excerpt.empty() && !excerpt.ends_with("\u2026")) excerpt += "\u2026";
@@ -165,7 +181,8 @@ Result<json::Value> post_json(std::string_view url, std::string_view path, const
     return labeled_request<json::Value>(call, label);
 }
 
-Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, std::string_view label) {
+Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, std::string_view label,
+                                   UnreadBody unread) {
     // The file's bytes are read as they arrive, never held as their JSON
     // text; a body in another form keeps only what its failure text shows.
     http::ByteArraySink sink;
@@ -173,14 +190,15 @@ Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, 
               .path = std::string(path),
               .body_sink = &sink,
               .limit = std::chrono::seconds(10),
-              .reply_limit = kFileReplyLimit};
+              .reply_limit = kFileReplyLimit,
+              .unread = unread};
     auto response = exchange(call, kLabeledBodies);
     if (!response) return fail(std::move(response).error());
     if (!is_success(response->status) || response->body_error) return decode_labeled<json::Bytes>(*response, label);
     auto bytes = std::move(sink).finish();
     if (bytes) return std::move(*bytes);
     const auto& refused = bytes.error();
-    std::string excerpt = truncate_response_text(json::lossy_utf8(refused.head));
+    std::string excerpt = excerpt_of(json::lossy_utf8(refused.head), {}, refused.more);
     // The head holds the excerpt's characters many times over; only masks
     // could leave it short, and the body goes on past it.
     if (refused.more && !excerpt.ends_with("\u2026")) excerpt += "\u2026";

@@ -11,6 +11,7 @@
 
 #include "backend/http/http.hpp"
 #include "backend/json/json.hpp"
+#include "backend/known_secrets.hpp"
 #include "backend/result.hpp"
 #include "backend/text.hpp"
 
@@ -31,6 +32,17 @@ inline constexpr std::uint64_t kRecordReplyLimit = http::kDefaultBodyLimit;  // 
 inline constexpr std::uint64_t kListReplyLimit = 64'000'000;                 // the office's lists
 inline constexpr std::uint64_t kFileReplyLimit = 1'000'000'000;              // a file as a byte array
 
+// How a command's texts name a 2xx reply body that could not be read to its
+// end (cut off, or the deadline passing while it came), in place of the HTTP
+// client's description. The sign-in, health and client commands name it as a
+// body that does not decode; the office's obligation, workflow and settings
+// commands as a body error, keeping the decoding words for a body that does
+// not decode. Each command's description says which.
+enum class UnreadBody : bool {
+    Undecoded,  // "error decoding response body"
+    BodyError,  // "request or response body error"
+};
+
 struct Call {
     std::string_view url;  // the backend address as the page passed it
     http::Method method = http::Method::Get;
@@ -46,6 +58,10 @@ struct Call {
     const std::optional<std::string>* token = nullptr;
     // When set, checked (1-12) after the address and before anything is sent.
     std::optional<std::uint8_t> month{};
+    UnreadBody unread = UnreadBody::Undecoded;
+    // When set, the secrets of the reply are this run's own (the device code
+    // of an authorisation just begun), held in that use rather than learnt.
+    std::optional<SecretInUse> reply_secrets{};
 };
 
 // The inline style's own texts: "<phrase> respondió con HTTP {}" and
@@ -58,7 +74,8 @@ struct InlineTexts {
 
 // The shared front of both roads: address check, request, send. Gives the
 // response, whatever its status, or the error text. Bodies that `read` does
-// not ask for are left unread: the answer comes once the head is in.
+// not ask for are left unread: the answer comes once the head is in. A body
+// not read to its end is described in the call's own words (Call::unread).
 Result<http::Response> exchange(const Call& call, http::BodyUse read);
 
 // What each style reads of a reply.
@@ -95,6 +112,7 @@ std::string truncate_response_text(std::string_view text, std::span<const std::s
 std::string describe_response_error(const http::Response& response, std::string_view label);
 
 inline constexpr std::string_view kBodyReadError = "error decoding response body";
+inline constexpr std::string_view kBodyFaultError = "request or response body error";
 
 template <class Reply>
 Result<Reply> decode_inline(const http::Response& response, const InlineTexts& texts) {
@@ -148,7 +166,8 @@ Result<json::Value> post_json(std::string_view url, std::string_view path, const
                               std::string_view label, const std::optional<std::string>* token = nullptr);
 
 // GET of a file sent as a JSON array of bytes, 10 s, bearer token.
-Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, std::string_view label);
+Result<json::Bytes> download_bytes(std::string_view url, std::string_view path, std::string_view label,
+                                   UnreadBody unread = UnreadBody::Undecoded);
 
 Result<Unit> check_month(std::uint8_t month);
 

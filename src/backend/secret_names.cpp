@@ -32,42 +32,63 @@ private:
     std::string_view text_;
 };
 
+struct SecretName {
+    std::string_view folded;  // lower case, without separators
+    HeldSecret held;          // what a value under one of `members` is
+    std::string_view members[2];  // the exact names bodies and replies spell it with
+    bool header = false;      // a header whose whole value is a credential
+};
+
+// Every name under which the program sends, receives or keeps a secret: the
+// sign-in reply's token, the e-mail authorisation's device code and tokens,
+// the passwords that the sign-in, user and e-mail commands send, a client's
+// CIEC and FIEL (which the client commands send and the client detail
+// returns), and the credential headers.
+constexpr SecretName kSecretNames[] = {
+    {"token", HeldSecret::Machine, {"token"}},
+    {"accesstoken", HeldSecret::Machine, {"access_token", "accessToken"}},
+    {"refreshtoken", HeldSecret::Machine, {"refresh_token", "refreshToken"}},
+    {"devicecode", HeldSecret::Machine, {"device_code", "deviceCode"}},
+    {"password", HeldSecret::Password, {"password"}},
+    {"confirmpassword", HeldSecret::Password, {"confirmPassword"}},
+    {"currentpassword", HeldSecret::Password, {"currentPassword"}},
+    {"newpassword", HeldSecret::Password, {"newPassword"}},
+    {"smtppassword", HeldSecret::Password, {"smtpPassword"}},
+    {"ciec", HeldSecret::Password, {"ciec"}},
+    {"fiel", HeldSecret::Password, {"fiel"}},
+    {"secret", HeldSecret::None, {}},
+    {"clientsecret", HeldSecret::None, {}},
+    {"authorization", HeldSecret::None, {}, true},
+    {"proxyauthorization", HeldSecret::None, {}, true},
+    {"cookie", HeldSecret::None, {}, true},
+    {"setcookie", HeldSecret::None, {}, true},
+};
+
 }  // namespace
 
 bool names_secret(std::string_view key) {
-    // The names the program holds secrets under, and the headers that carry
-    // credentials, in any case and spelling; never a name that merely holds
-    // one of their words ("secretaria", "token_type", "passwordHint").
-    static constexpr std::string_view kNames[] = {
-        "token",         "accesstoken",     "refreshtoken",    "devicecode",  "password",
-        "confirmpassword", "currentpassword", "newpassword",   "smtppassword", "secret",
-        "clientsecret",  "authorization",   "proxyauthorization", "cookie",   "setcookie"};
     if (key.size() > 64) return false;
     const Folded k(key);
-    for (std::string_view name : kNames) {
-        if (k.is(name)) return true;
+    for (const SecretName& n : kSecretNames) {
+        if (k.is(n.folded)) return true;
     }
     return false;
 }
 
 bool names_secret_header(std::string_view name) {
+    if (name.size() > 64) return false;
     const Folded k(name);
-    return k.is("authorization") || k.is("proxyauthorization") || k.is("cookie") || k.is("setcookie");
+    for (const SecretName& n : kSecretNames) {
+        if (n.header && k.is(n.folded)) return true;
+    }
+    return false;
 }
 
 HeldSecret held_secret(std::string_view member) {
-    // The members of the sign-in reply, the e-mail authorisation and the
-    // bodies that carry a password, as the backend and the program spell them.
-    static constexpr std::string_view kMachine[] = {"token",        "device_code",   "deviceCode",
-                                                    "access_token", "accessToken",   "refresh_token",
-                                                    "refreshToken"};
-    static constexpr std::string_view kPassword[] = {"password", "confirmPassword", "currentPassword", "newPassword",
-                                                     "smtpPassword"};
-    for (std::string_view name : kMachine) {
-        if (member == name) return HeldSecret::Machine;
-    }
-    for (std::string_view name : kPassword) {
-        if (member == name) return HeldSecret::Password;
+    for (const SecretName& n : kSecretNames) {
+        for (std::string_view m : n.members) {
+            if (!m.empty() && member == m) return n.held;
+        }
     }
     return HeldSecret::None;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Which member, parameter and header names carry a secret.
+// Which member, parameter and header names carry a secret: one list, read
+// three ways.
 #include <string_view>
 
 namespace quelvar::backend {
@@ -21,7 +22,7 @@ bool names_secret_header(std::string_view name);
 enum class HeldSecret {
     None,
     Machine,   // session token, device code, access and refresh tokens
-    Password,  // chosen by a person
+    Password,  // chosen by a person: a user's password, a client's CIEC or FIEL
 };
 HeldSecret held_secret(std::string_view member);
 

@@ -20,7 +20,9 @@ std::optional<std::string>& slot() {
 }  // namespace
 
 void set_session_token(std::optional<std::string> token) {
-    if (token) remember_secret(*token);
+    // The token in use stays held whatever else comes, and after it is
+    // replaced or cleared, like every secret of this run.
+    if (token) hold_in_use(*token, SecretKind::Machine, SecretInUse::SessionToken);
     std::lock_guard lock(slot_mutex());
     slot() = std::move(token);
 }
@@ -39,9 +41,6 @@ void add_bearer(http::Request& request, const std::optional<std::string>& token)
     // A token that cannot form a header value (a control character) makes the
     // client refuse the request as unbuildable: no header injection.
     if (!token) return;
-    // Kept afresh with each use, so the token sent stays known however many
-    // other secrets came since it was set.
-    remember_secret(*token);
     request.headers.emplace_back("Authorization", "Bearer " + *token);
 }
 

@@ -7,67 +7,30 @@
 #include <limits>
 #include <unordered_set>
 
+#include "backend/html_references.hpp"
 #include "backend/json/string_table.hpp"
 #include "backend/json/utf8.hpp"
 #include "backend/text.hpp"
+#include "backend/word_class.hpp"
 
 namespace quelvar::backend {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kMask = "***";
-// JSON strings are read inside JSON strings down to this depth.
+// Strings are read inside strings down to this depth.
 constexpr int kDepth = 4;
-// Percent escapes are read this many times over: an address carried in the
-// query of another, and once more.
-constexpr int kPercentRounds = 3;
+// Percent, form and HTML spellings are read one inside another this many
+// times over: an address carried in the query of another, and once more.
+constexpr int kSpellings = 3;
+// The spellings made at each of those steps stay within this many times the
+// text, plus a little: a text with every kind of escape everywhere costs a few
+// passes, not one per way of reading it.
+constexpr std::size_t kSpellingFactor = 4;
+constexpr std::size_t kSpellingSlack = 64 * 1024;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-// Any byte beyond ASCII counts as part of a letter.
-bool is_letter(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0x80;
-}
-bool is_word_byte(char c) { return is_digit(c) || is_letter(c); }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_space(char c) { return is_blank(c) || c == '\n' || c == '\r'; }
-
-// Every place of one pattern in a text, overlapping ones too: Knuth, Morris
-// and Pratt's search, linear in the text whatever it holds.
-class Pattern {
-public:
-    explicit Pattern(std::string_view p) : p_(p), fail_(p.size(), 0) {
-        for (std::size_t i = 1, k = 0; i < p.size(); ++i) {
-            while (k > 0 && p[i] != p[k]) k = fail_[k - 1];
-            if (p[i] == p[k]) ++k;
-            fail_[i] = k;
-        }
-    }
-
-    template <class Found>
-    void each(std::string_view text, Found&& found) const {
-        const std::size_t m = p_.size();
-        if (m == 0) return;
-        std::size_t k = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (k == 0) {
-                const void* next = std::memchr(text.data() + i, p_[0], text.size() - i);
-                if (next == nullptr) return;
-                i = static_cast<std::size_t>(static_cast<const char*>(next) - text.data());
-            }
-            while (k > 0 && text[i] != p_[k]) k = fail_[k - 1];
-            if (text[i] == p_[k]) ++k;
-            if (k == m) {
-                found(i + 1 - m, i + 1);
-                k = fail_[m - 1];
-            }
-        }
-    }
-
-private:
-    std::string_view p_;
-    std::vector<std::size_t> fail_;
-};
 
 // A text as read at some depth: the raw text, or the decoded content of a
 // JSON string in it, with the raw place of each of its bytes.
@@ -170,13 +133,6 @@ std::size_t percent_at(std::string_view text, std::size_t i, std::size_t end, ch
     return 3;
 }
 
-bool has_percent_escape(std::string_view text) {
-    char byte = 0;
-    for (std::size_t i = text.find('%'); i != npos; i = text.find('%', i + 1)) {
-        if (percent_at(text, i, text.size(), byte) != 0) return true;
-    }
-    return false;
-}
 
 // A text's content decoded, each byte with its raw place.
 struct Decoded {
@@ -235,40 +191,30 @@ Decoded decode_percent(const Level& at, std::size_t begin, std::size_t end, bool
     });
 }
 
-// An HTML character reference at text[i], before `end`: by number (&#39;
-// &#x27;) or one of the names pages escape with: its length and the
-// character, or 0.
-std::size_t html_reference_at(std::string_view text, std::size_t i, std::size_t end, char32_t& c) {
-    if (text[i] != '&') return 0;
-    const std::size_t semi = text.substr(i, std::min<std::size_t>(end - i, 12)).find(';');
-    if (semi == npos || semi < 3) return 0;
-    const std::string_view name = text.substr(i + 1, semi - 1);
-    if (name[0] == '#') {
-        const bool hex = name[1] == 'x' || name[1] == 'X';
-        const std::string_view digits = name.substr(hex ? 2 : 1);
-        if (digits.empty() || digits.size() > 7) return 0;
-        std::uint32_t v = 0;
-        for (char d : digits) {
-            const int n = hex ? hex_value(d) : is_digit(d) ? d - '0' : -1;
-            if (n < 0) return 0;
-            v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(n);
-        }
-        c = v == 0 || v > 0x10FFFF || (v >= 0xD800 && v < 0xE000) ? 0xFFFD : static_cast<char32_t>(v);
-        return semi + 1;
-    }
-    static constexpr std::pair<std::string_view, char32_t> kNames[] = {
-        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
-    for (const auto& [known, value] : kNames) {
-        if (name == known) {
-            c = value;
-            return semi + 1;
-        }
-    }
-    return 0;
+Decoded decode_html(const Level& at, std::size_t begin, std::size_t end) {
+    return decode_with(at, begin, end, html_reference_at);
 }
 
-Decoded decode_html(const Level& at, std::size_t begin, std::size_t end) {
-    return decode_with(at, begin, end, character_escape<html_reference_at>);
+// The escape of a Python bytes literal (b'...', as a Python backend logs a
+// raw body) at text[i], before `end`: \x is one byte, not a character, and
+// \u is no escape there.
+std::size_t python_bytes_escape(std::string_view text, std::size_t i, std::size_t end, std::string& out) {
+    if (text[i] != '\\' || i + 1 >= end) return 0;
+    if (text[i + 1] == 'x') {
+        const long v = hex_digits(text, i + 2, 2, end);
+        if (v < 0) return 0;
+        out += static_cast<char>(v);
+        return 4;
+    }
+    if (text[i + 1] == 'u' || text[i + 1] == 'U') return 0;
+    char32_t c = 0;
+    const std::size_t length = python_escape_at(text, i, end, c);
+    if (length != 0) out += static_cast<char>(c);
+    return length;
+}
+
+Decoded decode_python_bytes(const Level& at, std::size_t begin, std::size_t end) {
+    return decode_with(at, begin, end, python_bytes_escape);
 }
 
 // Form values with their escapes read. The values after the '=' signs of
@@ -361,59 +307,99 @@ private:
     std::size_t line_ = npos, trimmed_ = 0;
 };
 
+// Where the runs of bytes that one spelling is read in end: an address or a
+// form is read up to a blank or a quote, HTML's text up to a tag's mark.
+constexpr std::string_view kAddressStops = " \t\r\n\"'<>";
+constexpr std::string_view kMarkupStops = "<>";
+
+bool has_percent_escape_in(std::string_view text, std::size_t b, std::size_t e) {
+    char byte = 0;
+    for (std::size_t i = text.find('%', b); i < e; i = text.find('%', i + 1)) {
+        if (percent_at(text, i, e, byte) != 0) return true;
+    }
+    return false;
+}
+
+bool has_plus_in(std::string_view text, std::size_t b, std::size_t e) { return text.find('+', b) < e; }
+
+bool has_html_reference_in(std::string_view text, std::size_t b, std::size_t e) {
+    thread_local std::string scratch;
+    scratch.clear();
+    for (std::size_t i = text.find('&', b); i < e; i = text.find('&', i + 1)) {
+        if (html_reference_at(text, i, e, scratch) != 0) return true;
+    }
+    return false;
+}
+
 class Masker {
 public:
-    Masker(std::string_view raw, const ValueRules& rules) : raw_(raw), keyed_(rules.keyed) {
-        for (std::string_view v : rules.values) {
-            if (v.empty()) continue;
-            values_.insert(v);
-            if (lengths_.size() <= v.size()) lengths_.resize(v.size() + 1);
-            lengths_[v.size()] = true;
+    Masker(std::string_view raw, const ValueRules& rules) : raw_(raw), rules_(rules), keyed_(rules.keyed) {
+        for (const ValueSet* v : rules.values) {
+            if (v != nullptr && !v->empty()) values_.push_back(v);
         }
-        for (std::string_view p : rules.tokens) tokens_.emplace_back(p);
+        if (rules.tokens != nullptr && !rules.tokens->empty()) tokens_ = rules.tokens;
     }
 
     std::string run() {
         // Raw places are kept in 32 bits; a longer text goes unread.
-        if ((values_.empty() && tokens_.empty()) ||
-            raw_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        if ((values_.empty() && tokens_ == nullptr) || raw_.size() >= std::numeric_limits<std::uint32_t>::max()) {
             return std::string(raw_);
         }
-        read(Level{raw_}, 0, keyed_, true);
+        quota_ = raw_.size() * kSpellingFactor + kSpellingSlack;
+        read(Level{raw_}, 0, 0, keyed_, true);
         return written();
     }
 
 private:
-    // One level: the whole of it as a value, the patterns (unless its parent
-    // already looked at the same bytes), the keyed values and the strings it
-    // holds, in JSON's quotes and in Python's.
-    void read(const Level& at, int depth, bool whole_is_value, bool search) {
+    // One level: the whole of it as a value, the tokens (unless its parent
+    // already looked at the same bytes), the keyed values, the strings it
+    // holds, in JSON's quotes and in Python's, and its other spellings.
+    // `depth` counts strings inside strings, `spelled` the spellings read one
+    // inside another.
+    void read(const Level& at, int depth, int spelled, bool whole_is_value, bool search) {
         if (whole_is_value && whole_value(at)) return;
-        if (search && !tokens_.empty()) {
-            find_patterns(at, quote_spans(at.text));
-            other_spellings(at);
-        }
+        if (search && tokens_ != nullptr) find_tokens(at, quote_spans(at.text));
         if (keyed_) find_keyed(at);
-        read_strings(at, depth);
-        read_single_quoted(at, depth);
+        read_strings(at, depth, spelled);
+        read_single_quoted(at, depth, spelled);
+        if (search && spelled < kSpellings) read_spellings(at, depth, spelled, whole_is_value);
     }
 
-    // The level with its percent escapes read, as addresses and forms carry
-    // a value, also escaped more than once (a redirection's address inside
-    // another's query), and with its HTML character references read.
-    void other_spellings(const Level& at) {
-        if (has_percent_escape(at.text)) {
-            if (at.text.find('+') != npos) find_patterns(decode_percent(at, 0, at.text.size(), true).level(), {});
-            Decoded once = decode_percent(at, 0, at.text.size(), false);
-            for (int round = 1;; ++round) {
-                find_patterns(once.level(), {});
-                if (round == kPercentRounds || !has_percent_escape(once.text)) break;
-                once = decode_percent(once.level(), 0, once.text.size(), false);
-            }
+    // The level's runs with their percent escapes read, with plus signs as
+    // blanks as forms write them, and with their HTML character references
+    // read, each read again with every reader: the JSON of an error page or
+    // of a query, an address escaped once more inside another's query.
+    void read_spellings(const Level& at, int depth, int spelled, bool whole_is_value) {
+        const std::string_view t = at.text;
+        if (t.find('%') != npos) {
+            spell(at, depth, spelled, whole_is_value, kAddressStops, has_percent_escape_in,
+                  [](const Level& l, std::size_t b, std::size_t e) { return decode_percent(l, b, e, false); });
         }
-        if (at.text.find('&') != npos) {
-            const Decoded html = decode_html(at, 0, at.text.size());
-            if (html.text != at.text) find_patterns(html.level(), {});
+        if (t.find('+') != npos) {
+            spell(at, depth, spelled, whole_is_value, kAddressStops, has_plus_in,
+                  [](const Level& l, std::size_t b, std::size_t e) { return decode_percent(l, b, e, true); });
+        }
+        if (t.find('&') != npos) spell(at, depth, spelled, whole_is_value, kMarkupStops, has_html_reference_in, decode_html);
+    }
+
+    // Each run between `stops` that `has` an escape, decoded and read; a run
+    // that is the whole level is a value where the level is.
+    template <class Has, class Decode>
+    void spell(const Level& at, int depth, int spelled, bool whole_is_value, std::string_view stops, Has&& has,
+               Decode&& decode_run) {
+        const std::string_view t = at.text;
+        for (std::size_t b = 0; b < t.size();) {
+            std::size_t e = b;
+            while (e < t.size() && stops.find(t[e]) == npos) ++e;
+            if (e > b && has(t, b, e)) {
+                Decoded d = decode_run(at, b, e);
+                if (d.text != t.substr(b, e - b)) {
+                    if (spent_[spelled] + d.text.size() > quota_) return;
+                    spent_[spelled] += d.text.size();
+                    read(d.level(), depth, spelled + 1, whole_is_value && b == 0 && e == t.size(), true);
+                }
+            }
+            b = e + 1;
         }
     }
 
@@ -424,10 +410,11 @@ private:
         bool escaped;
     };
     // Walks the strings of a level as a reader of quoted values sees them:
-    // calls at(open, close, mark, escaped) for each string that closes. An
-    // apostrophe after a letter or digit opens none; a string that never
-    // closes leaves every later mark of its kind escaped, so none of them is
-    // walked again. The next mark of each kind is found with memchr.
+    // calls at(open, close, mark, escaped, bytes) for each string that
+    // closes. An apostrophe after a letter or digit opens none, but after a
+    // b that begins a word it opens a Python bytes literal. A string that
+    // never closes leaves every later mark of its kind escaped, so none of
+    // them is walked again. The next mark of each kind is found with memchr.
     template <typename At>
     static void walk_quoted(std::string_view t, At&& at) {
         std::size_t next_double = t.find('"'), next_single = t.find('\'');
@@ -437,7 +424,8 @@ private:
             i = std::min(next_double, next_single);
             if (i >= t.size()) break;
             const char mark = t[i];
-            if (mark == '\'' && i > 0 && is_word_byte(t[i - 1])) continue;
+            const bool bytes = i > 0 && (t[i - 1] == 'b' || t[i - 1] == 'B') && !word_before(t, i - 1);
+            if (mark == '\'' && !bytes && word_before(t, i)) continue;
             bool escaped = false;
             std::size_t k = i + 1;
             for (; k < t.size() && t[k] != mark; ++k) {
@@ -450,7 +438,7 @@ private:
                 (mark == '"' ? next_double : next_single) = npos;
                 continue;
             }
-            at(i, k, mark, escaped);
+            at(i, k, mark, escaped, bytes);
             i = k;
         }
     }
@@ -458,7 +446,7 @@ private:
     static std::vector<Span> quote_spans(std::string_view t) {
         std::vector<Span> spans;
         if (t.find('\\') == npos) return spans;  // no string is read decoded
-        walk_quoted(t, [&](std::size_t open, std::size_t close, char, bool escaped) {
+        walk_quoted(t, [&](std::size_t open, std::size_t close, char, bool escaped, bool) {
             spans.push_back({open, close, escaped});
         });
         return spans;
@@ -492,14 +480,17 @@ private:
         return (b > 0 || e < at.text.size()) && candidate(at, b, e);
     }
 
-    void find_patterns(const Level& at, const std::vector<Span>& spans) {
-        const std::string_view t = at.text;
-        for (const Pattern& p : tokens_) {
-            p.each(t, [&](std::size_t b, std::size_t e) {
-                const bool open = b == 0 || !is_word_byte(t[b - 1]) || !is_word_byte(t[b]);
-                const bool closed = e == t.size() || !is_word_byte(t[e]) || !is_word_byte(t[e - 1]);
-                if (open && closed && (spans.empty() || !straddles(spans, b, e))) mark(at, b, e);
-            });
+    // Every place where a token stands whole, the longest that ends at each
+    // place; and where the text is a head cut from a longer one and this
+    // level runs to its cut, the start of a token that the cut left.
+    void find_tokens(const Level& at, const std::vector<Span>& spans) {
+        const std::size_t tail = tokens_->scan(at.text, [&](std::size_t b, std::size_t e) {
+            if (!spans.empty() && straddles(spans, b, e)) return false;
+            mark(at, b, e);
+            return true;
+        });
+        if (rules_.cut && tail > 0 && at.raw(at.text.size()) == raw_.size()) {
+            mark(at, at.text.size() - tail, at.text.size());
         }
     }
 
@@ -520,16 +511,17 @@ private:
             while (v < t.size() && is_blank(t[v])) ++v;
             if (k == 0 || v >= t.size()) continue;
             const char key_end = t[k - 1];
+            const bool word_key = word_before(t, k);
             if (t[v] == '"') {
                 // A JSON string after a key is a value of its own; after a
                 // word, a quote may be where a value written as it is begins.
-                if (is_word_byte(key_end)) candidate(at, v, line.from(v));
+                if (word_key) candidate(at, v, line.from(v));
                 continue;
             }
             if (c == '=') {
                 // A form's value ends at its separators; one written as it is
                 // may hold blanks and quotes up to the end of its line.
-                if (!is_word_byte(key_end)) continue;
+                if (!word_key) continue;
                 const std::size_t end = form_value.from(v);
                 if (candidate(at, v, end)) continue;
                 std::string_view blanks, plain;
@@ -540,7 +532,7 @@ private:
                 // which read_single_quoted reads whole: the quote alone is
                 // no value.
                 if (t[v] != '\'') candidate(at, v, json_value.from(v));
-            } else if (is_word_byte(key_end)) {
+            } else if (word_key) {
                 candidate(at, v, line.from(v));
             }
         }
@@ -549,7 +541,7 @@ private:
     // Each JSON string of the level, a string cut off by the end running to
     // it: a value of its own unless it is a key, read decoded when it holds
     // escapes.
-    void read_strings(const Level& at, int depth) {
+    void read_strings(const Level& at, int depth, int spelled) {
         const std::string_view t = at.text;
         // A Python string with escapes is read decoded (read_single_quoted),
         // and the JSON strings it holds with it. Read here as they stand, its
@@ -557,7 +549,7 @@ private:
         // sees: in {'detail': '{"a":"{\\"b\\":\\"c"}'}, the string ":\\".
         std::vector<Span> python;
         if (t.find('\'') != npos && t.find('\\') != npos) {
-            walk_quoted(t, [&](std::size_t open, std::size_t close, char mark, bool escaped) {
+            walk_quoted(t, [&](std::size_t open, std::size_t close, char mark, bool escaped, bool) {
                 if (mark == '\'' && escaped) python.push_back({open, close, escaped});
             });
         }
@@ -583,9 +575,9 @@ private:
             if (depth >= kDepth) {
                 if (value) candidate(at, i + 1, end);
             } else if (!escaped) {
-                if (value) read(at.part(i + 1, end), depth + 1, true, false);
+                if (value) read(at.part(i + 1, end), depth + 1, spelled, true, false);
             } else {
-                read(decode(at, i + 1, end).level(), depth + 1, value, true);
+                read(decode(at, i + 1, end).level(), depth + 1, spelled, value, true);
             }
             if (k >= t.size()) break;
             i = k;
@@ -593,27 +585,30 @@ private:
     }
 
     // Each string in single quotes, as Python writes the input a validator
-    // refuses (input_value='abc', {'input': 'abc'}): a value of its own, read
-    // decoded when it holds escapes. An apostrophe after a letter or digit
-    // opens none. JSON strings are passed over whole: read_strings reads
-    // them. A string that never closes leaves every later mark of its kind
-    // escaped, so none of them is walked again.
-    void read_single_quoted(const Level& at, int depth) {
-        walk_quoted(at.text, [&](std::size_t i, std::size_t k, char mark, bool escaped) {
+    // refuses (input_value='abc', {'input': 'abc'}) and the bytes it logs
+    // (b'abc'): a value of its own, read decoded when it holds escapes. JSON
+    // strings are passed over whole: read_strings reads them.
+    void read_single_quoted(const Level& at, int depth, int spelled) {
+        walk_quoted(at.text, [&](std::size_t i, std::size_t k, char mark, bool escaped, bool bytes) {
             if (mark == '\'') {
                 if (depth >= kDepth) candidate(at, i + 1, k);
-                else if (!escaped) read(at.part(i + 1, k), depth + 1, true, false);
-                else read(decode_python(at, i + 1, k).level(), depth + 1, true, true);
+                else if (!escaped) read(at.part(i + 1, k), depth + 1, spelled, true, false);
+                else if (bytes) read(decode_python_bytes(at, i + 1, k).level(), depth + 1, spelled, true, true);
+                else read(decode_python(at, i + 1, k).level(), depth + 1, spelled, true, true);
             } else if (escaped && depth < kDepth) {
                 // Python writes a value with an apostrophe in double quotes,
                 // with escapes that JSON lacks (\x, \U).
-                whole_value(decode_python(at, i + 1, k).level());
+                if (bytes) read(decode_python_bytes(at, i + 1, k).level(), depth + 1, spelled, true, true);
+                else whole_value(decode_python(at, i + 1, k).level());
             }
         });
     }
 
     bool is_value(std::string_view text) const {
-        return text.size() < lengths_.size() && lengths_[text.size()] && values_.contains(text);
+        for (const ValueSet* v : values_) {
+            if (v->contains(text)) return true;
+        }
+        return false;
     }
 
     // Masks text[b, e) when it is one of the values.
@@ -647,15 +642,25 @@ private:
     }
 
     std::string_view raw_;
+    const ValueRules& rules_;
     bool keyed_;
-    std::unordered_set<std::string_view> values_;
-    std::vector<bool> lengths_;
-    std::vector<Pattern> tokens_;
+    std::vector<const ValueSet*> values_;
+    const TokenAutomaton* tokens_ = nullptr;
+    // The bytes of the spellings made at each step, and the most each may make.
+    std::array<std::size_t, kSpellings> spent_{};
+    std::size_t quota_ = 0;
     // For each raw place where masked bytes begin, where they end.
     std::vector<std::uint32_t> ends_;
 };
 
 }  // namespace
+
+void ValueSet::add(std::string_view value) {
+    if (value.empty()) return;
+    values_.insert(value);
+    if (lengths_.size() <= value.size()) lengths_.resize(value.size() + 1);
+    lengths_[value.size()] = true;
+}
 
 std::string mask_values(std::string_view text, const ValueRules& rules) { return Masker(text, rules).run(); }
 

@@ -23,7 +23,8 @@ Result<InformativeClientsResponse> get_informative_clients(const std::string& ur
          .query = backend::period_query(year, month),
          .limit = 5s,
          .reply_limit = backend::kListReplyLimit,
-         .month = month},
+         .month = month,
+         .unread = backend::UnreadBody::BodyError},
         kListTexts);
 }
 
@@ -36,7 +37,8 @@ Result<InformativeUpdateResponse> update_informative_obligations(const std::stri
          .method = http::Method::Put,
          .path = "/api/clientes/" + std::to_string(clientId) + "/obligaciones-informativas",
          .body = json::to_json(input),
-         .limit = 5s},
+         .limit = 5s,
+         .unread = backend::UnreadBody::BodyError},
         kUpdateTexts);
 }
 

@@ -17,7 +17,8 @@ constexpr backend::InlineTexts kManualTexts{"No se pudo guardar la disminución 
 
 Result<IvaFavorResponse> get_iva_favor(const std::string& url) {
     return backend::inline_request<IvaFavorResponse>(
-        {.url = url, .path = "/api/iva-saldos", .limit = 15s, .reply_limit = backend::kListReplyLimit},
+        {.url = url, .path = "/api/iva-saldos", .limit = 15s, .reply_limit = backend::kListReplyLimit,
+         .unread = backend::UnreadBody::BodyError},
         kHistoryTexts);
 }
 
@@ -26,7 +27,8 @@ Result<Unit> select_iva_favor_declaration(const std::string& url, std::uint64_t 
     body.set("filingId", json::Value::u64(filingId));
     return backend::inline_request_no_reply(
         {.url = url, .method = http::Method::Put, .path = "/api/iva-saldos/seleccion", .body = json::to_json(body),
-         .limit = 10s},
+         .limit = 10s,
+         .unread = backend::UnreadBody::BodyError},
         kSelectTexts);
 }
 
@@ -40,7 +42,7 @@ Result<Unit> add_iva_favor_manual_movement(const std::string& url, std::uint64_t
     body.set("amountCents", json::Value::i64(amountCents));
     return backend::inline_request_no_reply(
         {.url = url, .method = http::Method::Post, .path = "/api/iva-saldos/movimientos-manuales",
-         .body = json::to_json(body), .limit = 10s},
+         .body = json::to_json(body), .limit = 10s, .unread = backend::UnreadBody::BodyError},
         kManualTexts);
 }
 

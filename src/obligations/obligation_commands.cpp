@@ -23,7 +23,8 @@ Result<ObligationGenerationResponse> run_obligation_action(const std::string& ur
          .path = "/api/clientes/" + std::to_string(clientId) + "/" + std::string(segment),
          .body = json::to_json(ObligationPeriodInput{year, month}),
          .limit = 30s,
-         .month = month},
+         .month = month,
+         .unread = backend::UnreadBody::BodyError},
         kActionTexts);
 }
 
@@ -39,7 +40,8 @@ Result<DeclarationStatusResponse> update_declaration_status(const std::string& u
          .method = http::Method::Post,
          .path = "/api/declaraciones/" + std::to_string(declarationId) + "/estado",
          .body = json::to_json(body),
-         .limit = 5s},
+         .limit = 5s,
+         .unread = backend::UnreadBody::BodyError},
         kStatusTexts);
 }
 

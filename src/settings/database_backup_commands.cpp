@@ -14,20 +14,24 @@ constexpr std::string_view kConfigurationLabel = "La configuración del respaldo
 
 Result<DatabaseBackupConfiguration> get_database_backup_configuration(const std::string& url) {
     return backend::labeled_request<DatabaseBackupConfiguration>(
-        {.url = url, .path = std::string(kPath), .limit = 10s}, kConfigurationLabel);
+        {.url = url, .path = std::string(kPath), .limit = 10s,
+         .unread = backend::UnreadBody::BodyError},
+        kConfigurationLabel);
 }
 
 Result<DatabaseBackupConfiguration> save_database_backup_configuration(const std::string& url,
                                                                        const DatabaseBackupConfigurationInput& input) {
     return backend::labeled_request<DatabaseBackupConfiguration>(
         {.url = url, .method = http::Method::Put, .path = std::string(kPath), .body = json::to_json(input),
-         .limit = 15s},
+         .limit = 15s,
+         .unread = backend::UnreadBody::BodyError},
         kConfigurationLabel);
 }
 
 Result<DatabaseBackupRunResult> run_database_backup(const std::string& url) {
     return backend::labeled_request<DatabaseBackupRunResult>(
-        {.url = url, .method = http::Method::Post, .path = std::string(kPath), .body = "{}", .limit = 900s},
+        {.url = url, .method = http::Method::Post, .path = std::string(kPath), .body = "{}", .limit = 900s,
+         .unread = backend::UnreadBody::BodyError},
         "El respaldo de la base de datos");
 }
 

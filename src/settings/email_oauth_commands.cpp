@@ -9,14 +9,17 @@ using namespace std::chrono_literals;
 Result<EmailOAuthStartResponse> start_email_oauth(const std::string& url) {
     return backend::labeled_request<EmailOAuthStartResponse>(
         {.url = url, .method = http::Method::Post, .path = "/api/configuracion/correo/oauth/iniciar", .body = "{}",
-         .limit = 60s},
+         .limit = 60s,
+         .unread = backend::UnreadBody::BodyError,
+         .reply_secrets = backend::SecretInUse::DeviceCode},
         "El inicio de autenticación Microsoft");
 }
 
 Result<EmailOAuthStatusResponse> poll_email_oauth(const std::string& url) {
     return backend::labeled_request<EmailOAuthStatusResponse>(
         {.url = url, .method = http::Method::Post, .path = "/api/configuracion/correo/oauth/estado", .body = "{}",
-         .limit = 60s},
+         .limit = 60s,
+         .unread = backend::UnreadBody::BodyError},
         "La autorización Microsoft");
 }
 

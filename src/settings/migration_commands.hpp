@@ -10,7 +10,8 @@
 namespace quelvar::settings {
 
 Result<json::Bytes> download_backup(const std::string& url);
-// Answers the backend's reply as it came, whatever JSON value it is.
-Result<json::Verbatim> restore_backup(const std::string& url, json::Bytes content);
+// Answers the backend's reply, whatever JSON value it is, compact with its
+// object members in key order.
+Result<json::ValueText> restore_backup(const std::string& url, json::Bytes content);
 
 }  // namespace quelvar::settings

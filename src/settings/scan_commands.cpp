@@ -20,7 +20,8 @@ Result<ScanResponse> request_scan_run(const std::string& url, std::chrono::secon
          .path = std::move(path),
          .body = std::move(body),
          .limit = limit,
-         .reply_limit = backend::kListReplyLimit},  // a run's warnings may name every file it saw
+         .reply_limit = backend::kListReplyLimit,
+         .unread = backend::UnreadBody::BodyError},  // a run's warnings may name every file it saw
         label);
 }
 
@@ -35,12 +36,14 @@ Result<ScanResponse> run_client_scan(const std::string& url, std::uint64_t clien
 
 Result<ScanControlResponse> stop_scan(const std::string& url) {
     return backend::labeled_request<ScanControlResponse>(
-        {.url = url, .method = http::Method::Post, .path = "/api/escaneo/detener", .body = "{}", .limit = 60s},
+        {.url = url, .method = http::Method::Post, .path = "/api/escaneo/detener", .body = "{}", .limit = 60s,
+         .unread = backend::UnreadBody::BodyError},
         "La detención del escaneo");
 }
 
 Result<ScanStatus> get_scan_status(const std::string& url) {
-    return backend::labeled_request<ScanStatus>({.url = url, .path = "/api/escaneo/estado", .limit = 10s},
+    return backend::labeled_request<ScanStatus>({.url = url, .path = "/api/escaneo/estado", .limit = 10s,
+                                                 .unread = backend::UnreadBody::BodyError},
                                                 "El estado del escaneo");
 }
 

@@ -13,7 +13,8 @@ constexpr std::string_view kLabel = "La configuración de escaneo";
 }  // namespace
 
 Result<ScanConfigurationResponse> get_scan_configuration(const std::string& url) {
-    return backend::labeled_request<ScanConfigurationResponse>({.url = url, .path = std::string(kPath), .limit = 10s},
+    return backend::labeled_request<ScanConfigurationResponse>({.url = url, .path = std::string(kPath), .limit = 10s,
+                                                                .unread = backend::UnreadBody::BodyError},
                                                                kLabel);
 }
 
@@ -21,7 +22,8 @@ Result<ScanConfigurationResponse> update_scan_configuration(const std::string& u
                                                             const ScanConfigurationInput& input) {
     return backend::labeled_request<ScanConfigurationResponse>(
         {.url = url, .method = http::Method::Put, .path = std::string(kPath), .body = json::to_json(input),
-         .limit = 15s},
+         .limit = 15s,
+         .unread = backend::UnreadBody::BodyError},
         kLabel);
 }
 

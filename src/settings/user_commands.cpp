@@ -25,13 +25,16 @@ std::string user_path(std::uint64_t userId) { return "/api/usuarios/" + std::to_
 
 Result<std::vector<UserSummary>> get_users(const std::string& url) {
     return backend::labeled_request<std::vector<UserSummary>>(
-        {.url = url, .path = "/api/usuarios", .limit = 10s, .reply_limit = backend::kListReplyLimit}, "Los usuarios");
+        {.url = url, .path = "/api/usuarios", .limit = 10s, .reply_limit = backend::kListReplyLimit,
+         .unread = backend::UnreadBody::BodyError},
+        "Los usuarios");
 }
 
 Result<UserSummary> create_user(const std::string& url, const CreateUserInput& input) {
     return backend::labeled_request<UserSummary>(
         {.url = url, .method = http::Method::Post, .path = "/api/usuarios", .body = json::to_json(input),
-         .limit = 60s},
+         .limit = 60s,
+         .unread = backend::UnreadBody::BodyError},
         "El alta del usuario");
 }
 
@@ -39,7 +42,7 @@ Result<Unit> reset_user_password(const std::string& url, std::uint64_t userId, c
     // Any JSON document counts as success; its content is dropped.
     auto reply = backend::labeled_request<json::Value>(
         {.url = url, .method = http::Method::Put, .path = user_path(userId) + "/password",
-         .body = json::to_json(PasswordBody{password}), .limit = 15s},
+         .body = json::to_json(PasswordBody{password}), .limit = 15s, .unread = backend::UnreadBody::BodyError},
         "El cambio de contraseña");
     if (!reply) return fail(std::move(reply).error());
     return Unit{};
@@ -51,7 +54,8 @@ Result<Unit> delete_user(const std::string& url, std::uint64_t userId) {
     constexpr backend::InlineTexts kSuccessTexts{.failed = {},
                                                  .invalid = "La respuesta de la eliminación del usuario no es válida: {}"};
     auto response = backend::exchange({.url = url, .method = http::Method::Delete, .path = user_path(userId),
-                                       .limit = 5s},
+                                       .limit = 5s,
+                                       .unread = backend::UnreadBody::BodyError},
                                       backend::kLabeledBodies);
     if (!response) return fail(std::move(response).error());
     if (!backend::is_success(response->status)) {
@@ -66,7 +70,7 @@ Result<UserSummary> set_user_clients(const std::string& url, std::uint64_t userI
                                      const std::vector<std::uint64_t>& clientIds) {
     return backend::labeled_request<UserSummary>(
         {.url = url, .method = http::Method::Put, .path = user_path(userId) + "/contribuyentes",
-         .body = json::to_json(ClientIdsBody{clientIds}), .limit = 15s},
+         .body = json::to_json(ClientIdsBody{clientIds}), .limit = 15s, .unread = backend::UnreadBody::BodyError},
         "La asignación de contribuyentes");
 }
 

@@ -20,7 +20,8 @@ Result<DashboardResponse> get_dashboard(const std::string& url, std::uint16_t ye
          .query = backend::period_query(year, month),
          .limit = 5s,
          .reply_limit = backend::kListReplyLimit,
-         .month = month},
+         .month = month,
+         .unread = backend::UnreadBody::BodyError},
         kTexts);
 }
 

@@ -23,14 +23,15 @@ struct EnableBody {
 }  // namespace
 
 Result<ExerciseResponse> get_exercises(const std::string& url) {
-    return backend::inline_request<ExerciseResponse>({.url = url, .path = std::string(kPath), .limit = 5s},
+    return backend::inline_request<ExerciseResponse>({.url = url, .path = std::string(kPath), .limit = 5s,
+                                                      .unread = backend::UnreadBody::BodyError},
                                                      kCatalogTexts);
 }
 
 Result<ExerciseEnableResponse> enable_exercise(const std::string& url, std::uint16_t year) {
     return backend::inline_request<ExerciseEnableResponse>(
         {.url = url, .method = http::Method::Post, .path = std::string(kPath),
-         .body = json::to_json(EnableBody{year}), .limit = 10s},
+         .body = json::to_json(EnableBody{year}), .limit = 10s, .unread = backend::UnreadBody::BodyError},
         kEnableTexts);
 }
 

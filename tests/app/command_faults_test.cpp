@@ -66,9 +66,9 @@ const Case kCases[] = {
     {command<&runs_out_of_memory>("sin_memoria", Mode::Async, kUrl),
      "Error interno al ejecutar sin_memoria: memoria insuficiente"},
     {command<&throws_a_number>("lanza_numero", Mode::Sync, kUrl), "Error interno al ejecutar lanza_numero"},
-    {CommandSpec{"falla_propia", Mode::Sync, kUrl, &throws_before_answering, nullptr},
+    {CommandSpec{"falla_propia", Mode::Sync, kUrl, &throws_before_answering, nullptr, nullptr},
      "Error interno al ejecutar falla_propia: fuera"},
-    {CommandSpec{"falla_propia_async", Mode::Async, kUrl, &throws_before_answering, nullptr},
+    {CommandSpec{"falla_propia_async", Mode::Async, kUrl, &throws_before_answering, nullptr, nullptr},
      "Error interno al ejecutar falla_propia_async: fuera"},
 };
 

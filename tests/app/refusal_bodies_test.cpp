@@ -97,27 +97,31 @@ TEST_F(RefusalBodies, TheErrorIsFoundPastLargeOtherMembers) {
     }
 }
 
-// A refusal of 63 MB that comes three quarters into the time limit answers
-// soon after it begins, whether it announces its length or not. Before, it
-// was read whole and built into a tree long after the limit. Timed from when
-// the reply begins, with room for a machine whose every core is busy: the
-// fixture's own cost of serving it is no part of the answer.
+// A refusal of 63 MB that comes late in the time limit answers soon after it
+// begins, whether it announces its length or not, and answers what its head
+// holds: the "error" that comes first, else the status. Before, it was read
+// whole and built into a tree long after the limit; then, past the refusals'
+// bound, it answered the bare status even with its "error" in the head.
+// Timed from when the reply begins, with room for a machine whose every core
+// is busy: the fixture's own cost of serving it is no part of the answer.
 TEST_F(RefusalBodies, ALateLargeRefusalAnswersSoonAfterItBegins) {
-    const std::string body = R"({"detalle":)" + detail_list(63'000'000) + R"(,"error":"Sin permiso"})";
+    const std::string details = detail_list(63'000'000);
     const Reply status = bare("get_iva_favor");
     // The limit leaves the answer far more room than it needs, so that a late
     // wake-up of the fixture on a busy machine never turns into a time-out;
     // what is judged is the time from the head going out to the answer.
     scale_limit_of("get_iva_favor", 30000ms);
     constexpr auto kWait = 6000ms;
-    const fake::Reply replies[] = {
-        fake::Reply::json(body, 409).after(kWait),
-        fake::Reply::json(R"({"detalle":[)", 409).endless(R"({"id":1,"texto":"línea"},)", 63'000'000).after(kWait),
-    };
-    for (const fake::Reply& reply : replies) {
-        EXPECT_EQ(answer("get_iva_favor", reply), status);
+    auto expect_soon = [&](fake::Reply reply, const Reply& want) {
+        reply.after(kWait);
+        EXPECT_EQ(answer("get_iva_favor", std::move(reply)), want);
         EXPECT_LT(std::chrono::steady_clock::now() - backend.last_head_sent(), 2000ms);
-    }
+    };
+    expect_soon(fake::Reply::json(R"({"error":"Sin permiso","detalle":)" + details + "}", 409), err("Sin permiso"));
+    expect_soon(fake::Reply::json(R"({"error":"Sin permiso","detalle":[)", 409)
+                    .endless(R"({"id":1,"texto":"línea"},)", 63'000'000),
+                err("Sin permiso"));
+    expect_soon(fake::Reply::json(R"({"detalle":)" + details + R"(,"error":"Sin permiso"})", 409), status);
 }
 
 // Answers a 60 MB refusal under a cap on the address space; exits 0 when the

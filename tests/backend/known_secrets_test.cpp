@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "backend/known_secrets.hpp"
@@ -14,8 +15,28 @@
 namespace quelvar::backend {
 namespace {
 
+// A text as the page is shown it once `before` has run: `shown`, or the text
+// itself when that is empty.
+struct Seen {
+    std::string name;
+    std::function<void()> before;
+    std::string text, shown;
+};
+
 class SecretSpellings : public ::testing::Test {
 protected:
+    // Each case in a fresh book, as the backend's "error" and as an excerpt.
+    void expect_each(std::span<const Seen> cases) {
+        for (const Seen& c : cases) {
+            SCOPED_TRACE(c.name);
+            SetUp();
+            c.before();
+            const std::string& shown = c.shown.empty() ? c.text : c.shown;
+            EXPECT_EQ(as_error(c.text), shown);
+            EXPECT_EQ(as_excerpt(c.text), shown);
+        }
+    }
+
     void SetUp() override { forget_secrets_for_tests(); }
     void TearDown() override { forget_secrets_for_tests(); }
 
@@ -173,12 +194,7 @@ TEST_F(SecretSpellings, JsonHeldInAPythonStringKeepsItsOwnQuotes) {
 }
 
 // The held secrets against what replies list, and every spelling of a long
-// one wherever it stands whole; each case runs in a fresh book.
-struct Seen {
-    std::string name;
-    std::function<void()> before;
-    std::string text, shown;
-};
+// one wherever it stands whole.
 
 TEST_F(SecretSpellings, HeldSecretsHideWhereverTheyStandWhole) {
     const auto session = [] { remember_secret("tk-Sesion-4f9a8b7c"); };
@@ -226,13 +242,7 @@ TEST_F(SecretSpellings, HeldSecretsHideWhereverTheyStandWhole) {
              begin_command_secrets();
          }, "Token tk-Sesion-4f9a8b7c vencido", "Token *** vencido"},
     };
-    for (const Seen& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        c.before();
-        EXPECT_EQ(as_error(c.text), c.shown);
-        EXPECT_EQ(as_excerpt(c.text), c.shown);
-    }
+    expect_each(cases);
 }
 
 // Nothing that is not a held secret standing whole changes: a short
@@ -259,13 +269,87 @@ TEST_F(SecretSpellings, OrdinaryTextsComeBackAsTheyWere) {
         {"a short token inside a word", [] { learn_secrets_in(R"({"token":"abcd"})"); }, "abcdario", ""},
         {"a short token inside a number", [] { learn_secrets_in(R"({"token":"2024"})"); }, "folio 120245", ""},
     };
-    for (const Seen& c : cases) {
-        SCOPED_TRACE(c.name);
+    expect_each(cases);
+}
+
+// A whole token is bordered by what is no letter, mark or digit by Unicode's
+// classes: Spanish punctuation and quotes, blanks of every width, symbols,
+// emoji and U+FFFD border one; letters beyond ASCII join it.
+TEST_F(SecretSpellings, NeighboursBeyondAsciiBorderATokenLettersJoinIt) {
+    const std::string secret = "Zq9-oficina-77";
+    const std::pair<std::string, std::string> borders[] = {
+        {"\u00ab", "\u00bb"}, {"\u201c", "\u201d"}, {"\u2018", "\u2019"}, {"\u00a1", "!"}, {"\u00bf", "?"},
+        {"\u00a0", "\u00a0"}, {"\u2014", "\u2026"}, {"\u2022", "\u00b0"}, {"\u300c", "\u300d"},
+        {"\u3000", "\u3000"}, {"\u200b", "\u200b"}, {"\U0001F511", "\U0001F512"}, {"\ufffd", "\ufffd"},
+        {"\u2028", "\u00b7"}, {"\u00bd", "\u00ae"}
+    };
+    for (const auto& [before, after] : borders) {
         SetUp();
-        c.before();
-        EXPECT_EQ(as_error(c.text), c.text);
-        EXPECT_EQ(as_excerpt(c.text), c.text);
+        sent_password(secret);
+        const std::string shown = "La clave " + before + secret + after + " no es v\u00e1lida";
+        EXPECT_EQ(as_error(shown), "La clave " + before + "***" + after + " no es v\u00e1lida") << before;
+        EXPECT_EQ(as_excerpt(shown), "La clave " + before + "***" + after + " no es v\u00e1lida") << before;
     }
+    SetUp();
+    sent_password("\u00f1and\u00fa-Zq9-77");
+    EXPECT_EQ(as_error("Clave \u00f1and\u00fa-Zq9-77 rechazada"), "Clave *** rechazada");
+    // Letters of any script, and marks, join the word the secret is part of.
+    for (const char* joined : {"\u00f1", "\u00e9", "\u0436", "\u4e2d", "a\u0301", "\u0663"}) {
+        SetUp();
+        sent_password(secret);
+        const std::string word = std::string(joined) + secret + " y " + secret + joined;
+        EXPECT_EQ(as_error(word), word) << joined;
+    }
+}
+
+// Spellings that are decodings read in one step each, every one read again
+// with every reader: HTML's named references (the whole set, in its case),
+// '+' for a blank without any %XX, a form value escaped once more, Python
+// bytes, JSON inside HTML-escaped or percent-encoded text.
+TEST_F(SecretSpellings, EveryDecodingIsReadWithEveryReader) {
+    const auto token = [] { remember_secret("q7+Zx/Lm3kPa9Wd2"); };
+    const Seen cases[] = {
+        {"a named reference beyond six", [] { sent_password("contrase\u00f1a-2024"); },
+         "Clave contrase&ntilde;a-2024 vencida", "Clave *** vencida"},
+        {"a named reference in capitals", [] { sent_password("clave&segura-9x"); }, "<p>clave&AMP;segura-9x</p>",
+         "<p>***</p>"},
+        {"a name read without its semicolon", [] { sent_password("contrase\u00f1a-2024"); },
+         "<p>contrase&ntildea-2024</p>", "<p>***</p>"},
+        {"a long name", [] { sent_password("\u2249-clave-9x7"); }, "<p>&NotTildeTilde;-clave-9x7</p>",
+         "<p>***</p>"},
+        {"'+' for blanks, no %XX", [] { sent_password("mi clave secreta"); }, "Cuerpo recibido: mi+clave+secreta",
+         "Cuerpo recibido: ***"},
+        {"a form value escaped once more", [] { sent_password("mi clave secreta"); },
+         "next=%2Fbuscar%3Fq%3Dmi%2Bclave%2Bsecreta", "next=%2Fbuscar%3Fq%3D***"},
+        {"Python bytes, UTF-8 as \\x", [] { sent_password("contrase\u00f1a-2024"); },
+         R"(body=b'contrase\xc3\xb1a-2024')", "body=b'***'"},
+        {"Python bytes with a backslash", [] { sent_password("Zq9\\oficina-77"); }, R"(Recibido: b'Zq9\\oficina-77')",
+         "Recibido: b'***'"},
+        {"Python bytes in double quotes", [] { sent_password("it's-Zq9-77"); }, R"(Recibido: b"it's-Zq9-\x377")",
+         "Recibido: b\"***\""},
+        {"JSON in an HTML page", token, R"(<pre>{&quot;sid&quot;: &quot;q7+Zx\/Lm3kPa9Wd2&quot;}</pre>)",
+         R"(<pre>{&quot;sid&quot;: &quot;***&quot;}</pre>)"},
+        {"a \\u escape in JSON in an HTML page", [] { sent_password("contrase\u00f1a-2024"); },
+         R"(<pre>{&quot;clave&quot;: &quot;contrase\u00f1a-2024&quot;}</pre>)",
+         R"(<pre>{&quot;clave&quot;: &quot;***&quot;}</pre>)"},
+        {"JSON in a query", token, "state=%7B%22sid%22%3A%20%22q7%2BZx%5C%2FLm3kPa9Wd2%22%7D",
+         "state=%7B%22sid%22%3A%20%22***%22%7D"},
+        {"an address in an HTML attribute", token, R"(<a href="/x?a=1&amp;sid=q7%2BZx%2FLm3kPa9Wd2">ir</a>)",
+         R"(<a href="/x?a=1&amp;sid=***">ir</a>)"},
+    };
+    expect_each(cases);
+}
+
+// A refusal read to its head ends where the head ends: a secret cut there
+// hides the part the head shows, and nothing else is taken for one.
+TEST_F(SecretSpellings, AHeadCutInsideASecretHidesWhatItShows) {
+    sent_password("Zq9-oficina-77");
+    EXPECT_EQ(mask_known_secrets("HTTP 500: Zq9-ofic", true), "HTTP 500: ***");
+    EXPECT_EQ(mask_known_secrets(R"({"error":"Clave \u005Aq9-ofi)", true), R"({"error":"Clave ***)");
+    EXPECT_EQ(mask_known_secrets("Clave Zq9%2Dofi", true), "Clave ***");
+    // Whole, the same text is no secret; nor is a cut inside a longer word.
+    EXPECT_EQ(mask_known_secrets("HTTP 500: Zq9-ofic", false), "HTTP 500: Zq9-ofic");
+    EXPECT_EQ(mask_known_secrets("HTTP 500: xZq9-ofic", true), "HTTP 500: xZq9-ofic");
 }
 
 // A short password is masked where it stands as a whole value in its own

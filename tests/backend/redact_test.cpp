@@ -66,11 +66,13 @@ TEST(RedactSecrets, ValuesOfSecretKeysAreMasked) {
         {"grant_type=refresh&refresh_token=rt-1;x", "grant_type=refresh&refresh_token=***;x"},
         {"token = tk-1 ok", "token = *** ok"},
         {R"(password="p w" rest)", R"(password="***" rest)"},
-        // Header lines and Bearer credentials anywhere.
+        // Header lines, and the credential after Bearer in a header line.
         {"Authorization: Bearer tk-1\r\nCookie: sid=1; theme=dark\r\nAccept: */*",
          "Authorization: ***\r\nCookie: ***\r\nAccept: */*"},
         {R"({"log":"Set-Cookie: sid=1\nHost: h"})", R"({"log":"Set-Cookie: ***\nHost: h"})"},
-        {"rejected bearer tk-1, try again", "rejected bearer ***, try again"},
+        {"X-Auth: bearer tk-1, try again", "X-Auth: bearer ***, try again"},
+        // Elsewhere "Bearer" is a word of a sentence.
+        {"rejected bearer tk-1, try again", "rejected bearer tk-1, try again"},
         // The authorisation's device code and tokens; the code shown to the user stays.
         {R"({"device_code":"dc-1","user_code":"WDJB-MJHT","deviceCode":"dc-2","access_token":"at-1","expires_in":900})",
          R"({"device_code":"***","user_code":"WDJB-MJHT","deviceCode":"***","access_token":"***","expires_in":900})"},
@@ -179,15 +181,12 @@ TEST_F(KnownSecrets, BodiesTellTheirSecrets) {
     EXPECT_EQ(mask_known_secrets("pw-sent-1 smtp-pw-2 dc-held-3 ana WDJB"), "*** *** *** ana WDJB");
 }
 
-// The book keeps the newest values only; the session token stays in it
-// because each request that sends it keeps it afresh.
+// The session token stays held after any number of other secrets, and so
+// does every other secret the program sent.
 TEST_F(KnownSecrets, TokenSentStaysKnownAfterManyOtherSecrets) {
     set_session_token(std::string("tok-session-77"));
     for (int i = 0; i < 200; ++i) remember_secret("other-secret-" + std::to_string(i));
-    http::Request request;
-    with_session_token(request);
-    for (int i = 0; i < 30; ++i) remember_secret("later-secret-" + std::to_string(i));
-    EXPECT_EQ(mask_known_secrets("echo tok-session-77 other-secret-0"), "echo *** other-secret-0");
+    EXPECT_EQ(mask_known_secrets("echo tok-session-77 other-secret-0"), "echo *** ***");
     set_session_token(std::nullopt);
 }
 

@@ -17,6 +17,7 @@
 #include "backend/json/utf8.hpp"
 #include "backend/known_secrets.hpp"
 #include "backend/road.hpp"
+#include "backend/text.hpp"
 
 namespace quelvar::backend {
 namespace {
@@ -196,8 +197,21 @@ std::string token(Gen& g) {
     return s;
 }
 
+// What may stand right beside a secret and border it: a character of every
+// Unicode category that is no letter, mark or digit (Spanish punctuation and
+// quotes, blanks of every width, symbols, emoji, U+FFFD, line breaks).
+std::string neighbour(Gen& g) {
+    static const char* const kBorders[] = {
+        " ",        "\u00a0",  "\u2002",  "\u2009",  "\u3000",  "\u200b", "\u2028", "\u00ab",  "\u00bb",
+        "\u201c",  "\u201d",  "\u2018",  "\u2019",  "\u00a1",  "\u00bf", "\u2014", "\u2026",  "\u2022",
+        "\u00b7",  "\u300c",  "\u300d",  "\u00b0",  "\u00ae",  "\u20ac", "\u00b1", "\u00bd",  "\u2192",
+        "\ufffd",  "\U0001F511", "\U0001F600", "(", ")",     "[",       "]",       ",",       ".",       ":",
+        ";",        "!",        "?",        "/",        "|",        "\t",     "\n",     "\u055D", "\u060C"};
+    return g.pick(kBorders);
+}
+
 Echo shaped(Gen& g, const std::string& secret, bool machine, bool whole_allowed) {
-    const int shapes = machine ? 8 : 6;
+    const int shapes = machine ? 9 : 6;
     switch (g.below(static_cast<std::size_t>(shapes))) {
         case 0:  // a JSON string, as frameworks list the input they refuse
             return {R"({"detail":[{"type":"string_too_short","loc":["body","clave"],"input":")",
@@ -225,6 +239,8 @@ Echo shaped(Gen& g, const std::string& secret, bool machine, bool whole_allowed)
             return {"Valor recibido: \"", json_content(secret, false, false), "\" rechazado"};
         case 6:  // anywhere in a sentence
             return {"La sesión ", secret, " venció."};
+        case 7:  // beside characters of every kind
+            return {"La clave " + neighbour(g), secret, neighbour(g) + " no es válida"};
         default:  // an address's query
             return {"No se encontró http://10.0.0.5:8080/api/x?t=", form_encoded(secret, false, g.chance(50)), "&y=1"};
     }
@@ -246,38 +262,147 @@ std::string python_content(std::string_view s) {
     return out;
 }
 
-// The shape written inside a JSON string, as a framework that carries the
-// text of an inner error does, or inside a Python string of a dict's repr.
-constexpr std::string_view kJsonOpen = R"({"detail":")", kJsonClose = R"("})";
-constexpr std::string_view kPythonOpen = "{'detail': '", kPythonClose = "', 'status': 422}";
+// The ways a text is carried inside another: a JSON string, as a framework
+// that carries the text of an inner error does; a Python string of a dict's
+// repr; an HTML page; a query, percent-encoded or form-encoded; a Python
+// bytes repr, as a backend logs a raw body.
+enum class Wrap { Json, Python, Html, Percent, Form, Bytes };
 
-std::string nested(Gen& g, std::string_view text, bool python) {
-    if (python) return std::string(kPythonOpen) + python_content(text) + std::string(kPythonClose);
-    const bool ascii = g.chance(40), slash = g.chance(30), every = g.chance(10);
-    return std::string(kJsonOpen) + json_content(text, ascii, slash, every) + std::string(kJsonClose);
+struct Wrapping {
+    std::string_view open, close;
+};
+Wrapping wrapping(Wrap w) {
+    switch (w) {
+        case Wrap::Json: return {R"({"detail":")", R"("})"};
+        case Wrap::Python: return {"{'detail': '", "', 'status': 422}"};
+        case Wrap::Html: return {"<html><body><h1>Error</h1><pre>", "</pre></body></html>"};
+        case Wrap::Percent: return {"Ve a /login?next=", "&y=1"};
+        case Wrap::Form: return {"Cuerpo: usuario=ana&error=", "&z=2"};
+        default: return {"Cuerpo recibido: b'", "'"};
+    }
 }
 
-// The text inside one such wrapping, read back; none when the wrapping
-// itself changed.
-std::optional<std::string> unwrapped(std::string_view text, bool python) {
-    const std::string_view open = python ? kPythonOpen : kJsonOpen, close = python ? kPythonClose : kJsonClose;
-    if (text.size() < open.size() + close.size() || !text.starts_with(open) || !text.ends_with(close)) return {};
-    const std::string_view inner = text.substr(open.size(), text.size() - open.size() - close.size());
-    if (!python) {
-        auto read = json::from_text<std::string>("\"" + std::string(inner) + "\"");
-        if (!read) return {};
-        return std::move(*read);
+// HTML's escapes, with letters beyond ASCII by name or number at times.
+std::string html_escaped(Gen& g, std::string_view s) {
+    std::string out;
+    for (char32_t c : code_points(s)) {
+        switch (c) {
+            case '&': out += g.chance(80) ? "&amp;" : "&AMP;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += g.chance(50) ? "&#39;" : "&apos;"; break;
+            case 0xF1: out += g.chance(50) ? "&ntilde;" : "&#241;"; break;
+            case 0xE1: out += g.chance(50) ? "&aacute;" : "&#xE1;"; break;
+            case 0xA0: out += "&nbsp;"; break;
+            default: json::append_utf8(out, c);
+        }
     }
+    return out;
+}
+
+std::string bytes_repr(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u >= 0x7F) {
+            out += "\\x" + hex(u, 2);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string nested(Gen& g, std::string_view text, Wrap w) {
+    const Wrapping at = wrapping(w);
+    std::string inner;
+    switch (w) {
+        case Wrap::Json: inner = json_content(text, g.chance(40), g.chance(30), g.chance(10)); break;
+        case Wrap::Python: inner = python_content(text); break;
+        case Wrap::Html: inner = html_escaped(g, text); break;
+        case Wrap::Percent: inner = form_encoded(text, false, g.chance(50)); break;
+        case Wrap::Form: inner = form_encoded(text, true, g.chance(50)); break;
+        case Wrap::Bytes: inner = bytes_repr(text); break;
+    }
+    return std::string(at.open) + inner + std::string(at.close);
+}
+
+std::optional<std::string> html_unescaped(std::string_view s) {
+    static const std::pair<std::string_view, std::string_view> kRefs[] = {
+        {"&amp;", "&"},  {"&AMP;", "&"},       {"&lt;", "<"},       {"&gt;", ">"},         {"&quot;", "\""},
+        {"&#39;", "'"},  {"&apos;", "'"},      {"&ntilde;", "ñ"},   {"&#241;", "ñ"},       {"&aacute;", "á"},
+        {"&#xE1;", "á"}, {"&nbsp;", "\u00a0"}};
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        bool read = false;
+        for (const auto& [ref, c] : kRefs) {
+            if (s.substr(i).starts_with(ref)) {
+                out += c;
+                i += ref.size();
+                read = true;
+                break;
+            }
+        }
+        if (!read) out += s[i++];
+    }
+    return out;
+}
+
+std::optional<std::string> percent_decoded(std::string_view s, bool plus) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 && hex_value(s[i + 2]) >= 0) {
+            out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+            i += 2;
+        } else {
+            out += plus && s[i] == '+' ? ' ' : s[i];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> escapes_read(std::string_view inner, bool bytes) {
     std::string out;
     for (std::size_t i = 0; i < inner.size(); ++i) {
         if (inner[i] == '\\' && i + 1 < inner.size()) {
             const char c = inner[++i];
-            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+            if (bytes && c == 'x' && i + 2 < inner.size()) {
+                out += static_cast<char>(hex_value(inner[i + 1]) * 16 + hex_value(inner[i + 2]));
+                i += 2;
+            } else {
+                out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+            }
         } else {
             out += inner[i];
         }
     }
     return out;
+}
+
+// The text inside one such wrapping, read back; none when the wrapping
+// itself changed.
+std::optional<std::string> unwrapped(std::string_view text, Wrap w) {
+    const Wrapping at = wrapping(w);
+    if (text.size() < at.open.size() + at.close.size() || !text.starts_with(at.open) || !text.ends_with(at.close)) {
+        return {};
+    }
+    const std::string_view inner = text.substr(at.open.size(), text.size() - at.open.size() - at.close.size());
+    switch (w) {
+        case Wrap::Json: {
+            auto read = json::from_text<std::string>("\"" + std::string(inner) + "\"");
+            if (!read) return {};
+            return std::move(*read);
+        }
+        case Wrap::Python: return escapes_read(inner, false);
+        case Wrap::Html: return html_unescaped(inner);
+        case Wrap::Percent: return percent_decoded(inner, false);
+        case Wrap::Form: return percent_decoded(inner, true);
+        default: return escapes_read(inner, true);
+    }
 }
 
 // Shown is the secret not replaced, or the text around it changed: what
@@ -344,17 +469,21 @@ void echo_case(std::uint64_t seed) {
     // anywhere.
     const Echo e = held_long ? shaped(g, secret, true, !excerpt) : shaped(g, secret, false, !excerpt);
     std::string text = e.before + e.spelled + e.after;
-    std::vector<bool> wraps;  // innermost first: Python's or JSON's
+    // Innermost first. A long secret may be carried in any way; a short one
+    // hides only as a value, so only in strings.
+    std::vector<Wrap> wraps;
     for (std::size_t depth = g.below(4); depth > 0; --depth) {
-        wraps.push_back(g.chance(25));
+        static constexpr Wrap kAny[] = {Wrap::Json, Wrap::Json, Wrap::Python, Wrap::Html,
+                                        Wrap::Percent, Wrap::Form, Wrap::Bytes};
+        wraps.push_back(held_long ? g.pick(kAny) : g.chance(25) ? Wrap::Python : Wrap::Json);
         text = nested(g, text, wraps.back());
     }
     // An excerpt keeps 1,200 characters: a longer text is read as an error.
     excerpt = excerpt && text.size() <= 1200;
     SCOPED_TRACE("secret [" + secret + "] in " + (excerpt ? "excerpt" : "error") + ":\n" + text);
     std::string out = excerpt ? as_excerpt(text) : as_error(text);
-    for (auto python = wraps.rbegin(); python != wraps.rend(); ++python) {
-        auto inner = unwrapped(out, *python);
+    for (auto wrap = wraps.rbegin(); wrap != wraps.rend(); ++wrap) {
+        auto inner = unwrapped(out, *wrap);
         ASSERT_TRUE(inner) << "wrapping changed:\n" << out;
         out = std::move(*inner);
     }

@@ -11,11 +11,10 @@ import { after, before, describe, it } from "node:test";
 
 import { clientDetailReply, clientsReply, dashboardReply, exercisesReply, ivaFavorReply, pendingTasks } from "../../bench/support/office.mjs";
 import { routes as signInRoutes } from "./routes.mjs";
-import { startBackend } from "./lib/processes.mjs";
-import { closeOffice, openOffice } from "./lib/office-session.mjs";
+import { withOffice as withSession } from "./lib/office-session.mjs";
 import { scrollSettled, xClick, xKey, xPointAt } from "./lib/x-input.mjs";
 import { readPng } from "./lib/png.mjs";
-import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+import { Driver, waitFor } from "./lib/webdriver.mjs";
 
 const today = new Date();
 const YEAR = today.getFullYear();
@@ -53,18 +52,8 @@ after(async () => {
 });
 
 
-// Runs step(session) against a fresh backend and program, closing both after.
-async function withOffice(size, ivaFilings, step) {
-  const port = await freePort();
-  const backend = await startBackend(officeRoutes(port, ivaFilings), { port, discovery: true });
-  let session;
-  try {
-    session = await openOffice(driver, size);
-    await step(session);
-  } finally {
-    if (session) await closeOffice(session);
-    await backend.stop();
-  }
+function withOffice(size, ivaFilings, step) {
+  return withSession(driver, size, (port) => officeRoutes(port, ivaFilings), step);
 }
 
 async function shot(session, name) {

@@ -9,7 +9,8 @@
 // not the computed style), a step that should not move the page did not,
 // and nothing moves the page once the step is done.
 // Each run draws a new seed per list and prints it; QUELVAR_SEED=<seed>
-// runs that seed alone. A budget of steps and of time bounds the run.
+// runs that seed alone. A budget of time bounds a new seed's run (it says
+// how far it got); a kept seed runs all the steps it was kept with.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
@@ -26,6 +27,7 @@ import {
   statusToggle,
 } from "../page/support/focus-steps.mjs";
 import { settingsRoutes } from "../../bench/support/office-routes.mjs";
+import { ownShare } from "../page/support/shares.mjs";
 import { random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { routes as signInRoutes } from "./routes.mjs";
 import { closeOffice, reopenOffice } from "./lib/office-session.mjs";
@@ -343,10 +345,10 @@ const LISTS = {
     list: "#calendar-grid",
     from: '[data-dashboard-view="principal"]',
     keys: [...KEYS, "ArrowLeft", "ArrowRight"],
-    steps: (user) => [
-      { ...pickChoice(user, "Enter"), moves: false, away: false },
-      { ...pickChoice(user, " "), moves: false, away: false },
-    ],
+    // At 800×600 a day picked brings its agenda, below the calendar, into
+    // sight: the page moves, and the day picked may leave the window until
+    // the next key brings it back.
+    steps: (user) => [pickChoice(user, "Enter"), pickChoice(user, " ")],
   },
   "Decl. informativas": {
     view: "informativas",
@@ -444,75 +446,87 @@ function pool(steps) {
   return steps.flatMap((step) => Array.from({ length: step.weight }, () => step));
 }
 
+// Each list's seeds, each seed a test of its own: the kept ones, then one
+// new one. ctest deals them out over several entries
+// (../page/support/shares.mjs), each entry starting one program for its
+// seeds: a seed costs its steps and the setting up of its list, about 2 s
+// each in a full run of the suite; one entry takes at most 60 of them
+// (under 3 minutes with the program's start).
+const RUNS = Object.entries(LISTS).flatMap(([name, spec]) =>
+  seedsOfRun(`focus property (real window), ${name}`, { kept: KEPT[name] ?? [], fresh: 1, steps: STEPS }).map((run) => ({ name, spec, ...run })),
+);
+const SHARE = ownShare(RUNS, { cost: ({ steps }) => steps + 4, most: 60, file: "tests/e2e/focus-property.test.mjs" });
+
 describe("the keyboard's focus in the lists of the real window", () => {
-  for (const [name, spec] of Object.entries(LISTS)) {
-    it(`${name}: entered by Tab, moved and acted on by keys, the focus stays in the list, in sight, seen, and the page keeps still`, async () => {
-      for (const { seed, steps, plain } of seedsOfRun(`focus property (real window), ${name}`, { kept: KEPT[name] ?? [], fresh: 1, steps: STEPS })) {
-        const office = officeFor();
-        proxy.answer(office.answer);
-        const setUp = Date.now();
-        const session = await freshOffice();
-        await enterView(session, spec.view, spec.open ? `[data-dashboard-view="${spec.view}"].is-active` : spec.rows);
-        await spec.open?.(session);
-        // The pointer away from the rows: a hovered row would be tinted.
-        await xPointAt(session, 5, 5);
-        await tabInto(session, spec.from, spec.list);
-        const user = windowUser(session, { view: spec.view, late: spec.late });
-        const choices = pool([...keySteps(user, spec.keys), ...(plain ? spec.plain : spec.steps)(user, office, session)]);
-        const draw = random(seed);
-        const faults = [];
-        const done = ["Tab"];
-        const started = Date.now();
-        const ready = started - setUp;
-        let seenBefore = true;
-        let step = 0;
-        for (; step < steps && Date.now() - started < BUDGET_MS; step++) {
-          // Step 0 checks where Tab left the focus.
-          const choice = step === 0 ? null : draw.pick(choices);
-          const before = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
-          let slack = 0;
-          if (choice) {
-            done.push(choice.name);
-            if (process.env.FOCUS_TRACE) console.log(`step ${step}: ${choice.name}`);
-            try {
-              slack = (await choice.run(draw)) ?? 0;
-            } catch (error) {
-              error.message = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")}): ${error.message}`;
-              throw error;
-            }
-          }
-          const there = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
-          await waitFor(`${there}: the focus back off the document`, () =>
-            session.execute("const a = document.activeElement; return Boolean(a && a !== document.body && a !== document.documentElement);"), WAIT).catch(() => {});
-          await settled(session);
-          const first = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
-          const now = await inPage(session, focusPlaceInPage, spec.list);
-          assert.equal(now.onDocument, false, `${there}: the focus fell to the document`);
-          assert.equal(now.inList, true, `${there}: the focus left the list (${now.what})`);
-          // A step that may not move the page leaves a focus out of sight
-          // (after a pick showed the detail) where it was.
-          const mayMove = !choice || choice.moves;
-          if (!choice?.away && (mayMove || seenBefore)) assert.equal(now.inSight, true, `${there}: the focus is out of sight (${now.what} at ${JSON.stringify(now.box)})`);
-          seenBefore = now.inSight;
-          if (!mayMove) {
-            const moved = movedRows(before, first, slack, await inPage(session, atScrollEndInPage, spec.list));
-            assert.deepEqual(moved, [], `${there}: the page moved by itself`);
-          }
-          // Nothing moves once the page has come to rest.
-          await scrollSettled(session);
-          const later = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
-          const drifted = Object.keys(first).filter((key) => key in later && Math.abs(later[key] - first[key]) > 1).map((key) => `${key}: ${first[key]} → ${later[key]}`);
-          assert.deepEqual(drifted, [], `${there}: the page moved by itself after the step`);
-          if (now.inSight) {
-            const share = await lookShare(session, now.box);
-            // Kept apart: the run goes on, so that the other properties
-            // are tried on every step even where the look fails.
-            if (share < 1) faults.push(`${there}: the focused ${now.what} looks as it does unfocused (${share.toFixed(2)} of its perimeter changed)`);
+  for (const { name, spec, seed, steps, plain, kept } of SHARE) {
+    it(`${name}, seed ${seed} (${steps} steps): entered by Tab, moved and acted on by keys, the focus stays in the list, in sight, seen, and the page keeps still`, async () => {
+      const office = officeFor();
+      proxy.answer(office.answer);
+      const setUp = Date.now();
+      const session = await freshOffice();
+      await enterView(session, spec.view, spec.open ? `[data-dashboard-view="${spec.view}"].is-active` : spec.rows);
+      await spec.open?.(session);
+      // The pointer away from the rows: a hovered row would be tinted.
+      await xPointAt(session, 5, 5);
+      await tabInto(session, spec.from, spec.list);
+      const user = windowUser(session, { view: spec.view, late: spec.late });
+      const choices = pool([...keySteps(user, spec.keys), ...(plain ? spec.plain : spec.steps)(user, office, session)]);
+      const draw = random(seed);
+      const faults = [];
+      const done = ["Tab"];
+      const started = Date.now();
+      const ready = started - setUp;
+      let seenBefore = true;
+      let step = 0;
+      // A new seed stops at the budget, saying so; a kept one runs all the
+      // steps it was kept with.
+      for (; step < steps && (kept || Date.now() - started < BUDGET_MS); step++) {
+        // Step 0 checks where Tab left the focus.
+        const choice = step === 0 ? null : draw.pick(choices);
+        const before = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
+        let slack = 0;
+        if (choice) {
+          done.push(choice.name);
+          if (process.env.FOCUS_TRACE) console.log(`step ${step}: ${choice.name}`);
+          try {
+            slack = (await choice.run(draw)) ?? 0;
+          } catch (error) {
+            error.message = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")}): ${error.message}`;
+            throw error;
           }
         }
-        console.log(`seed ${seed}: set up in ${ready} ms, ${step} steps in ${Date.now() - started} ms`);
-        assert.deepEqual(faults, [], "the focus is seen on every step");
+        const there = `seed ${seed}, step ${step} (${done.slice(-4).join(" → ")})`;
+        await waitFor(`${there}: the focus back off the document (it fell to the document)`, () =>
+          session.execute("const a = document.activeElement; return Boolean(a && a !== document.body && a !== document.documentElement);"), WAIT);
+        await settled(session);
+        const first = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
+        const now = await inPage(session, focusPlaceInPage, spec.list);
+        assert.equal(now.onDocument, false, `${there}: the focus fell to the document`);
+        assert.equal(now.inList, true, `${there}: the focus left the list (${now.what})`);
+        // A step that may not move the page leaves a focus out of sight
+        // (after a pick showed the detail) where it was.
+        const mayMove = !choice || choice.moves;
+        if (!choice?.away && (mayMove || seenBefore)) assert.equal(now.inSight, true, `${there}: the focus is out of sight (${now.what} at ${JSON.stringify(now.box)})`);
+        seenBefore = now.inSight;
+        if (!mayMove) {
+          const moved = movedRows(before, first, slack, await inPage(session, atScrollEndInPage, spec.list));
+          assert.deepEqual(moved, [], `${there}: the page moved by itself`);
+        }
+        // Nothing moves once the page has come to rest.
+        await scrollSettled(session);
+        const later = await inPage(session, rowsOnScreenInPage, [spec.rows, spec.attribute]);
+        const drifted = Object.keys(first).filter((key) => key in later && Math.abs(later[key] - first[key]) > 1).map((key) => `${key}: ${first[key]} → ${later[key]}`);
+        assert.deepEqual(drifted, [], `${there}: the page moved by itself after the step`);
+        if (now.inSight) {
+          const share = await lookShare(session, now.box);
+          // Kept apart: the run goes on, so that the other properties
+          // are tried on every step even where the look fails.
+          if (share < 1) faults.push(`${there}: the focused ${now.what} looks as it does unfocused (${share.toFixed(2)} of its perimeter changed)`);
+        }
       }
+      console.log(`seed ${seed}: set up in ${ready} ms, ${step} of ${steps} steps in ${Date.now() - started} ms${step < steps ? " (a new seed, stopped at the budget)" : ""}`);
+      assert.ok(!kept || step === steps, `seed ${seed}: a kept seed runs all its steps; it ran ${step} of ${steps}`);
+      assert.deepEqual(faults, [], "the focus is seen on every step");
     });
   }
 });

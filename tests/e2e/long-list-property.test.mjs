@@ -18,6 +18,7 @@ import { after, before, describe, it } from "node:test";
 
 import { clientRecord, pendingTasks } from "../../bench/support/office.mjs";
 import { officeRoutes } from "../../bench/support/office-routes.mjs";
+import { ownShare } from "../page/support/shares.mjs";
 import { movesProbe, random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { closeOffice, openOffice, setWindowSize, windowId } from "./lib/office-session.mjs";
 import { startBackend } from "./lib/processes.mjs";
@@ -76,10 +77,12 @@ const SEEDS = seedsOfRun("long-list property (real window)", {
     // Home, End, Up from the end: the open tasks' first rows, drawn on the
     // way, measured taller than counted; the task read at the end lay
     // where it ended, and Up moved it by what Up scrolled, which the test
-    // took for a move of the page's own. Open (run by name) for a fault not
-    // yet traced: once, under load, the same last step ended with the task
-    // read gone from the document after a scroll of 536 px.
-    [1292769642, 13, undefined, "open"],
+    // took for a move of the page's own. Once, under load, Up came as End's
+    // scroll was still on its way: the engine took it from there, some
+    // thousands of pixels above an end that had moved down by nearly as
+    // many, and the task read, as far below, was gone from the document
+    // after what the test counted a scroll of 536 px.
+    [1292769642, 13],
     // Home in the list from a row near the end, then the archived tasks
     // hidden and a jump to the end: the rows drawn for the focus there
     // stayed drawn after it left for the first row, the jump came only to
@@ -304,6 +307,9 @@ async function step(session, name, rng, more, log, seed) {
     // stand-in took up of heights counted wrong, and the rows below go down
     // by that), unless the page wrote a scroll of its own.
     const away = Math.abs(wanted) > before.height && Math.abs(written) < 1 && now !== null && Math.abs(now) >= after.height;
+    // Keys after End from the end: the rows read there lie where they
+    // ended, and the keys after End go on from that end.
+    const keysFromEnd = kind === "keys" && !focused && what.split(", ").includes("End") && before.room - before.scrollTop <= 1;
     if (now !== null && !away) {
       const moved = read.top + cutBefore - (now + (await boxCut(session, view.scroller)));
       const pinned = expected === "kept" && ((after.scrollTop <= 1 && moved > 0) || (after.room - after.scrollTop <= 1 && moved < 0));
@@ -314,13 +320,17 @@ async function step(session, name, rng, more, log, seed) {
       const backAtEnd = Math.abs(wanted) > before.height && before.room - before.scrollTop <= 1 && after.room - after.scrollTop <= 1 && Math.abs(moved) < 1;
       // So with keys after End that scroll on from that end (Home, End,
       // Up): the rows there move by what those keys scrolled from the end.
-      const keysFromEnd = kind === "keys" && !focused && what.split(", ").includes("End") && before.room - before.scrollTop <= 1;
       const fromEnd = keysFromEnd && Math.abs(moved + (after.room - after.scrollTop)) < 1;
       assert.ok(pinned || backAtEnd || fromEnd || Math.abs(moved - wanted) < 1, `${where}: row ${read.key} moved up ${moved}, the user's own scroll ${wanted}`);
     } else if (now === null && !removed.has(read.key) && !focused) {
       // Out of the document only by a scroll of the user's own further
-      // than a screen: the page's own moves keep it in place.
-      assert.ok(Math.abs(wanted) > before.height, `${where}: row ${read.key} read before is gone, the user's own scroll ${wanted}`);
+      // than a screen: the page's own moves keep it in place. With keys
+      // after End from the end, the row read there lies as far below the
+      // view as the keys left it above the end, however far the end moved
+      // on the way: a key pressed as End's scroll is on its way the engine
+      // takes from where that scroll has got.
+      const belowEnd = keysFromEnd && read.top + (after.room - after.scrollTop) > after.height;
+      assert.ok(Math.abs(wanted) > before.height || belowEnd, `${where}: row ${read.key} read before is gone, the user's own scroll ${wanted}, the view ${after.room - after.scrollTop} px above the end`);
     }
   }
   const last = what.split(" in the list")[0].split(", ").at(-1);
@@ -341,27 +351,37 @@ async function step(session, name, rng, more, log, seed) {
   }
 }
 
+// Each seed in each view starts a program and backend of its own, so that
+// ctest deals the seeds out over several entries (../page/support/shares.mjs):
+// a seed costs its steps and the start of its program, about 1.5 s each
+// in a full run of the suite; one entry takes at most 90 of them (under 3
+// minutes then).
+const SHARE = ownShare(SEEDS, { cost: ({ steps }) => steps + 6, most: 90, file: "tests/e2e/long-list-property.test.mjs" });
+
 describe("long lists in the real window move only by the user's own amounts", () => {
-  for (const { seed, steps, plain } of SEEDS) {
+  for (const { seed, steps, plain } of SHARE) {
     for (const name of Object.keys(VIEWS)) {
       it(`seed ${seed}, ${name}: a seeded run of wheel, keys, jumps, reloads, widths and lists shown and hidden`, async () => {
         removed.clear();
         backend = await startOffice(seed);
-        const session = await openOffice(driver, { width: 800, height: 600 });
         const rng = random(seed + name.length);
         const more = plain ? null : random((seed + name.length) ^ 0x5eed);
         const log = [];
+        // The backend stops whatever fails, the program's start too: one
+        // left running kept the entry from ever ending.
+        let session = null;
         try {
+          session = await openOffice(driver, { width: 800, height: 600 });
           await enterView(session, name, VIEWS[name].first);
           if (TRACE) await session.execute(`(${scrollTrace})(); return null;`);
           await session.execute(`(${movesProbe})(arguments[0]); return null;`, VIEWS[name]);
           for (let i = 0; i < steps; i++) await step(session, name, rng, more, log, seed);
         } catch (error) {
           console.error(`long-list property run failed in the real window: view ${name}, QUELVAR_SEED=${seed}`);
-          if (TRACE) console.error((await session.execute("return window.__dbg ?? []").catch(() => [])).join("\n"));
+          if (TRACE && session) console.error((await session.execute("return window.__dbg ?? []").catch(() => [])).join("\n"));
           throw error;
         } finally {
-          await closeOffice(session);
+          if (session) await closeOffice(session);
           await backend.stop();
         }
       });

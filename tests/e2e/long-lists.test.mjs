@@ -5,14 +5,17 @@
 // the filters and what follows, End reaches the list's last row, and Home and
 // PageDown still do what they did.
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 
 import { lastRows, officeRoutes } from "../../bench/support/office-routes.mjs";
 import { startBackend } from "./lib/processes.mjs";
-import { closeOffice, openOffice } from "./lib/office-session.mjs";
-import { scrollSettled, xClick, xKey, xWheel } from "./lib/x-input.mjs";
+import { closeOffice, openOffice, windowId } from "./lib/office-session.mjs";
+import { scrollSettled, taken, xClick, xKey, xWheel } from "./lib/x-input.mjs";
 import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
 
+const run = promisify(execFile);
 const today = new Date();
 const PERIOD = { year: today.getFullYear(), month: today.getMonth() + 1 };
 const SIZES = [
@@ -74,6 +77,19 @@ function onScreen(session, selector) {
      return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight + 1;`,
     selector,
   );
+}
+
+// The Pendientes view at 800×600, the focus on its heading, where the keys
+// scroll the page; closed again once `body` is done.
+async function onPendientes(body) {
+  const session = await openOffice(driver, { width: 800, height: 600 });
+  try {
+    await enterView(session, "pendientes", "#pending-active-list .pending-task-row", 1);
+    await xClick(session, "#view-pendientes .page-header h1");
+    await body(session);
+  } finally {
+    await closeOffice(session);
+  }
 }
 
 describe("long lists by keyboard and wheel in the real window", () => {
@@ -148,4 +164,62 @@ describe("long lists by keyboard and wheel in the real window", () => {
       }
     });
   }
+
+  it("800×600: End, then 120 ms later the page's scroll bar taken at its foot and dragged up 160 px: the view follows the thumb, well away from the end", () =>
+    onPendientes(async (session) => {
+      // Where the view was as the pointer went down.
+      await session.execute(
+        `addEventListener("pointerdown", () => (window.pressedAt = [scrollY, document.scrollingElement.scrollHeight - innerHeight]), { capture: true, once: true });
+         return null;`,
+      );
+      // The scroll bar lies over the page's right edge: its foot, where the
+      // thumb ends. One run of xdotool, so that the times are the user's.
+      const [x, y] = await session.execute("return [innerWidth - 11, innerHeight - 12]");
+      const id = await windowId();
+      const drag = ["key", "--clearmodifiers", "End", "sleep", "0.12", "mousemove", "--window", id, String(x), String(y), "mousedown", "1"];
+      for (let step = 1; step <= 8; step++) drag.push("sleep", "0.03", "mousemove", "--window", id, String(x), String(y - 20 * step));
+      drag.push("mouseup", "1");
+      await taken(session, "button", () => run("xdotool", drag), "End and the drag");
+      await scrollSettled(session);
+      const [top, room] = await session.execute("return [scrollY, document.scrollingElement.scrollHeight - innerHeight]");
+      const pressed = await session.execute("return window.pressedAt ?? null");
+      // The thumb left 160 px above the foot: some seven tenths of the way.
+      const where = `${top} of ${room}, pressed at ${pressed}`;
+      assert.ok(room - top > 10 * 600, `the view stayed at the end: ${where}`);
+      assert.ok(top / room > 0.6 && top / room < 0.85, `the view is not where the thumb was left: ${where}`);
+    }));
+
+  it("800×600: End, then Home, End and six Page Ups: the task read at the end before lies as far below the view as the keys went from the end, though the open tasks above it came to measure more on Home's way, and is out of the document only more than a screen below", () =>
+    onPendientes(async (session) => {
+      const state = () => session.execute("return [scrollY, document.scrollingElement.scrollHeight - innerHeight]");
+      // The open task at the top of what shows, or where the one of this id lies.
+      const top = (id) =>
+        session.execute(
+          `const rows = [...document.querySelectorAll("#pending-active-list .pending-task-row")];
+           const row = arguments[0] === null ? rows.find((r) => r.getBoundingClientRect().bottom > 1) : rows.find((r) => r.dataset.pendingTaskRow === arguments[0]);
+           return row ? [row.dataset.pendingTaskRow, row.getBoundingClientRect().top] : null;`,
+          id,
+        );
+      await xKey(session, "End");
+      await scrollSettled(session);
+      const [, endBefore] = await state();
+      const [key, readTop] = await top(null);
+      // Home draws the list's first rows, which may measure more than
+      // counted: the end moves down, the rows at it with it.
+      await xKey(session, "Home");
+      await scrollSettled(session);
+      await xKey(session, "End");
+      await scrollSettled(session);
+      const [, endAgain] = await state();
+      for (let i = 0; i < 6; i++) {
+        await xKey(session, "Prior");
+        await scrollSettled(session);
+      }
+      const [scrolled, room] = await state();
+      const fromEnd = room - scrolled;
+      const now = await top(key);
+      const where = `task ${key} at ${readTop}, the end moved ${endAgain - endBefore} px, the view ${fromEnd} px above it, the task at ${now?.[1] ?? "none"}`;
+      if (now) assert.ok(Math.abs(now[1] - (readTop + fromEnd)) < 1, where);
+      else assert.ok(readTop + fromEnd > 600, `gone from the document: ${where}`);
+    }));
 });

@@ -123,11 +123,10 @@ describe("look at 800×600", () => {
           // The new palette may reach the screen a frame or two after the
           // document took it.
           let seen;
-          await waitFor(`${palette} on screen`, async () => {
+          await waitFor(`${palette}: the checked radio to show the palette's colour`, async () => {
             seen = countColours(await session.screenshot(), box, colour);
             return seen.near > 0;
-          }, { timeout: 60_000 }).catch(() => {});
-          assert.ok(seen.near > 0, `${palette}: the checked radio shows none of the palette's colour`);
+          }, { timeout: 60_000 });
           assert.equal(seen.blue, 0, `${palette}: the checked radio is drawn in the system's blue`);
         }
         await session.click('[data-configuration-tab="datos-panel"]');

@@ -89,14 +89,18 @@ async function resize(width, height) {
 
 // Resolves once the document has gone a while without a change: a list
 // still drawing the answer of its load would replace the rows clicked.
-function quiet() {
-  return session.executeAsync(`
-    let last = performance.now();
-    const changes = new MutationObserver(() => (last = performance.now()));
-    changes.observe(document.body, { childList: true, subtree: true, attributes: true });
-    const limit = last + 30000;
-    while (performance.now() - last < 400 && performance.now() < limit) await new Promise((r) => setTimeout(r, 50));
-    changes.disconnect();`);
+// A document that keeps changing fails the wait, as any wait for a
+// condition past its limit.
+async function quiet() {
+  await session.execute(
+    `window.__lastChange = performance.now();
+     window.__changes?.disconnect();
+     window.__changes = new MutationObserver(() => (window.__lastChange = performance.now()));
+     window.__changes.observe(document.body, { childList: true, subtree: true, attributes: true });
+     return null;`,
+  );
+  await waitFor("the document to go 400 ms without a change", () => session.execute("return performance.now() - window.__lastChange >= 400"), { timeout: 60_000, interval: 50 });
+  await session.execute("window.__changes.disconnect(); return null;");
 }
 
 // The view entered and, when it loads on entering, the answer drawn: the

@@ -10,10 +10,6 @@
 # every test that no pattern matches. The tests are named in loops, so the
 # patterns match the start of a name. The last part must not match the run's
 # root nor the file's describe block either, or it would run them all.
-set(_quelvar_e2e_parts_focus-property
-  "lists-1|^(?:the client list|Pendientes|the calendar): "
-  "lists-2|^(?:Decl\\. informativas|Saldos a favor de IVA, the contributors|Configuración's users): "
-  "lists-3")
 set(_quelvar_e2e_parts_focus-walk
   "principal|^(?:principal|pendientes): "
   "contribuyentes|^contribuyentes: "
@@ -30,16 +26,32 @@ set(_quelvar_e2e_parts_long-lists
 set(_quelvar_e2e_parts_focus-look
   "clients|^1280×900: a clicked client row "
   "iva")
+# Files whose tests together run for many minutes (the seeded properties),
+# in this many entries for each of the entries above, so that no entry runs
+# past a few minutes: each is told QUELVAR_SHARE=k/n and deals its seeds or
+# lists out over the shares itself (../page/support/shares.mjs), so that a
+# seed kept later runs in one of them without a change here; a share dealt
+# more than one entry may take fails at once, saying that the file needs
+# more shares.
+set(_quelvar_e2e_shares_long-list-property 4)
+set(_quelvar_e2e_shares_focus-property 4)
+# What a file takes on an idle machine, in seconds, where its size tells it
+# badly: ctest starts the costliest entries first until it has timed them
+# once, and a long entry started last ends the whole run late.
+set(_quelvar_e2e_seconds_long-list-property 800)
+set(_quelvar_e2e_seconds_focus-property 400)
+set(_quelvar_e2e_parts_sight
+  "800x600|^800×600: "
+  "1280x900")
 if(TARGET quelvar AND TARGET fake_backend)
   file(GLOB _quelvar_e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
   list(SORT _quelvar_e2e_tests)
   foreach(_file ${_quelvar_e2e_tests})
     get_filename_component(_name ${_file} NAME)
     string(REGEX REPLACE "\\.test\\.mjs$" "" _name ${_name})
-    # The real window costs more than a page test of the same length.
-    file(SIZE ${_file} _size)
-    math(EXPR _cost "${_size} / 500")
-    set(_entries)
+    # The entries of the file, each "<suffix>|<name pattern>": no suffix and
+    # no pattern for the whole file in one.
+    set(_parts)
     if(DEFINED _quelvar_e2e_parts_${_name})
       set(_prefixes)
       foreach(_part ${_quelvar_e2e_parts_${_name}})
@@ -51,32 +63,65 @@ if(TARGET quelvar AND TARGET fake_backend)
           list(TRANSFORM _suites REPLACE "([.^$|?*+(){}\\\\])" "\\\\\\1")
           list(JOIN _prefixes "|" _prefixes)
           list(JOIN _suites "|" _suites)
-          set(_part_name ${_part})
-          set(_pattern "^(?!(?:${_prefixes})|(?:<root>|${_suites})$)")
+          list(APPEND _parts "${_part}|^(?!(?:${_prefixes})|(?:<root>|${_suites})$)")
         else()
-          string(SUBSTRING "${_part}" 0 ${_bar} _part_name)
-          math(EXPR _bar "${_bar} + 1")
           string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
-          string(REGEX REPLACE "^\\^" "" _prefix "${_pattern}")
+          string(REGEX REPLACE "^\\|\\^" "" _prefix "${_pattern}")
           list(APPEND _prefixes "${_prefix}")
+          list(APPEND _parts "${_part}")
         endif()
-        add_test(NAME e2e.${_name}.${_part_name}
-          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh ${CMAKE_BINARY_DIR} ${_file} "--test-name-pattern=${_pattern}")
-        list(APPEND _entries e2e.${_name}.${_part_name})
       endforeach()
-      list(LENGTH _entries _count)
-      math(EXPR _cost "${_cost} / ${_count}")
     else()
-      add_test(NAME e2e.${_name}
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh ${CMAKE_BINARY_DIR} ${_file})
-      set(_entries e2e.${_name})
+      set(_parts "|")
     endif()
-    # The window, its web process, the driver, Xvfb and node: two cores.
-    set_tests_properties(${_entries} PROPERTIES
-      SKIP_RETURN_CODE 77
-      PROCESSORS 2
-      TIMEOUT 3600
-      COST ${_cost}
-      LABELS e2e)
+    set(_shares 1)
+    if(DEFINED _quelvar_e2e_shares_${_name})
+      set(_shares ${_quelvar_e2e_shares_${_name}})
+    endif()
+    # The real window costs more than a page test of the same length.
+    if(DEFINED _quelvar_e2e_seconds_${_name})
+      set(_cost ${_quelvar_e2e_seconds_${_name}})
+    else()
+      file(SIZE ${_file} _size)
+      math(EXPR _cost "${_size} / 500")
+    endif()
+    list(LENGTH _parts _count)
+    math(EXPR _cost "${_cost} / (${_count} * ${_shares})")
+    foreach(_part ${_parts})
+      string(FIND "${_part}" "|" _bar)
+      string(SUBSTRING "${_part}" 0 ${_bar} _suffix)
+      math(EXPR _bar "${_bar} + 1")
+      string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
+      set(_entry e2e.${_name})
+      if(NOT _suffix STREQUAL "")
+        set(_entry ${_entry}.${_suffix})
+      endif()
+      set(_command ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh ${CMAKE_BINARY_DIR} ${_file})
+      if(NOT _pattern STREQUAL "")
+        list(APPEND _command "--test-name-pattern=${_pattern}")
+      endif()
+      foreach(_share RANGE 1 ${_shares})
+        set(_share_entry ${_entry})
+        set(_environment)
+        if(_shares GREATER 1)
+          set(_share_entry ${_entry}.${_share})
+          set(_environment "QUELVAR_SHARE=${_share}/${_shares}")
+        endif()
+        add_test(NAME ${_share_entry} COMMAND ${_command})
+        # The window, its web process, the driver, Xvfb and node, which wait
+        # on frames, the display and timers far more than they compute: an
+        # entry of the list property took 89 s of CPU in 645 s. One core of
+        # `ctest -j` each, not two, which left cores idle.
+        set_tests_properties(${_share_entry} PROPERTIES
+          SKIP_RETURN_CODE 77
+          PROCESSORS 1
+          TIMEOUT 3600
+          COST ${_cost}
+          LABELS e2e)
+        if(_environment)
+          set_tests_properties(${_share_entry} PROPERTIES ENVIRONMENT "${_environment}")
+        endif()
+      endforeach()
+    endforeach()
   endforeach()
 endif()

@@ -1,8 +1,9 @@
 // The masking of known secrets over any text and any secret: it never
 // crashes; a secret echoed as a whole JSON string, in Python's single quotes
 // or form-encoded after a key never shows in its command's texts; a long one
-// never shows in a sentence of a later command either, where a short one
-// leaves the sentence as it was.
+// never shows in a sentence of a later command either, beside any
+// punctuation, HTML-escaped, as Python bytes, form-encoded, or cut by a
+// head's end, where a short one leaves the sentence as it was.
 //   input: one byte of flags, one byte of the secret's length, the secret,
 //   then the text to mask.
 #include <cstddef>
@@ -49,6 +50,54 @@ std::string percent(std::string_view s) {
             out += kHex[u >> 4];
             out += kHex[u & 15];
         }
+    }
+    return out;
+}
+
+// HTML's escapes, letters beyond ASCII by name where HTML has one at hand.
+std::string html(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '&') out += "&AMP;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else if (c == '\'') out += "&#39;";
+        else if (s.substr(i, 2) == "\u00f1") out += "&ntilde;", ++i;
+        else if (s.substr(i, 2) == "\u00e1") out += "&aacute;", ++i;
+        else out += c;
+    }
+    return out;
+}
+
+// Python's bytes repr: every byte beyond ASCII as \x.
+std::string bytes_repr(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += c;
+        } else if (u >= 0x7F) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A form's encoding: blanks as '+'.
+std::string form(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ') out += '+';
+        else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) out += c;
+        else out += '%', out += kHex[u >> 4], out += kHex[u & 15];
     }
     return out;
 }
@@ -109,6 +158,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string before = "La clave (", after = ") no sirve";
         if (characters(secret) >= kLongSecret) {
             check(secret, before, std::string(secret), after);
+            // Beside punctuation and blanks beyond ASCII, or in one of the
+            // spellings a page, a form or a Python log writes, as the flags
+            // choose.
+            switch ((flags >> 1) % 5) {
+                case 0: check(secret, "La clave \u00ab", std::string(secret), "\u00bb\u00a0no sirve"); break;
+                case 1: check(secret, "<pre>", html(secret), "</pre>"); break;
+                case 2: check(secret, "Cuerpo: b'", bytes_repr(secret), "'"); break;
+                case 3: check(secret, "Cuerpo recibido: ", form(secret), " fin"); break;
+                default: check(secret, "state=%7B%22s%22%3A%20%22", percent(escaped(secret, "\"")), "%22%7D");
+            }
+            // A head cut inside it hides what it shows: cut at a character's
+            // start that the flags choose.
+            std::size_t cut = 1 + (flags >> 4) * (secret.size() - 1) / 16;
+            while (cut < secret.size() && (static_cast<unsigned char>(secret[cut]) & 0xC0) == 0x80) ++cut;
+            const std::string_view part = secret.substr(0, cut);
+            if (cut < secret.size() && !trim_unicode(part).empty() &&
+                mask_known_secrets("Clave " + std::string(part), true) != "Clave ***") {
+                std::abort();
+            }
         } else {
             const std::string sentence = before + std::string(secret) + after;
             if (mask_known_secrets(sentence) != sentence) std::abort();

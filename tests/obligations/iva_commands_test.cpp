@@ -95,7 +95,7 @@ TEST_F(IvaHistory, DeadlinesCoverTheWholeExchange) {
     // A body still arriving when the time is up counts as unreadable.
     backend.on("GET", "/api/iva-saldos", Reply::json(kHistory).stall_after_bytes(20));
     EXPECT_EQ(run("get_iva_favor"),
-              err("La respuesta del historial de IVA no es válida: error decoding response body"));
+              err("La respuesta del historial de IVA no es válida: request or response body error"));
     // A change reads no reply: a success whose body never ends is still a success.
     backend.on("PUT", "/api/iva-saldos/seleccion", Reply::json("{\"ok\":true}").stall_after_bytes(3));
     EXPECT_EQ(run("select_iva_favor_declaration", R"(,"filingId":1)"), ok("null"));

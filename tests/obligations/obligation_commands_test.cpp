@@ -63,7 +63,9 @@ TEST_F(DeclarationStatus, FailuresAnswerTheBackendTextOrItsOwn) {
         {Reply::json(R"({"id":42,"id":42,"status":"presentada","message":"m"})"), err(invalid)},
         {Reply::json("\xff"), err(invalid)},
         {Reply::json(R"({"id":42,"status":"\xff","message":"m"})"), err(invalid)},
-        {Reply::json(kStatusReply).cut_after_bytes(10), err(invalid)},
+        // A body not read to its end is no decoding fault.
+        {Reply::json(kStatusReply).cut_after_bytes(10),
+         err("La respuesta del cambio de estado no es válida: request or response body error")},
     };
     for (const auto& c : cases) {
         backend.on("POST", "/api/declaraciones/42/estado", c.reply);

@@ -97,15 +97,15 @@ test("the detail shows the client, its month's obligations and tasks, all as tex
     })),
   );
   assert.deepEqual(rows, [
-    { name: "IVA <mensual>", below: "Vence 17 mar 2026", period: "Febrero 2026", status: "Pendiente", toggle: ["100", "presentada", "Marcar como Presentada", "Cambiar a Presentada"] },
+    { name: "IVA <mensual>", below: "Vence 17 mar 2026", period: "Febrero 2026", status: "Pendiente", toggle: ["100", "presentada", "Marcar como Presentada: IVA <mensual>", "Cambiar a Presentada"] },
     { name: "ISR provisional", below: "Vencimiento aún no generado", period: "Febrero 2026", status: "Sin generar", toggle: null },
     { name: "Sin declaración", below: "Vence 17 mar 2026", period: "Febrero 2026", status: "Presentada", toggle: null },
-    { name: "SIPARE", below: "SUA-1", period: "Febrero 2026", status: "Presentada", toggle: ["103", "pendiente", "Marcar como Pendiente", "Cambiar a Pendiente"] },
-    { name: "ISN", below: "Vence 17 abr 2026", period: "Trimestre 2026-01", status: "Pendiente", toggle: ["105", "presentada", "Marcar como Presentada", "Cambiar a Presentada"] },
+    { name: "SIPARE", below: "SUA-1", period: "Febrero 2026", status: "Presentada", toggle: ["103", "pendiente", "Marcar como Pendiente: SIPARE", "Cambiar a Pendiente"] },
+    { name: "ISN", below: "Vence 17 abr 2026", period: "Trimestre 2026-01", status: "Pendiente", toggle: ["105", "presentada", "Marcar como Presentada: ISN", "Cambiar a Presentada"] },
   ]);
   assert.deepEqual(
     await page.locator(".declaration-evidence-link").evaluate((el) => [el.title, el.getAttribute("aria-label"), el.dataset.evidenceKey]),
-    ["<sua>.pdf", "Acuse SIPARE, Folio SUA SUA-1", "IMSS_SIPARE_MENSUAL:2026-02:1"],
+    ["<sua>.pdf", "Acuse SIPARE, Folio SUA SUA-1: SIPARE", "IMSS_SIPARE_MENSUAL:2026-02:1"],
   );
 
   assert.deepEqual(

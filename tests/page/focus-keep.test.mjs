@@ -8,6 +8,7 @@ import { test } from "node:test";
 import {
   clientRow,
   clientsReply,
+  declarationFile,
   detailReply,
   identity,
   obligation,
@@ -15,6 +16,8 @@ import {
   task,
   callOperation,
 } from "./support/clients-fixture.mjs";
+import { WAIT_LIMIT_MS, waitUntil } from "./support/harness.mjs";
+import { CLERK, emailConfiguration, openConfiguration } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
 import { scrollsEnded } from "./support/user-moves.mjs";
 
@@ -37,8 +40,9 @@ function focused(page) {
   });
 }
 
-// Waits until `check(focus)` holds for the focus; fails with where it is.
-async function focusBecomes(page, what, check, timeout = 5000) {
+// Waits until `check(focus)` holds for the focus, as long as the harness
+// waits for any condition; fails with where it is.
+async function focusBecomes(page, what, check, timeout = WAIT_LIMIT_MS) {
   const until = Date.now() + timeout;
   let now;
   for (;;) {
@@ -138,8 +142,8 @@ test("a reload that removes the focused row gives the focus to the nearest row o
   assert.ok(bridge.named("get_clients").length >= 2);
 });
 
-test("the calendar is one Tab stop: the arrows, Home and End go by day and week, Enter and Space pick, and the focus stays on the day picked", async (t) => {
-  const { page } = await openClients(t, { view: "principal" });
+test("the calendar is a grid of one Tab stop: the arrows go by day and week, Home and End to the week's ends, the Page keys by month within the exercise; Enter and Space pick, and the focus stays on the day picked", async (t) => {
+  const { page, bridge } = await openClients(t, { view: "principal" });
   await page.locator("#calendar-grid [data-date]").first().waitFor();
   assert.equal(await tabStops(page, "#calendar-grid [data-date]"), 1, "one day alone is in the Tab order");
   await page.locator('#calendar-grid [data-date="2026-03-10"]').focus();
@@ -154,20 +158,53 @@ test("the calendar is one Tab stop: the arrows, Home and End go by day and week,
   await page.keyboard.press("Space");
   await page.locator('#calendar-grid .is-selected[data-date="2026-03-17"]').waitFor();
   await focusBecomes(page, "after Space picked the day", (f) => f.date === "2026-03-17");
+  // March 2026 begins on a Sunday: its weeks run Monday 2 to Sunday 8, …, Monday 30 to Tuesday 31.
   await page.keyboard.press("End");
-  await focusBecomes(page, "End", (f) => f.date === "2026-03-31");
+  await focusBecomes(page, "End: the week's Sunday", (f) => f.date === "2026-03-22");
   await page.keyboard.press("Home");
-  await focusBecomes(page, "Home", (f) => f.date === "2026-03-01");
+  await focusBecomes(page, "Home: the week's Monday", (f) => f.date === "2026-03-16");
+  for (const [key, date] of [["ArrowUp", "2026-03-09"], ["ArrowUp", "2026-03-02"], ["ArrowUp", "2026-03-02"], ["ArrowLeft", "2026-03-01"], ["ArrowLeft", "2026-03-01"], ["Home", "2026-03-01"], ["End", "2026-03-01"]]) {
+    await page.keyboard.press(key);
+    await focusBecomes(page, `${key} at the month's first week`, (f) => f.date === date);
+  }
+  await page.locator('#calendar-grid [data-date="2026-03-30"]').focus();
+  for (const [key, date] of [["End", "2026-03-31"], ["ArrowDown", "2026-03-31"], ["ArrowRight", "2026-03-31"], ["Home", "2026-03-30"]]) {
+    await page.keyboard.press(key);
+    await focusBecomes(page, `${key} at the month's last week`, (f) => f.date === date);
+  }
   assert.equal(await tabStops(page, "#calendar-grid [data-date]"), 1);
   await page.keyboard.press("Tab");
   await focusBecomes(page, "Tab leaves the calendar", (f) => !f.onDocument && f.date === null);
   await page.keyboard.press("Shift+Tab");
-  await focusBecomes(page, "Shift+Tab comes back to the day left", (f) => f.date === "2026-03-01");
+  await focusBecomes(page, "Shift+Tab comes back to the day left", (f) => f.date === "2026-03-30");
+  // The Page keys go to the month before and after, as the month buttons
+  // do, onto the same day there, or the month's last.
+  await page.keyboard.press("PageUp");
+  await focusBecomes(page, "PageUp", (f) => f.date === "2026-02-28");
+  assert.equal(await page.locator("#calendar-title").textContent(), "Febrero 2026");
+  assert.deepEqual(bridge.named("get_dashboard").at(-1).args.month, 2, "the month's dashboard is asked for");
+  await page.keyboard.press("PageDown");
+  await page.keyboard.press("PageDown");
+  await focusBecomes(page, "PageDown twice", (f) => f.date === "2026-04-28");
+  assert.equal(await tabStops(page, "#calendar-grid [data-date]"), 1);
   const aria = await page.locator("#calendar-grid").evaluate((grid) => ({
     role: grid.getAttribute("role"),
-    day: [...grid.querySelectorAll("[data-date]")].slice(16, 17).map((d) => [d.getAttribute("role"), d.getAttribute("aria-selected"), d.getAttribute("aria-posinset"), d.getAttribute("aria-setsize")])[0],
+    label: grid.getAttribute("aria-label"),
+    rows: [...grid.children].map((row) => row.getAttribute("role")),
+    cells: [...new Set([...grid.querySelectorAll("[data-date]")].map((day) => day.getAttribute("role")))],
   }));
-  assert.deepEqual(aria, { role: "listbox", day: ["option", "true", "17", "31"] });
+  assert.deepEqual(aria, { role: "grid", label: "Calendario de vencimientos", rows: ["row", "row", "row", "row", "row"], cells: ["gridcell"] });
+  await page.locator('#calendar-grid [data-date="2026-04-28"]').click();
+  await page.locator('#calendar-grid .is-selected[data-date="2026-04-28"]').waitFor();
+  assert.deepEqual(
+    await page.locator("#calendar-grid [data-date]").evaluateAll((days) => days.filter((day) => day.getAttribute("aria-selected") === "true").map((day) => day.dataset.date)),
+    ["2026-04-28"],
+    "the picked day alone is marked selected",
+  );
+  // In January and December the Page keys go nowhere, as the month buttons.
+  for (const key of ["PageDown", "PageDown", "PageDown", "PageDown", "PageDown", "PageDown", "PageDown", "PageDown", "PageDown"]) await page.keyboard.press(key);
+  await focusBecomes(page, "PageDown to December and past it", (f) => f.date === "2026-12-28");
+  assert.equal(await page.locator("#calendar-title").textContent(), "Diciembre 2026");
 });
 
 function ivaReply(periods) {
@@ -202,7 +239,19 @@ test("the IVA periods are one Tab stop: the arrows move, Enter picks, and the fo
   await page.keyboard.press("Enter");
   await page.locator(`#iva-period-list .is-selected[data-iva-source-filing="${third}"]`).waitFor();
   await focusBecomes(page, "after Enter picked the period", (f) => f.filing === third);
-  assert.equal(await page.locator(`[data-iva-source-filing="${third}"]`).getAttribute("aria-selected"), "true");
+  // Toggle buttons in a group: the picked one pressed, the others not.
+  assert.deepEqual(
+    await page.locator("#iva-period-list").evaluate((group) => ({
+      role: group.getAttribute("role"),
+      label: group.getAttribute("aria-label"),
+      buttons: [...group.querySelectorAll("[data-iva-source-filing]")].map((b) => [b.tagName, b.getAttribute("role"), b.getAttribute("aria-pressed"), b.hasAttribute("aria-selected")]),
+    })),
+    {
+      role: "group",
+      label: "Periodos con saldo a favor",
+      buttons: Array.from({ length: 24 }, (_, i) => ["BUTTON", null, String(i === 2), false]),
+    },
+  );
   assert.equal(await tabStops(page, "#iva-period-list [data-iva-source-filing]"), 1);
   await page.keyboard.press("End");
   const last = await page.locator("#iva-period-list [data-iva-source-filing]").last().getAttribute("data-iva-source-filing");
@@ -308,16 +357,15 @@ test("Pendientes: a task marked at the top of what shows, then ArrowDown before 
     // list draws it once the page comes near it). The page may not reach
     // that far yet: the rows below it may still be on their way, and the
     // scroll then stops at the page's end; it goes on until the task is there.
-    const toTask = () =>
-      page.evaluate(async (selector) => {
-        for (let tries = 0; tries < 200; tries++) {
-          const task = document.querySelector(selector);
-          const off = task ? task.getBoundingClientRect().top - 4 : 300;
-          if (Math.abs(off) < 1) return;
-          scrollBy(0, off);
-          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-        }
+    const toTask = async () => {
+      await waitUntil(page, "task 20 first in sight, 4 px below the window's top", (selector) => {
+        const task = document.querySelector(selector);
+        const off = task ? task.getBoundingClientRect().top - 4 : 300;
+        if (Math.abs(off) < 1) return true;
+        scrollBy(0, off);
+        return false;
       }, row(20));
+    };
     await toTask();
     await scrollsEnded(page);
     await toTask();
@@ -338,4 +386,125 @@ test("Pendientes: a task marked at the top of what shows, then ArrowDown before 
     assert.ok(after.every((top, i) => top !== null && Math.abs(top - before[i]) < 1), `${count} tasks: the tasks read stay where they were (${before} → ${after})`);
     await focusBecomes(page, "the focus stays where the user took it", (f) => f.task === "21");
   }
+});
+
+test("Configuración's tabs are one Tab stop: the arrows, Home and End choose the tab beside, first and last; each panel is labelled by its tab", async (t) => {
+  const { page } = await openConfiguration(t, { tab: "datos-panel" });
+  const tabs = '.configuration-tabs [role="tab"]';
+  await page.locator(tabs).first().waitFor();
+  assert.equal(await tabStops(page, tabs), 1, "one tab alone is in the Tab order");
+  const chosen = () =>
+    page.evaluate(() => ({
+      focused: document.activeElement?.dataset.configurationTab ?? null,
+      selected: [...document.querySelectorAll('.configuration-tabs [aria-selected="true"]')].map((tab) => tab.dataset.configurationTab),
+      shown: [...document.querySelectorAll("article.configuration-panel")].filter((panel) => !panel.hidden).map((panel) => panel.id),
+    }));
+  await page.locator('[data-configuration-tab="datos-panel"]').focus();
+  for (const [key, panel] of [
+    ["ArrowRight", "correo-panel"],
+    ["ArrowRight", "diseno-panel"],
+    ["End", "sistema-panel"],
+    ["ArrowRight", "datos-panel"],
+    ["ArrowLeft", "sistema-panel"],
+    ["Home", "datos-panel"],
+  ]) {
+    await page.keyboard.press(key);
+    assert.deepEqual(await chosen(), { focused: panel, selected: [panel], shown: [panel] }, key);
+    assert.equal(await tabStops(page, tabs), 1, `${key}: still one Tab stop`);
+  }
+  await page.keyboard.press("Tab");
+  await focusBecomes(page, "Tab goes on into the panel", (f) => !f.onDocument);
+  assert.equal(await page.evaluate(() => document.getElementById("datos-panel").contains(document.activeElement)), true, "Tab goes on into the panel");
+  await page.keyboard.press("Shift+Tab");
+  assert.equal((await chosen()).focused, "datos-panel", "Shift+Tab comes back to the chosen tab");
+  const labels = await page.locator("article.configuration-panel").evaluateAll((panels) =>
+    panels.map((panel) => [panel.id, document.getElementById(panel.getAttribute("aria-labelledby"))?.getAttribute("aria-controls")]),
+  );
+  assert.deepEqual(labels, ["datos", "correo", "diseno", "usuarios", "sistema"].map((key) => [`${key}-panel`, `${key}-panel`]));
+});
+
+test("a user's Tab stops skip the tabs an administrator alone sees, and the arrows too", async (t) => {
+  const { page } = await openConfiguration(t, { user: CLERK });
+  await page.locator('[data-configuration-tab="datos-panel"]').focus();
+  const seen = [];
+  for (const key of ["ArrowRight", "ArrowRight", "ArrowRight"]) {
+    await page.keyboard.press(key);
+    seen.push(await page.evaluate(() => document.activeElement?.dataset.configurationTab));
+  }
+  assert.deepEqual(seen, ["diseno-panel", "sistema-panel", "datos-panel"]);
+});
+
+test("the controls of an obligation row name their obligation, in the client detail and the informative detail", async (t) => {
+  const files = [declarationFile(1, { operation_number: "A1" }), declarationFile(2, { declaration_type: "complementaria", operation_number: "B2" })];
+  const obligations = [
+    obligation({ id: 100, name: "IVA mensual", files }),
+    obligation({ id: 101, name: "ISR provisional", status: "presentada" }),
+    obligation({ id: 300, code: "DIOT_MENSUAL", name: "DIOT", informative: true, files: [declarationFile(3, { operation_number: "C3" })] }),
+  ];
+  const { page } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      b.on("get_client_detail", () => detailReply({ client: identity({ id: 7 }), obligations, informative: obligations.filter((o) => o.informative) }));
+      b.answer("get_informative_clients", { protocol_version: 1, data_status: "ready", year: 2026, month: 3, active: [{ id: 7, client_name: "Comercial Norte", rfc: null, status: "pendiente", obligations: [{}] }], inactive: [] });
+    },
+  });
+  const names = (list) =>
+    page.locator(`${list} .detail-obligation-row`).evaluateAll((rows) =>
+      rows.map((row) => [...row.querySelectorAll("button")].map((control) => control.getAttribute("aria-label"))),
+    );
+  await page.click('tr[data-client-id="7"]');
+  await page.locator("#client-detail-obligations .detail-obligation-row").first().waitFor();
+  assert.deepEqual(await names("#client-detail-obligations"), [
+    ["Normal: IVA mensual", "Comp 1: IVA mensual", "Marcar como Presentada: IVA mensual"],
+    ["Marcar como Pendiente: ISR provisional"],
+  ]);
+  await showView(page, "informativas");
+  await page.click('tr[data-informative-client-id="7"]');
+  await page.locator("#informative-detail .detail-obligation-row").first().waitFor();
+  assert.deepEqual(await names("#informative-detail"), [["Normal: DIOT", "Marcar como Presentada: DIOT"]]);
+});
+
+test("a click on a row where it holds no control leaves the focus on the row's control, or the row, in every list of such rows", async (t) => {
+  const tasks = [task(1, { description: "Llamar a Norte" }), task(2, { description: "Enviar acuse", status: "completada" })];
+  const log = Array.from({ length: 3 }, (_, i) => ({
+    clientName: `Cliente ${i + 1}`, sentAt: `2026-03-0${i + 1} 10:15`, declarationPeriod: "Febrero 2026", recipients: "a@norte.mx", subject: "Acuse",
+    body: "Hola", attachmentNames: [], attachmentCount: 0,
+  }));
+  const { page } = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    setup(b) {
+      b.answer("get_pending_tasks", tasks);
+      b.answer("get_email_configuration", emailConfiguration());
+      b.answer("get_email_log", log);
+      b.answer("get_dashboard", {
+        protocol_version: 1, data_status: "ready", year: 2026, month: 3, month_name: "Marzo", metrics: { presented: 0, pending: 1, fiel_expiring: null },
+        calendar: [{ date: "2026-03-10", client_id: "6", client_name: "Norte", kind: "pendiente", description: "Llamar hoy", status: "pendiente", client_status: "" }],
+        pending: [],
+      });
+      b.on("get_client_detail", () => detailReply({ client: identity({ id: 7 }), obligations: [obligation({ id: 100, name: "IVA mensual" })] }));
+    },
+  });
+  const cases = [
+    ["a task's text in Pendientes", "pendientes", "#pending-active-list", '[data-pending-task-row="2"] .pending-task-description', (f) => f.task === "2"],
+    ["a task of the day's agenda", "principal", "#dashboard-day-details", ".dashboard-task-day-item .dashboard-due-description", (f) => f.className.includes("dashboard-task-day-item")],
+    ["an obligation's name in the client detail", "contribuyentes", "#client-detail-obligations", ".detail-obligation-main strong", (f) => f.declaration === "100"],
+    ["an e-mail's heading in the log", "configuracion", "#email-log-list", '[data-email-log-entry="1"] .email-log-entry-heading', (f) => f.tag === "summary"],
+  ];
+  const faults = [];
+  for (const [what, view, list, text, check] of cases) {
+    await showView(page, view);
+    if (view === "contribuyentes") {
+      await page.click('tr[data-client-id="7"]');
+      await page.locator("#client-detail-obligations .detail-obligation-row").waitFor();
+    }
+    if (view === "configuracion") await page.evaluate(() => window.__quelvarTest.call("selectConfigurationTab", "correo-panel"));
+    const target = page.locator(`${list} ${text}`).first();
+    await target.waitFor();
+    // The focus moves with the click's own events: there is nothing to wait for.
+    await target.click();
+    const now = await focused(page);
+    const inList = await page.locator(list).evaluate((box) => box.contains(document.activeElement));
+    if (now.onDocument || !check(now) || !inList) faults.push(`${what}: the focus is at ${JSON.stringify(now)}`);
+  }
+  assert.deepEqual(faults, []);
 });

@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { clientRow, clientsReply, detailReply, identity, task, TODAY } from "./support/clients-fixture.mjs";
 import { answerBackground, signInWithProbe } from "./support/probe-page.mjs";
+import { ownShare } from "./support/shares.mjs";
 
 const PALETTES = ["cafe", "verde", "rojo"];
 
@@ -152,7 +153,9 @@ function focusLook(selector) {
   return result;
 }
 
-for (const palette of PALETTES) {
+// Each palette a test of its own; ctest deals them out over its entries
+// of this file (support/shares.mjs).
+for (const palette of ownShare(PALETTES, { file: "tests/page/focus-look.test.mjs" })) {
   test(`${palette}: every kind of focused control shows the palette's ring at 3:1 or more`, async (t) => {
     const { page, assertClean } = await signInWithProbe(t, {
       probe: "clients-probe.js",

@@ -3,13 +3,16 @@
 // list (or on the control acted on), it is in sight, it looks unlike the
 // same element unfocused, and a reload did not move the page by itself.
 // Each run draws new seeds from the clock and prints them; seeds that found
-// a fault are kept below and run every time; a budget of steps bounds it.
+// a fault are kept below and run every time, all their steps; a budget of
+// time bounds a new seed's run (it says how far it got).
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, catalog, catalogObligation, clientRow, clientsReply, detailReply, identity, obligation, openClients } from "./support/clients-fixture.mjs";
 import { openConfiguration, user } from "./support/config-cuentas-fixture.mjs";
 import { showView } from "./support/probe-page.mjs";
 import { atScrollEndInPage, focusPlaceInPage, latePick, movedRows, pickChoice as pickStep, reloadWithout as reloadStep, rowsOnScreenInPage, scrollsInPage, statusToggle } from "./support/focus-steps.mjs";
+import { waitUntil } from "./support/harness.mjs";
+import { ownShare } from "./support/shares.mjs";
 import { random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
 
 // 2442839908: a reload removing a row near the end of the document, which the
@@ -22,15 +25,25 @@ import { random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
 // comes into sight.
 const KEPT_SEEDS = [2442839908, 2678580750, 1068919980];
 const FRESH = 1;
-// The budget: steps per seed, and a time after which a run stops early on a
-// slow machine (it says how far it got).
+// Steps per seed, and the time after which a new seed's run stops early on
+// a slow machine (it says how far it got); a kept seed runs all its steps.
 const STEPS = 30;
 const BUDGET_MS = 60_000;
 
 // Printed by seedsOfRun, which draws the fresh ones apart from other test
 // files started at the same time.
-function seeds() {
-  return seedsOfRun("focus property", { kept: KEPT_SEEDS.map((seed) => [seed]), steps: STEPS, fresh: FRESH }).map(({ seed }) => seed);
+const SEEDS = seedsOfRun("focus property", { kept: KEPT_SEEDS.map((seed) => [seed]), steps: STEPS, fresh: FRESH });
+
+// The tests of this file, each seed's run of each list a test of its own on
+// a page of its own: ctest deals them out over several entries
+// (support/shares.mjs), a run costing its steps (`lists`: the number of
+// lists it walks) and the opening of its page, as much as 20 steps, about
+// 0.4 s each with every core busy; one entry takes at most 400 of them.
+// Registered at the end of the file.
+const RUNS = [];
+function property(title, body, { seeded = true, lists = 1 } = {}) {
+  if (!seeded) RUNS.push({ title, cost: 20, body: (t) => body(t) });
+  else for (const run of SEEDS) RUNS.push({ title: title.replace(":", `, seed ${run.seed}:`), cost: run.steps * lists + 20, body: (t) => body(t, run) });
 }
 
 // Where the focus is and how it looks, measured in the page: the computed
@@ -69,7 +82,8 @@ async function atRest({ page, bridge }) {
   await scrollsEnded(page);
 }
 
-async function runSteps(opened, seed, listSelector, [rows, attribute], choices) {
+// run: the seed, its steps, and whether it is kept.
+async function runSteps(opened, { seed, steps, kept }, listSelector, [rows, attribute], choices) {
   const { page } = opened;
   const draw = random(seed);
   const total = choices.reduce((sum, choice) => sum + choice.weight, 0);
@@ -78,7 +92,7 @@ async function runSteps(opened, seed, listSelector, [rows, attribute], choices) 
   const started = Date.now();
   let seenBefore = true;
   let step = 0;
-  for (; step < STEPS && Date.now() - started < BUDGET_MS; step++) {
+  for (; step < steps && (kept || Date.now() - started < BUDGET_MS); step++) {
     let at = draw.next() * total;
     const choice = choices.find((c) => (at -= c.weight) < 0) ?? choices[0];
     done.push(choice.name);
@@ -94,11 +108,10 @@ async function runSteps(opened, seed, listSelector, [rows, attribute], choices) 
       throw error;
     }
     await atRest(opened);
-    let facts;
-    await page
-      .waitForFunction(() => document.activeElement && document.activeElement !== document.body, null, { timeout: 60_000 })
-      .catch(() => {});
-    facts = await focusFacts(page, listSelector);
+    // The focus back off the document, as the page gives it back after a
+    // region is drawn anew.
+    await waitUntil(page, `${where}: the focus back off the document (it fell to the document)`, () => document.activeElement && document.activeElement !== document.body);
+    const facts = await focusFacts(page, listSelector);
     assert.equal(facts.onDocument, false, `${where}: the focus fell to the document`);
     assert.equal(facts.inList, true, `${where}: the focus left the list (${facts.what})`);
     // A step that may not move the page leaves a focus out of sight (after
@@ -114,7 +127,8 @@ async function runSteps(opened, seed, listSelector, [rows, attribute], choices) 
       assert.deepEqual(moved, [], `${where}: the page moved by itself (scroll positions ${scrolledBefore} → ${await scrolls(page)})`);
     }
   }
-  console.log(`seed ${seed}: ${step} steps in ${Date.now() - started} ms`);
+  console.log(`seed ${seed}: ${step} of ${steps} steps in ${Date.now() - started} ms${step < steps ? " (a new seed, stopped at the budget)" : ""}`);
+  assert.ok(!kept || step === steps, `seed ${seed}: a kept seed runs all its steps; it ran ${step} of ${steps}`);
   assert.deepEqual(unseen, [], "the focus is seen on every step");
 }
 
@@ -176,67 +190,63 @@ function lateAnswers() {
   };
 }
 
-test("the client list: Tab in, keys, Enter on a row, a reload without the focused row, a pick answered after the user moved on", async (t) => {
-  for (const seed of seeds()) {
-    let active = Array.from({ length: 400 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(3, "0")}`));
-    const answers = lateAnswers();
-    const opened = await openClients(t, {
-      viewport: { width: 800, height: 600 },
-      setup(b) {
-        b.on("get_clients", () => clientsReply({ active }));
-        // Only the pick answered late waits; every other detail (a reload's,
-        // a pick answered at once) answers at once.
-        b.on("get_client_detail", (args) => answers.answer(detailReply({ client: identity({ id: args.clientId }) })));
-      },
-    });
-    const { page } = opened;
-    await page.locator("#active-clients-body tr[data-client-id]").first().focus();
-    const detailShown = () => page.locator("#client-detail h2").waitFor();
-    await runSteps(opened, seed, "#active-clients-body", ["#active-clients-body tr[data-client-id]", "data-client-id"], [
-      ...keyChoices(page),
-      pickStep(chromiumUser(opened), "Enter", { done: detailShown }),
-      latePick(chromiumUser(opened, { held: answers.held }), { rows: ["#active-clients-body tr[data-client-id]", "data-client-id"], list: "#active-clients-body", on: "tr[data-client-id]", done: detailShown }),
-      reloadWithout(opened, "reload without the focused row", "#active-clients-body tr", "data-client-id", "loadClients", (id) => {
-        active = active.filter((client) => client.id !== id);
-        return true;
-      }),
-    ]);
-    answers.late.release?.();
-    await page.close();
-  }
+property("the client list: Tab in, keys, Enter on a row, a reload without the focused row, a pick answered after the user moved on", async (t, run) => {
+  let active = Array.from({ length: 400 }, (_, i) => clientRow(i + 1, `Cliente ${String(i + 1).padStart(3, "0")}`));
+  const answers = lateAnswers();
+  const opened = await openClients(t, {
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_clients", () => clientsReply({ active }));
+      // Only the pick answered late waits; every other detail (a reload's,
+      // a pick answered at once) answers at once.
+      b.on("get_client_detail", (args) => answers.answer(detailReply({ client: identity({ id: args.clientId }) })));
+    },
+  });
+  const { page } = opened;
+  await page.locator("#active-clients-body tr[data-client-id]").first().focus();
+  const detailShown = () => page.locator("#client-detail h2").waitFor();
+  await runSteps(opened, run, "#active-clients-body", ["#active-clients-body tr[data-client-id]", "data-client-id"], [
+    ...keyChoices(page),
+    pickStep(chromiumUser(opened), "Enter", { done: detailShown }),
+    latePick(chromiumUser(opened, { held: answers.held }), { rows: ["#active-clients-body tr[data-client-id]", "data-client-id"], list: "#active-clients-body", on: "tr[data-client-id]", done: detailShown }),
+    reloadWithout(opened, "reload without the focused row", "#active-clients-body tr", "data-client-id", "loadClients", (id) => {
+      active = active.filter((client) => client.id !== id);
+      return true;
+    }),
+  ]);
+  answers.late.release?.();
+  await page.close();
 });
 
-test("Decl. informativas: keys, Enter on a row, a reload without the focused row", async (t) => {
-  for (const seed of seeds()) {
-    let active = Array.from({ length: 400 }, (_, i) => ({
-      id: i + 1, client_name: `Cliente ${String(i + 1).padStart(3, "0")}`, rfc: null, status: "pendiente", obligations: [],
-    }));
-    const opened = await openClients(t, {
-      view: null,
-      viewport: { width: 800, height: 600 },
-      setup(b) {
-        b.on("get_informative_clients", (args) => ({ protocol_version: 1, data_status: "ready", year: args.year, month: args.month, active, inactive: [] }));
-        b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId }), informative: [] }));
-        b.answer("get_obligaciones", catalog([catalogObligation("DIOT_MENSUAL", "DIOT")]));
-      },
-    });
-    const { page, bridge } = opened;
-    const rows = "#informative-clients-body tr[data-informative-client-id]";
-    await showView(page, "informativas");
-    await page.locator(rows).first().focus();
-    await runSteps(opened, seed, "#informative-clients-body", [rows, "data-informative-client-id"], [
-      ...keyChoices(page),
-      pickChoice(opened, "Enter"),
-      reloadWithout(opened, "reload without the focused row", "#informative-clients-body tr", "data-informative-client-id", "loadInformatives", (id) => {
-        active = active.filter((client) => client.id !== id);
-        return true;
-      }),
-    ]);
-    await page.close();
-  }
+property("Decl. informativas: keys, Enter on a row, a reload without the focused row", async (t, run) => {
+  let active = Array.from({ length: 400 }, (_, i) => ({
+    id: i + 1, client_name: `Cliente ${String(i + 1).padStart(3, "0")}`, rfc: null, status: "pendiente", obligations: [],
+  }));
+  const opened = await openClients(t, {
+    view: null,
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_informative_clients", (args) => ({ protocol_version: 1, data_status: "ready", year: args.year, month: args.month, active, inactive: [] }));
+      b.on("get_client_detail", (args) => detailReply({ client: identity({ id: args.clientId }), informative: [] }));
+      b.answer("get_obligaciones", catalog([catalogObligation("DIOT_MENSUAL", "DIOT")]));
+    },
+  });
+  const { page, bridge } = opened;
+  const rows = "#informative-clients-body tr[data-informative-client-id]";
+  await showView(page, "informativas");
+  await page.locator(rows).first().focus();
+  await runSteps(opened, run, "#informative-clients-body", [rows, "data-informative-client-id"], [
+    ...keyChoices(page),
+    pickChoice(opened, "Enter"),
+    reloadWithout(opened, "reload without the focused row", "#informative-clients-body tr", "data-informative-client-id", "loadInformatives", (id) => {
+      active = active.filter((client) => client.id !== id);
+      return true;
+    }),
+  ]);
+  await page.close();
 });
 
-test("Decl. informativas: the last active client is followed by the inactive group's label and its empty note: Down and Page Down reach it, keep the focus there and bring it into sight", async (t) => {
+property("Decl. informativas: the last active client is followed by the inactive group's label and its empty note: Down and Page Down reach it, keep the focus there and bring it into sight", async (t) => {
   const active = Array.from({ length: 400 }, (_, i) => ({
     id: i + 1, client_name: `Cliente ${String(i + 1).padStart(3, "0")}`, rfc: null, status: "pendiente", obligations: [],
   }));
@@ -267,7 +277,7 @@ test("Decl. informativas: the last active client is followed by the inactive gro
     assert.match(place.what, / 400$/, `${key} from client ${from}: ${place.what}`);
     assert.equal(place.inSight, true, `${key} from client ${from}: the focused client is out of sight`);
   }
-});
+}, { seeded: false });
 
 // IVA balances: the contributors given, the first with 48 periods of balance.
 function ivaOffice(contributors) {
@@ -286,158 +296,150 @@ function ivaOffice(contributors) {
   };
 }
 
-test("Saldos a favor de IVA: the contributors and a contributor's periods: keys, Enter and Space pick, a reload without the focused contributor", async (t) => {
-  for (const seed of seeds()) {
-    let contributors = Array.from({ length: 400 }, (_, i) => ({ id: i + 1, name: `Contribuyente ${String(i + 1).padStart(3, "0")}` }));
-    const opened = await openClients(t, {
-      view: null,
-      viewport: { width: 800, height: 600 },
-      setup(b) {
-        b.on("get_iva_favor", () => ivaOffice(contributors));
-      },
-    });
-    const { page, bridge } = opened;
-    await showView(page, "iva-favor");
-    const people = "#iva-contributor-list [data-iva-client-id]";
-    await page.locator(people).first().focus();
-    await runSteps(opened, seed, "#iva-contributor-list", [people, "data-iva-client-id"], [
-      ...keyChoices(page),
-      pickChoice(opened, "Enter"),
-      pickChoice(opened, " "),
-      // The first keeps its periods for the run below.
-      reloadWithout(opened, "reload without the focused contributor", "#iva-contributor-list ", "data-iva-client-id", "loadIvaFavor", (id) => {
-        if (id === 1) return false;
-        contributors = contributors.filter((c) => c.id !== id);
-        return true;
-      }),
-    ]);
+property("Saldos a favor de IVA: the contributors and a contributor's periods: keys, Enter and Space pick, a reload without the focused contributor", async (t, run) => {
+  let contributors = Array.from({ length: 400 }, (_, i) => ({ id: i + 1, name: `Contribuyente ${String(i + 1).padStart(3, "0")}` }));
+  const opened = await openClients(t, {
+    view: null,
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_iva_favor", () => ivaOffice(contributors));
+    },
+  });
+  const { page, bridge } = opened;
+  await showView(page, "iva-favor");
+  const people = "#iva-contributor-list [data-iva-client-id]";
+  await page.locator(people).first().focus();
+  await runSteps(opened, run, "#iva-contributor-list", [people, "data-iva-client-id"], [
+    ...keyChoices(page),
+    pickChoice(opened, "Enter"),
+    pickChoice(opened, " "),
+    // The first keeps its periods for the run below.
+    reloadWithout(opened, "reload without the focused contributor", "#iva-contributor-list ", "data-iva-client-id", "loadIvaFavor", (id) => {
+      if (id === 1) return false;
+      contributors = contributors.filter((c) => c.id !== id);
+      return true;
+    }),
+  ]);
 
-    // The first contributor's 48 periods.
-    const first = page.locator('#iva-contributor-list [data-iva-client-id="1"]');
-    await page.evaluate(() => document.getElementById("iva-contributor-list").scrollTo(0, 0));
-    await first.click();
-    const periods = "#iva-period-list .iva-period-option";
-    await page.locator(periods).nth(10).waitFor();
-    await page.locator(periods).first().focus();
-    await runSteps(opened, seed, "#iva-period-list", [periods, "data-iva-source-filing"], [...keyChoices(page), pickChoice(opened, "Enter"), pickChoice(opened, " ")]);
-    await page.close();
-  }
+  // The first contributor's 48 periods.
+  const first = page.locator('#iva-contributor-list [data-iva-client-id="1"]');
+  await page.evaluate(() => document.getElementById("iva-contributor-list").scrollTo(0, 0));
+  await first.click();
+  const periods = "#iva-period-list .iva-period-option";
+  await page.locator(periods).nth(10).waitFor();
+  await page.locator(periods).first().focus();
+  await runSteps(opened, run, "#iva-period-list", [periods, "data-iva-source-filing"], [...keyChoices(page), pickChoice(opened, "Enter"), pickChoice(opened, " ")]);
+  await page.close();
+}, { lists: 2 });
+
+property("Configuración, Usuarios: keys, Enter on a user, a reload without the focused user", async (t, run) => {
+  let users = [user(1, "ana", "administrador"), ...Array.from({ length: 499 }, (_, i) => user(i + 2, `usuario${String(i + 2).padStart(3, "0")}`, "usuario", [7]))];
+  const opened = await openConfiguration(t, {
+    tab: "usuarios-panel",
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_users", () => users);
+      b.answer("get_clients", clientsReply({ active: [clientRow(7, "Comercial Norte")] }));
+    },
+  });
+  const { page, bridge } = opened;
+  const rows = "#users-list [data-managed-user-id]";
+  await page.locator(rows).first().waitFor();
+  await page.locator(rows).first().focus();
+  await runSteps(opened, run, "#users-list", [rows, "data-managed-user-id"], [
+    ...keyChoices(page),
+    // The user picked fills the form beside or below the list.
+    pickChoice(opened, "Enter"),
+    reloadWithout(opened, "reload without the focused user", "#users-list ", "data-managed-user-id", "loadUsers", (id) => {
+      users = users.filter((u) => u.id !== id);
+      return true;
+    }),
+  ]);
+  await page.close();
 });
 
-test("Configuración, Usuarios: keys, Enter on a user, a reload without the focused user", async (t) => {
-  for (const seed of seeds()) {
-    let users = [user(1, "ana", "administrador"), ...Array.from({ length: 499 }, (_, i) => user(i + 2, `usuario${String(i + 2).padStart(3, "0")}`, "usuario", [7]))];
-    const opened = await openConfiguration(t, {
-      tab: "usuarios-panel",
-      viewport: { width: 800, height: 600 },
-      setup(b) {
-        b.on("get_users", () => users);
-        b.answer("get_clients", clientsReply({ active: [clientRow(7, "Comercial Norte")] }));
-      },
-    });
-    const { page, bridge } = opened;
-    const rows = "#users-list [data-managed-user-id]";
-    await page.locator(rows).first().waitFor();
-    await page.locator(rows).first().focus();
-    await runSteps(opened, seed, "#users-list", [rows, "data-managed-user-id"], [
-      ...keyChoices(page),
-      // The user picked fills the form beside or below the list.
-      pickChoice(opened, "Enter"),
-      reloadWithout(opened, "reload without the focused user", "#users-list ", "data-managed-user-id", "loadUsers", (id) => {
-        users = users.filter((u) => u.id !== id);
-        return true;
-      }),
-    ]);
-    await page.close();
-  }
+property("a client's detail, 2,000 obligations: keys, Enter and Space on a status toggle, the redraw after it keeps the focus on the toggle and the page still", async (t, run) => {
+  let obligations = Array.from({ length: 2000 }, (_, i) =>
+    obligation({ id: i + 1, name: `Obligación ${String(i + 1).padStart(4, "0")}`, status: i % 3 ? "pendiente" : "presentada" }),
+  );
+  const opened = await openClients(t, {
+    list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
+    viewport: { width: 800, height: 600 },
+    setup(b) {
+      b.on("get_client_detail", () => detailReply({ obligations }));
+      b.on("update_declaration_status", (args) => {
+        obligations = obligations.map((o) => (o.id === args.declarationId ? { ...o, status: args.status } : o));
+        return { id: args.declarationId, status: args.status, message: "ok" };
+      });
+    },
+  });
+  const { page, bridge } = opened;
+  await page.locator('#active-clients-body tr[data-client-id="7"]').click();
+  const toggles = "#client-detail-obligations .detail-obligation-status-button";
+  await page.locator(toggles).nth(5).waitFor();
+  await page.locator(toggles).first().focus();
+  await runSteps(opened, run, "#client-detail-obligations", [toggles, "data-declaration-id"], [
+    ...keyChoices(page),
+    ...["Enter", " "].map((key) => statusToggle(chromiumUser(opened), key)),
+  ]);
+  await page.close();
 });
 
-test("a client's detail, 2,000 obligations: keys, Enter and Space on a status toggle, the redraw after it keeps the focus on the toggle and the page still", async (t) => {
-  for (const seed of seeds()) {
-    let obligations = Array.from({ length: 2000 }, (_, i) =>
-      obligation({ id: i + 1, name: `Obligación ${String(i + 1).padStart(4, "0")}`, status: i % 3 ? "pendiente" : "presentada" }),
-    );
-    const opened = await openClients(t, {
-      list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
-      viewport: { width: 800, height: 600 },
-      setup(b) {
-        b.on("get_client_detail", () => detailReply({ obligations }));
-        b.on("update_declaration_status", (args) => {
-          obligations = obligations.map((o) => (o.id === args.declarationId ? { ...o, status: args.status } : o));
-          return { id: args.declarationId, status: args.status, message: "ok" };
-        });
+property("the calendar: keys, Enter and Space pick days, the focus stays in the grid", async (t, run) => {
+  const opened = await openClients(t, { view: "principal" });
+  const { page } = opened;
+  await page.locator("#calendar-grid [data-date]").first().waitFor();
+  await page.locator('#calendar-grid [tabindex="0"], #calendar-grid [data-date]:not([tabindex])').first().focus();
+  await runSteps(opened, run, "#calendar-grid", ["#calendar-grid [data-date]", "data-date"], [
+    ...keyChoices(page, [...KEYS, "ArrowLeft", "ArrowRight"]),
+    ...["Enter", " "].map((key) => ({
+      name: key === " " ? "Space" : key,
+      weight: 2,
+      moves: false,
+      run: async () => {
+        const date = await page.evaluate(() => document.activeElement?.dataset.date);
+        await page.keyboard.press(key === " " ? "Space" : key);
+        if (date) await page.locator(`#calendar-grid .is-selected[data-date="${date}"]`).waitFor();
       },
-    });
-    const { page, bridge } = opened;
-    await page.locator('#active-clients-body tr[data-client-id="7"]').click();
-    const toggles = "#client-detail-obligations .detail-obligation-status-button";
-    await page.locator(toggles).nth(5).waitFor();
-    await page.locator(toggles).first().focus();
-    await runSteps(opened, seed, "#client-detail-obligations", [toggles, "data-declaration-id"], [
-      ...keyChoices(page),
-      ...["Enter", " "].map((key) => statusToggle(chromiumUser(opened), key)),
-    ]);
-    await page.close();
-  }
+    })),
+  ]);
+  await page.close();
 });
 
-test("the calendar: keys, Enter and Space pick days, the focus stays in the grid", async (t) => {
-  for (const seed of seeds()) {
-    const opened = await openClients(t, { view: "principal" });
-    const { page } = opened;
-    await page.locator("#calendar-grid [data-date]").first().waitFor();
-    await page.locator('#calendar-grid [tabindex="0"], #calendar-grid [data-date]:not([tabindex])').first().focus();
-    await runSteps(opened, seed, "#calendar-grid", ["#calendar-grid [data-date]", "data-date"], [
-      ...keyChoices(page, [...KEYS, "ArrowLeft", "ArrowRight"]),
-      ...["Enter", " "].map((key) => ({
-        name: key === " " ? "Space" : key,
-        weight: 2,
-        moves: false,
-        run: async () => {
-          const date = await page.evaluate(() => document.activeElement?.dataset.date);
-          await page.keyboard.press(key === " " ? "Space" : key);
-          if (date) await page.locator(`#calendar-grid .is-selected[data-date="${date}"]`).waitFor();
-        },
-      })),
-    ]);
-    await page.close();
-  }
+property("Pendientes: keys, Space on a box, and the reload after it", async (t, run) => {
+  let open = Array.from({ length: 300 }, (_, i) => ({
+    id: i + 1, description: `Tarea ${i + 1}`, status: "pendiente", clientId: null, clientName: null, scheduledDate: null,
+    createdAt: "2026-03-01T10:00:00Z", archived: false,
+  }));
+  const opened = await openClients(t, {
+    view: null,
+    setup(b) {
+      b.on("get_pending_tasks", (args) => (args.archived ? [] : open));
+      b.on("update_pending_task_status", (args) => {
+        open = open.map((entry) => (entry.id === args.taskId ? { ...entry, status: args.completed ? "completada" : "pendiente" } : entry));
+        return { message: "ok" };
+      });
+    },
+  });
+  const { page, bridge } = opened;
+  await showView(page, "pendientes");
+  await page.locator("#pending-active-list .pending-task-toggle").first().focus();
+  await runSteps(opened, run, "#pending-active-list", ["#pending-active-list [data-pending-task-row]", "data-pending-task-row"], [
+    ...keyChoices(page),
+    {
+      name: "Space",
+      weight: 3,
+      // A task changed goes to the other group, and the focus with it.
+      moves: true,
+      run: async () => {
+        await page.keyboard.press("Space");
+        // The action ends with the reload it asks for.
+        await bridge.quiet(page);
+        await page.waitForFunction(() => !document.querySelector("#pending-active-list .pending-task-toggle:disabled"));
+      },
+    },
+  ]);
+  await page.close();
 });
 
-test("Pendientes: keys, Space on a box, and the reload after it", async (t) => {
-  for (const seed of seeds()) {
-    let open = Array.from({ length: 300 }, (_, i) => ({
-      id: i + 1, description: `Tarea ${i + 1}`, status: "pendiente", clientId: null, clientName: null, scheduledDate: null,
-      createdAt: "2026-03-01T10:00:00Z", archived: false,
-    }));
-    const opened = await openClients(t, {
-      view: null,
-      setup(b) {
-        b.on("get_pending_tasks", (args) => (args.archived ? [] : open));
-        b.on("update_pending_task_status", (args) => {
-          open = open.map((entry) => (entry.id === args.taskId ? { ...entry, status: args.completed ? "completada" : "pendiente" } : entry));
-          return { message: "ok" };
-        });
-      },
-    });
-    const { page, bridge } = opened;
-    await showView(page, "pendientes");
-    await page.locator("#pending-active-list .pending-task-toggle").first().focus();
-    await runSteps(opened, seed, "#pending-active-list", ["#pending-active-list [data-pending-task-row]", "data-pending-task-row"], [
-      ...keyChoices(page),
-      {
-        name: "Space",
-        weight: 3,
-        // A task changed goes to the other group, and the focus with it.
-        moves: true,
-        run: async () => {
-          await page.keyboard.press("Space");
-          // The action ends with the reload it asks for.
-          await bridge.quiet(page);
-          await page.waitForFunction(() => !document.querySelector("#pending-active-list .pending-task-toggle:disabled"));
-        },
-      },
-    ]);
-    await page.close();
-  }
-});
+for (const { title, body } of ownShare(RUNS, { cost: ({ cost }) => cost, most: 400, file: "tests/page/focus-property.test.mjs" })) test(title, body);

@@ -45,7 +45,7 @@ function openIva(t, setup) {
 
 function periods(page) {
   return page.locator("#iva-period-list .iva-period-option").evaluateAll((options) =>
-    options.map((o) => [o.querySelector("strong").textContent, o.querySelector("small").textContent, o.getAttribute("aria-selected")]),
+    options.map((o) => [o.querySelector("strong").textContent, o.querySelector("small").textContent, o.getAttribute("aria-pressed")]),
   );
 }
 

@@ -96,7 +96,7 @@ function periodOptions(page) {
       o.querySelector("small").textContent,
       o.querySelector(".iva-balance").textContent,
       o.querySelector(".iva-balance").classList.contains("is-zero"),
-      o.getAttribute("aria-selected"),
+      o.getAttribute("aria-pressed"),
     ]),
   );
 }
@@ -195,7 +195,7 @@ test("the first load selects the first contributor shown; list, total and period
   assert.deepEqual((await detail(page)).notes, [
     "Declaración de origen no disponibleActualiza el escaneo para volver a consultar los datos del servidor.",
   ]);
-  assert.equal(await page.locator('[data-iva-source-period="2025-10"]').getAttribute("aria-selected"), "true");
+  assert.equal(await page.locator('[data-iva-source-period="2025-10"]').getAttribute("aria-pressed"), "true");
 
   // Used-up periods: the switch clears the chosen period; a balance at zero
   // takes no further decrease; a month outside 1-12 reads as such.

@@ -198,6 +198,66 @@ test("filled anew again and again far down a list of rows with parts of a pixel,
   assertClean();
 });
 
+test("a list of millions of pixels whose rows measure taller than counted as they are drawn: the scroll bar taken to its end shows the end, and from there, or from near its top, small steps up move the row read by just each step", async (t) => {
+  // Rows from the 14th on measure 150 px, counted 90 as the first ones. Far
+  // down, the stand-in above the rows drawn is millions of pixels high,
+  // which its style reads back to six digits ("1.75129e+07px"): at the end,
+  // what the rows drawn there measure over their count is taken up there,
+  // twice in one frame (the row read, then the end), and again for each
+  // row drawn going up. Near the list's top, where the stand-in can take up
+  // no more, the scroll position takes what it took up so far.
+  const { page, assertClean } = await listPage(t);
+  // The list alone on the page: its place owes nothing to the fonts.
+  await page.evaluate(() => ["before", "above", "after"].forEach((id) => (document.getElementById(id).hidden = true)));
+  const scroller = () => page.evaluate(() => ({ top: scrollY, room: document.scrollingElement.scrollHeight - innerHeight }));
+  // At the end of lists of twelve lengths a row apart, fourteen million
+  // pixels high: the stand-in there is a row's height longer in each, its
+  // six digits come out otherwise in each, and in some a height read back
+  // longer than set would leave the view short of the end (one read back
+  // shorter the engine hides, cutting the scroll position to the end). From
+  // the end of one of them, and from 9,000 px down another, small steps
+  // up, to the top.
+  const lengths = Array.from({ length: 12 }, (_, i) => 120_000 + i);
+  const cases = [...lengths.map((count, i) => [count, "end", i === 0 ? 40 : 0]), [15_000, 9_000, 150]];
+  for (const [count, from, steps] of cases) {
+    await scrollTo(page, 0);
+    const [first, last] = [`r${count}`, `r${2 * count - 1}`];
+    // Keys made in the page: a long list's are many.
+    await page.evaluate(([n, options]) => window.fillList(Array.from({ length: n }, (_, i) => `r${n + i}`), options), [count, { risesAt: 14, fraction: 0.37 }]);
+    await frames(page, 3);
+    await scrollTo(page, from);
+    if (from === "end") {
+      const end = await scroller();
+      assert.ok(end.room - end.top <= 1, `${count} rows: at the end (${end.top} of ${end.room})`);
+      assert.equal((await inSight(page)).at(-1)[0], last, `${count} rows: the last row shows`);
+    }
+    for (let step = 0; ; step++) {
+      const [[key, top]] = await inSight(page);
+      const before = await scrollTop(page);
+      if (before === 0 || step === steps) break;
+      const by = Math.min(130, before);
+      // Once the engine has scrolled, the list draws in the frame after.
+      await page.evaluate(
+        (up) =>
+          new Promise((resolve) => {
+            addEventListener("scroll", () => requestAnimationFrame(() => requestAnimationFrame(resolve)), { once: true });
+            scrollBy(0, -up);
+          }),
+        by,
+      );
+      const now = new Map(await inSight(page)).get(key);
+      assert.ok(Math.abs(now - (top + by)) < 1, `${count} rows from ${from}, step ${step + 1}: row ${key} moved from ${top} to ${now}, not by the ${by} px scrolled`);
+    }
+    if (from !== "end") {
+      // At the top, the list lies where it begins.
+      const [start, list] = await page.evaluate((key) => [document.querySelector(`[data-key="${key}"]`).getBoundingClientRect().top, document.getElementById("list").getBoundingClientRect().top], first);
+      assert.equal(await scrollTop(page), 0);
+      assert.ok(Math.abs(start - list) < 1, `the first row lies ${start - list} px below the list's top`);
+    }
+  }
+  assertClean();
+});
+
 test("laid out in another number of columns (a narrower window), the list keeps the same row at the top of what shows, and again when widened", async (t) => {
   for (const box of [false, true]) {
     const { page, assertClean } = await listPage(t, { box, viewport: { width: 1200, height: 700 } });
@@ -448,6 +508,30 @@ test("from the first row with controls, under a first line that has none (a grou
     assert.equal(await focusedOn(page), "r1", `${key}: the focus stays on the first row with controls`);
     const top = await page.evaluate(() => document.querySelector('[data-key="r1"]').getBoundingClientRect().top);
     assert.ok(top >= 0, `${key}: the row shows whole (its top at ${top})`);
+  }
+  assertClean();
+});
+
+test("from a row that is no Tab stop of its own (focused by a click), with only rows that take no focus below it at the list's end, the keys down keep the focus on it and never take it back up to a row above", async (t) => {
+  const { page, assertClean } = await listPage(t);
+  await page.evaluate(() => {
+    // r0…r39 take the focus; r40 is focusable only by a click (its own
+    // tabindex -1); r41 and r42 (a group's label, its empty note) take none.
+    const keys = Array.from({ length: 43 }, (_, i) => `r${i}`);
+    const row = (key, i) =>
+      i < 40
+        ? `<div class="row" tabindex="0" data-key="${key}" style="height: 40px">Fila ${key}</div>`
+        : i === 40
+          ? `<div class="row" tabindex="-1" data-key="${key}" style="height: 40px">Fila ${key}</div>`
+          : `<p class="row" data-key="${key}" style="margin: 0; height: 40px">${i === 41 ? "Grupo" : "Sin filas"}</p>`;
+    window.core.fillRows(document.getElementById("list"), window.core.lazyRows(keys, row, (key) => key));
+  });
+  await page.locator('[data-key="r42"]').waitFor();
+  for (const key of ["ArrowDown", "PageDown"]) {
+    await page.click('[data-key="r40"]');
+    assert.equal(await focusedOn(page), "r40", "the click focuses the row");
+    await press(page, key);
+    assert.equal(await focusedOn(page), "r40", `${key} from r40: the focus stays on it`);
   }
   assertClean();
 });

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, clientRow, clientsReply, openClients, task } from "./support/clients-fixture.mjs";
+import { waitUntil } from "./support/harness.mjs";
 import { frames, scrollListTo } from "./support/long-list.mjs";
 import { NO_ANCHORING, rowRead, scrollsEnded } from "./support/user-moves.mjs";
 
@@ -50,6 +51,7 @@ test("Pendientes: open tasks read to their end, the archived ones shown below: s
     assert.ok(before.top - after.top < 301, `a wheel turn of 300 down from ${from} (the end at ${end}): task ${before.key} went up from ${before.top} to ${after.top}`);
     if ((await room()) > end + 1) formerEnds.push(end);
   }
+  assert.ok((await left()) <= 1, `100 wheel turns of 300 did not reach the end: ${await left()} px left`);
   assert.ok(formerEnds.length > 0, "the fixture's last rows turn out taller than counted: the end moved on");
   await page.click("#toggle-pending-archived");
   await page.locator("#pending-archived-list .pending-task-row").first().waitFor();
@@ -63,7 +65,7 @@ test("Pendientes: open tasks read to their end, the archived ones shown below: s
     const delta = Math.round(end - from);
     if (delta === 0) continue;
     await page.mouse.wheel(0, delta);
-    await page.waitForFunction((to) => Math.abs(scrollY - to) < 1, end, { polling: "raf", timeout: 60_000 }).catch(() => {});
+    await waitUntil(page, `the wheel turn of ${delta} from ${from} to the end the page once had (${end})`, (to) => Math.abs(scrollY - to) < 1, end);
     await page.waitForTimeout(800);
     await frames(page, 2);
     const after = await rowRead(page, rows, "data-pending-task-row", before.key);
@@ -75,7 +77,7 @@ test("Pendientes: open tasks read to their end, the archived ones shown below: s
       const from = await page.evaluate(() => scrollY);
       await page.mouse.wheel(0, delta);
       // A busy machine may take a few frames to scroll by the wheel's step.
-      for (let wait = 0; wait < 30 && (await page.evaluate(() => scrollY)) === from; wait++) await frames(page, 1);
+      await waitUntil(page, `the wheel step of ${delta} from ${from}`, (at) => scrollY !== at, from);
       await frames(page, 2);
       const after = await rowRead(page, rows, "data-pending-task-row", before.key);
       assert.ok(Math.abs(after.top - before.top + delta) < 1, `a wheel step of ${delta}: task ${before.key} moved from ${before.top} to ${after.top}`);
@@ -107,15 +109,13 @@ test("Pendientes: widened to where the archived tasks (a list drawn whole) go fr
     assert.equal(Number(before.key) > 10_000, list === "archived", `at ${width}: the row read (${before.key}) is an ${list} task`);
     await page.setViewportSize({ width, height: SMALL.height });
     await page.waitForFunction((w) => innerWidth === w, width);
-    // Kept in the frame that lays the rows out anew: waited for, up to a bound.
-    await page
-      .waitForFunction(([selector, name, wanted, top]) => {
-        const row = [...document.querySelectorAll(selector)].find((r) => r.getAttribute(name) === wanted);
-        return row && Math.abs(row.getBoundingClientRect().top - top) < 1;
-      }, [rows, key, before.key, before.top], { polling: "raf", timeout: 60_000 })
-      .catch(() => {});
-    const after = await rowRead(page, rows, key, before.key);
-    assert.ok(Math.abs(after.top - before.top) < 1, `${width} wide: ${list} task ${before.key} moved from ${before.top} to ${after.top}`);
+    // Kept in the frame that lays the rows out anew: waited for, as a busy
+    // machine may lay them out frames later.
+    const moved = async () => `${list} task ${before.key} back at ${before.top} at ${width} px (it is at ${(await rowRead(page, rows, key, before.key)).top})`;
+    await waitUntil(page, moved, ([selector, name, wanted, top]) => {
+      const row = [...document.querySelectorAll(selector)].find((r) => r.getAttribute(name) === wanted);
+      return row && Math.abs(row.getBoundingClientRect().top - top) < 1;
+    }, [rows, key, before.key, before.top]);
   }
   assertClean();
 });
@@ -152,6 +152,45 @@ test("End, then ArrowUp: the view goes up by the arrows and stays there, in the 
     assert.ok(Math.abs(later.top - read.top) < 1, `${view}: row ${read.key} moved from ${read.top} to ${later.top} after the arrows`);
     assertClean();
   }
+});
+
+test("Pendientes: End, and the page's scroll bar pressed at its foot while End's scroll is on its way, then dragged up: End's scroll ends there, and the view stays far above the end", async (t) => {
+  const { page, assertClean } = await openClients(t, {
+    view: "pendientes",
+    viewport: SMALL,
+    scrollBars: true,
+    setup: (b) => b.on("get_pending_tasks", (args) => (args.archived ? [] : tasks(3000, 1))),
+  });
+  await page.addStyleTag({ content: NO_ANCHORING });
+  await page.locator("#pending-active-list .pending-task-row").first().waitFor();
+  const [x, y] = await page.evaluate(() => [(document.documentElement.clientWidth + innerWidth) / 2, innerHeight - 25]);
+  assert.ok(x < SMALL.width, "the page shows its scroll bar");
+  // The pointer goes down at once after the key, where the thumb will end:
+  // the engine's End scroll takes some frames, the thumb is still on its
+  // way down from the top, and Chromium takes the press for a step towards
+  // the pointer. On a busy machine the scroll may be over before the press
+  // comes: then again, from the top.
+  let pressed = null;
+  for (let round = 0; round < 6 && !(pressed && pressed.room - pressed.top > SMALL.height); round++) {
+    await page.evaluate(() => {
+      scrollTo(0, 0);
+      document.activeElement?.blur();
+      // Where the view was when the pointer went down, and how far the end.
+      addEventListener("pointerdown", () => (window.pressedAt = { top: scrollY, room: document.scrollingElement.scrollHeight - innerHeight }), { capture: true, once: true });
+    });
+    await scrollsEnded(page);
+    await page.mouse.move(x, y);
+    await page.keyboard.press("End");
+    await page.mouse.down();
+    for (let step = 1; step <= 8; step++) await page.mouse.move(x, y - 20 * step);
+    await page.mouse.up();
+    await scrollsEnded(page, 30);
+    pressed = await page.evaluate(() => window.pressedAt);
+  }
+  assert.ok(pressed.room - pressed.top > SMALL.height, `the pointer went down with End's scroll on its way (${pressed.top} of ${pressed.room})`);
+  const [top, room] = await page.evaluate(() => [scrollY, document.scrollingElement.scrollHeight - innerHeight]);
+  assert.ok(room - top > 2 * SMALL.height, `the view went on to the end after the pointer took the scroll bar (${top} of ${room}; pressed at ${pressed.top})`);
+  assertClean();
 });
 
 test("Ctrl+End from the first client, then ArrowUp as the tables' box comes to its end: the arrow brings that client back into sight, and the End key's scroll takes the box back to no end", async (t) => {

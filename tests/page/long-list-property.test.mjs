@@ -13,7 +13,9 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, clientRow, clientsReply, detailReply, identity, openClients, task } from "./support/clients-fixture.mjs";
 import { frames } from "./support/long-list.mjs";
+import { waitUntil } from "./support/harness.mjs";
 import { keysEnded, movesProbe, NO_ANCHORING, random, scrollsEnded, seedsOfRun } from "./support/user-moves.mjs";
+import { ownShare } from "./support/shares.mjs";
 
 const STEPS = 16;
 // Seeds that once failed, with the steps they took to fail; "plain": drawn
@@ -119,6 +121,10 @@ const KEPT = [
   // into sight beside them and kept its counted top line in place as its
   // first rows measured taller: the task read moved down 84 px.
   [1494041173, 6],
+  // End, then ArrowUp twice (Pendientes): End's own scrollend, told after
+  // the two Up keys, was taken for the end of their scroll, which came
+  // after it: the task read moved 80 px "by itself afterwards".
+  [2017470981, 4],
 ];
 // One new seed each run, in each view, beside the kept ones.
 const SEEDS = seedsOfRun("long-list property (Chromium)", { kept: KEPT, steps: STEPS, fresh: 1 });
@@ -193,7 +199,7 @@ async function openView(t, name) {
 // The lists drew what shows and no box scrolls any more: what each step
 // waits for before its checks.
 async function drawnAtRest(page) {
-  const drawn = () => page.waitForFunction(() => window.__moves.drawn(), null, { polling: "raf", timeout: 60_000 });
+  const drawn = () => waitUntil(page, "the lists to draw what shows (a stand-in of rows not drawn in sight)", () => window.__moves.drawn());
   await drawn();
   await scrollsEnded(page);
   await drawn();
@@ -245,22 +251,29 @@ async function step(page, name, data, rng, more, log) {
     await page.mouse.wheel(0, delta);
     // Taken, and whatever it scrolled (the page itself, past the box's
     // end) come to rest.
-    await page.waitForFunction((n) => window.__moves.wheels() > n, wheels, { polling: "raf", timeout: 60_000 });
+    await waitUntil(page, `the page to take the ${what}`, (n) => window.__moves.wheels() > n, wheels);
     await scrollsEnded(page);
     // The wheel's scroll done: the engine has gone the whole step, or up
-    // to the end it meets on the way.
-    await page
-      .waitForFunction(
-        ([from, by]) => {
-          const state = window.__moves.state();
-          const room = by > 0 ? state.room - from : from;
-          // Half a pixel of slack, not one: a step of 1 px must be seen.
-          return Math.abs(window.__moves.scrolledByUser(from)) >= Math.min(Math.abs(by), room) - 0.5;
-        },
-        [before.scrollTop, delta],
-        { polling: "raf", timeout: 60_000 },
-      )
-      .catch(() => {});
+    // to the end it meets on the way (the view at that end, where a scroll
+    // the page wrote meanwhile, keeping rows in place, may have moved it;
+    // within a pixel of it, as the end is judged below: a box whose end
+    // lies at a part of a pixel scrolls no further by a step of 4 px).
+    const short = async () => {
+      const state = await probe(page, "state");
+      return `the ${what} from ${before.scrollTop} to scroll the whole step or to the end (at ${state.scrollTop} of ${state.room}, the user's own ${await probe(page, "scrolledByUser", before.scrollTop)})`;
+    };
+    await waitUntil(
+      page,
+      short,
+      ([from, by]) => {
+        const state = window.__moves.state();
+        if (by > 0 ? state.room - state.scrollTop <= 1 : state.scrollTop <= 0.5) return true;
+        const room = by > 0 ? state.room - from : from;
+        // Half a pixel of slack, not one: a step of 1 px must be seen.
+        return Math.abs(window.__moves.scrolledByUser(from)) >= Math.min(Math.abs(by), room) - 0.5;
+      },
+      [before.scrollTop, delta],
+    );
     const target = before.scrollTop + delta;
     expected = target >= 0 && target <= before.room ? delta : null;
   } else if (kind === "keys") {
@@ -335,7 +348,7 @@ async function step(page, name, data, rng, more, log) {
     }
     await probe(page, "markRows");
     await callOperation(page, name === "contribuyentes" ? "loadClients" : "loadPendingTasks");
-    await page.waitForFunction(() => window.__moves.fresh(), null, { polling: "raf", timeout: 60_000 });
+    await waitUntil(page, `the lists filled anew after the ${what}`, () => window.__moves.fresh());
     await drawnAtRest(page);
     expected = "kept";
   } else if (kind === "width") {
@@ -379,13 +392,20 @@ async function step(page, name, data, rng, more, log) {
     const pinned = (state.scrollTop <= 1 && moved > wanted) || (state.room - state.scrollTop <= 1 && moved < wanted);
     assert.ok(pinned || Math.abs(moved - wanted) < 1, `${where()}: row ${read.key} moved up ${moved}, not ${wanted}`);
   }
-  // Nothing of the page's own moves the view afterwards.
+  // Nothing of the page's own moves the view afterwards. A move says
+  // whose it was: the page's (a scroll it wrote) or the engine's (keys
+  // pressed as a scroll arrived, applied late, when there were such).
   const settled = await probe(page, "read");
+  const writes = await probe(page, "writes");
   await page.waitForTimeout(QUIET);
   await drawnAtRest(page);
   if (settled) {
     const later = await probe(page, "top", settled.key);
-    assert.ok(later !== null && Math.abs(later - settled.top) < 1, `${where()}: row ${settled.key} moved from ${settled.top} to ${later} by itself afterwards`);
+    if (!(later !== null && Math.abs(later - settled.top) < 1)) {
+      const wrote = (await probe(page, "writes")) - writes;
+      const whose = wrote > 0 ? `the page wrote ${wrote} scroll${wrote > 1 ? "s" : ""} meanwhile` : (await probe(page, "lateKeys")) ? "the page wrote no scroll: the engine applied keys pressed as a scroll arrived late" : "the page wrote no scroll";
+      assert.fail(`${where()}: row ${settled.key} moved from ${settled.top} to ${later} by itself afterwards (${whose})`);
+    }
   }
   const after = await probe(page, "state");
   const lastKey = keys.at(-1);
@@ -428,11 +448,15 @@ async function step(page, name, data, rng, more, log) {
   for (const key of after.marked) assert.ok(key === data.marked, `${where()}: row ${key} marked`);
 }
 
+// Each seed in each view opens a page of its own, so that ctest deals the
+// seeds out over several entries (support/shares.mjs): a seed costs its
+// steps and the opening of its page, about 2 s each in a full run of the
+// suite; one entry takes at most 70 of them (2 to 3 minutes then).
+const SHARE = ownShare(SEEDS, { cost: ({ steps }) => steps + 3, most: 70, file: "tests/page/long-list-property.test.mjs" });
+
 for (const name of Object.keys(VIEWS)) {
-  test(`${name}: a seeded run of wheel, touchpad, keys, the scroll bar, reloads, widths and lists shown and hidden moves the view only by the user's own amounts`, async (t) => {
-    // Every seed runs; the first failure is thrown, naming the others.
-    const failures = [];
-    for (const { seed, steps, plain } of SEEDS) {
+  for (const { seed, steps, plain } of SHARE) {
+    test(`${name}: seed ${seed} (${steps} steps), a seeded run of wheel, touchpad, keys, the scroll bar, reloads, widths and lists shown and hidden moves the view only by the user's own amounts`, async (t) => {
       const rng = random(seed);
       const more = plain ? null : random(seed ^ 0x5eed);
       const log = [];
@@ -445,7 +469,7 @@ for (const name of Object.keys(VIEWS)) {
           // A client picked far down: its row stays marked, and only it.
           await probe(page, "drag", 0.3);
           await drawnAtRest(page);
-          await page.waitForFunction(() => window.__moves.read() !== null, null, { polling: "raf", timeout: 60_000 });
+          await waitUntil(page, "a row read after the scroll bar's drag to 0.3", () => window.__moves.read() !== null);
           const read = await probe(page, "read");
           await page.click(`tr[data-client-id="${read.key}"]`);
           data.marked = read.key;
@@ -456,11 +480,10 @@ for (const name of Object.keys(VIEWS)) {
       } catch (error) {
         console.error(`long-list property run failed: view ${name}, QUELVAR_SEED=${seed}: ${error.message.split("\n")[0]}`);
         error.message = `seed ${seed}: ${error.message}`;
-        failures.push(error);
+        throw error;
+      } finally {
+        await page?.close();
       }
-      await page?.close();
-    }
-    if (failures.length > 1) failures[0].message += ` (seeds failing too: ${failures.slice(1).map((e) => e.message.split(":")[0]).join(", ")})`;
-    if (failures.length) throw failures[0];
-  });
+    });
+  }
 }

@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { callOperation, clientRow, clientsReply, detailReply, identity, obligation, openClients, task } from "./support/clients-fixture.mjs";
 import { openConfiguration, user } from "./support/config-cuentas-fixture.mjs";
+import { waitUntil } from "./support/harness.mjs";
 import { frames, revealRow, scrollList, scrollListTo, shownRows } from "./support/long-list.mjs";
 
 const SMALL = { width: 800, height: 600 };
@@ -242,16 +243,15 @@ function firstInSight(page, list, rows, key) {
 
 // The window made `width` wide, and laid out anew at that width: a busy
 // machine may do so frames after the resize. The row read `before` ([key,
-// top]) back in place is waited for, up to a bound; the caller's checks
-// judge where it is then.
+// top]) back in place is waited for; a wait past the harness's limit fails,
+// saying where the first row in sight is.
 async function resizeAround(page, width, height, [list, rows, key], before) {
   await page.setViewportSize({ width, height });
   await page.waitForFunction((w) => innerWidth === w, width);
   const [id, top] = before;
   const back = `(() => { const [now, at] = (${firstInSightInPage})(${JSON.stringify([list, rows, key])}); return now === ${JSON.stringify(id)} && Math.abs(at - ${top}) < 1; })()`;
-  await page
-    .waitForFunction(back, null, { polling: "raf", timeout: 10_000 })
-    .catch(() => {});
+  const seen = async () => `row ${id} first in sight at ${top} at ${width} px (the first is ${JSON.stringify(await firstInSight(page, list, rows, key))})`;
+  await waitUntil(page, seen, back);
 }
 
 test("a log query that fails after a long month shows the error alone: no scroll or resize brings the month's entries back", async (t) => {

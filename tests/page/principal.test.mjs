@@ -60,8 +60,9 @@ function openPrincipal(t, setup) {
   });
 }
 
+// The cells of the calendar grid, week by week.
 function calendarCells(page) {
-  return page.locator("#calendar-grid > *").evaluateAll((cells) =>
+  return page.locator('#calendar-grid > [role="row"] > *').evaluateAll((cells) =>
     cells.map((cell) => ({
       className: cell.className,
       date: cell.dataset.date ?? null,
@@ -121,18 +122,23 @@ test("the month's counters, calendar, agenda of today and task list, all as text
   assert.equal(cells.length, 6 + 31, "1 March 2026 is a Sunday: six blank cells first");
   assert.deepEqual(cells[0], { className: "calendar-day is-empty", date: null, label: null, hidden: "true", role: null, text: [] });
   assert.deepEqual(cells[6], {
-    className: "calendar-day", date: "2026-03-01", label: "1 de Marzo de 2026, sin vencimientos", hidden: null, role: "option", text: ["1"],
+    className: "calendar-day", date: "2026-03-01", label: "1 de Marzo de 2026, sin vencimientos", hidden: null, role: "gridcell", text: ["1"],
   });
   assert.deepEqual(cells[6 + 9], {
     className: "calendar-day is-today has-events has-fiel is-selected",
     date: "2026-03-10",
     label: "10 de Marzo de 2026, 4 vencimiento(s)",
     hidden: null,
-    role: "option",
+    role: "gridcell",
     text: ["10", "4"],
   });
   assert.deepEqual(cells[6 + 16].label, "17 de Marzo de 2026, 1 vencimiento(s)", "one client twice counts once");
   assert.deepEqual(cells.at(-1).date, "2026-03-31", "no cells after the last day");
+  assert.deepEqual(
+    await page.locator("#calendar-grid").evaluate((grid) => [grid.getAttribute("role"), [...grid.children].map((week) => [week.getAttribute("role"), week.children.length])]),
+    ["grid", [["row", 7], ["row", 7], ["row", 7], ["row", 7], ["row", 7], ["row", 2]]],
+    "a grid of weeks, Monday first",
+  );
 
   assert.deepEqual(await agenda(page), {
     title: "10 de marzo de 2026",

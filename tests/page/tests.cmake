@@ -13,14 +13,14 @@ list(SORT _quelvar_page_tests)
 # first word of its name) rather than one for the file.
 set(_quelvar_page_parts_long-list-property contribuyentes pendientes)
 set(_quelvar_page_parts_focus-walk principal contribuyentes cliente informativas iva-favor pendientes datos correo diseno usuarios sistema)
+set(_quelvar_page_parts_sight 800×600 1280×900)
 # Files of many tests that together run long, in this many entries of
 # neighbouring tests each (see test-parts.cmake): a part as long as the
 # longer single files, without the start of a browser and the page's build
 # outweighing its tests.
 set(_quelvar_page_split_long-list-state 9)
-set(_quelvar_page_split_focus-property 8)
 set(_quelvar_page_split_focus-cases 3)
-set(_quelvar_page_split_long-lists 6)
+set(_quelvar_page_split_long-lists 9)
 set(_quelvar_page_split_long-list-core 4)
 set(_quelvar_page_split_contribuyentes-list 4)
 set(_quelvar_page_split_long-list-moves 3)
@@ -34,47 +34,82 @@ set(_quelvar_page_split_contribuyentes-form 3)
 set(_quelvar_page_split_principal 2)
 set(_quelvar_page_split_config-correo 2)
 set(_quelvar_page_split_informativas 2)
+# Files whose tests together run for many minutes (the seeded properties),
+# in this many entries for each of the entries above, so that no entry runs
+# past a few minutes: each is told QUELVAR_SHARE=k/n and deals its seeds or
+# lists out over the shares itself (support/shares.mjs), so that a seed kept
+# later runs in one of them without a change here; a share dealt more than
+# one entry may take fails at once, saying that the file needs more shares.
+set(_quelvar_page_shares_long-list-property 10)
+set(_quelvar_page_shares_focus-property 5)
+set(_quelvar_page_shares_focus-look 3)
+# What a file takes on an idle machine, in seconds, where its size tells it
+# badly: ctest starts the costliest entries first until it has timed them
+# once (build/Testing/Temporary/CTestCostData.txt), and a long entry started
+# last ends the whole run late.
+set(_quelvar_page_seconds_long-list-property 1400)
+set(_quelvar_page_seconds_focus-property 400)
+set(_quelvar_page_seconds_long-lists 400)
 foreach(_file ${_quelvar_page_tests})
   get_filename_component(_name ${_file} NAME)
   string(REGEX REPLACE "\\.test\\.mjs$" "" _name ${_name})
-  # A file's size stands in for its run time until ctest has timed it once:
-  # the long files start first instead of last.
-  file(SIZE ${_file} _size)
-  math(EXPR _cost "${_size} / 1000")
-  set(_entries)
+  # The entries of the file, each "<suffix>|<name pattern>": no suffix and
+  # no pattern for the whole file in one.
+  set(_parts)
   if(DEFINED _quelvar_page_parts_${_name})
     foreach(_part ${_quelvar_page_parts_${_name}})
-      add_test(NAME page.${_name}.${_part}
-        COMMAND ${QUELVAR_NODE} --test --test-name-pattern=^${_part}: ${_file}
-        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-      list(APPEND _entries page.${_name}.${_part})
+      list(APPEND _parts "${_part}|^${_part}:")
     endforeach()
   elseif(DEFINED _quelvar_page_split_${_name})
     quelvar_test_parts(${_file} ${_quelvar_page_split_${_name}} _parts)
-    list(LENGTH _parts _count)
-    math(EXPR _cost "${_cost} / ${_count}")
-    foreach(_part ${_parts})
-      string(FIND "${_part}" "|" _bar)
-      string(SUBSTRING "${_part}" 0 ${_bar} _part_name)
-      math(EXPR _bar "${_bar} + 1")
-      string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
-      add_test(NAME page.${_name}.${_part_name}
-        COMMAND ${QUELVAR_NODE} --test "--test-name-pattern=${_pattern}" ${_file}
-        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-      list(APPEND _entries page.${_name}.${_part_name})
-    endforeach()
   else()
-    add_test(NAME page.${_name}
-      COMMAND ${QUELVAR_NODE} --test ${_file}
-      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-    set(_entries page.${_name})
+    set(_parts "|")
   endif()
-  # A file keeps a browser, its page and node busy at once: two cores of
-  # `ctest -j`, so that the files side by side do not starve each other.
-  set_tests_properties(${_entries} PROPERTIES
-    ENVIRONMENT "QUELVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 1800
-    PROCESSORS 2
-    COST ${_cost}
-    LABELS page)
+  set(_shares 1)
+  if(DEFINED _quelvar_page_shares_${_name})
+    set(_shares ${_quelvar_page_shares_${_name}})
+  endif()
+  # A file's size stands in for its run time until ctest has timed it once:
+  # the long files start first instead of last.
+  if(DEFINED _quelvar_page_seconds_${_name})
+    set(_cost ${_quelvar_page_seconds_${_name}})
+  else()
+    file(SIZE ${_file} _size)
+    math(EXPR _cost "${_size} / 1000")
+  endif()
+  list(LENGTH _parts _count)
+  math(EXPR _cost "${_cost} / (${_count} * ${_shares})")
+  foreach(_part ${_parts})
+    string(FIND "${_part}" "|" _bar)
+    string(SUBSTRING "${_part}" 0 ${_bar} _suffix)
+    math(EXPR _bar "${_bar} + 1")
+    string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
+    set(_entry page.${_name})
+    if(NOT _suffix STREQUAL "")
+      set(_entry ${_entry}.${_suffix})
+    endif()
+    set(_command ${QUELVAR_NODE} --test)
+    if(NOT _pattern STREQUAL "")
+      list(APPEND _command "--test-name-pattern=${_pattern}")
+    endif()
+    foreach(_share RANGE 1 ${_shares})
+      set(_environment "QUELVAR_BUILD_DIR=${CMAKE_BINARY_DIR}")
+      set(_share_entry ${_entry})
+      if(_shares GREATER 1)
+        set(_share_entry ${_entry}.${_share})
+        list(APPEND _environment "QUELVAR_SHARE=${_share}/${_shares}")
+      endif()
+      add_test(NAME ${_share_entry} COMMAND ${_command} ${_file} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+      # A browser, its page and node, which wait on frames, timers and the
+      # page far more than they compute: three page files run side by side
+      # took 172 s of CPU between them in 479 s. One core of `ctest -j`
+      # each, not two, which left cores idle and the run twice as long.
+      set_tests_properties(${_share_entry} PROPERTIES
+        ENVIRONMENT "${_environment}"
+        TIMEOUT 1800
+        PROCESSORS 1
+        COST ${_cost}
+        LABELS page)
+    endforeach()
+  endforeach()
 endforeach()

@@ -70,17 +70,16 @@ const std::string kStatus =
     R"("filesProcessed":0,"filesLinked":0,"filesInvalid":0,"filesDuplicate":0,"filesMissing":0,"errors":0,)"
     R"("cancelled":false,"cancelRequested":false})";
 
-const std::string kDeletionInvalid =
-    "La respuesta de la eliminación del usuario no es válida: error decoding response body";
+const std::string kDeletionInvalid = "La respuesta de la eliminación del usuario no es válida: ";
 
 std::string empty_success(const Row& row) {
-    if (row.mixed) return kDeletionInvalid;
+    if (row.mixed) return kDeletionInvalid + "error decoding response body";
     return "La respuesta de " + row.label + " no es válida: EOF while parsing a value at line 1 column 0. "
                                             "Cuerpo recibido: ";
 }
 std::string cut_success(const Row& row) {
-    if (row.mixed) return kDeletionInvalid;
-    return "No se pudo leer la respuesta de " + row.label + ": error decoding response body";
+    if (row.mixed) return kDeletionInvalid + "request or response body error";
+    return "No se pudo leer la respuesta de " + row.label + ": request or response body error";
 }
 
 TEST_F(SettingsCommand, FailedExchangesAnswerEachCommandsLabel) {

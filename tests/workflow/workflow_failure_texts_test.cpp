@@ -26,13 +26,15 @@ struct Row {
 };
 
 std::vector<Row> rows() {
+    // A body that does not decode, and one not read to its end.
     const std::string decoding = "error decoding response body";
+    const std::string unread = "request or response body error";
     auto inline_row = [&](std::string name, std::string members, std::string method, std::string path,
                           std::string status_phrase, std::string invalid_phrase, bool error_body) {
-        std::string invalid = invalid_phrase + decoding;
         return Row{std::move(name), std::move(members), std::move(method), std::move(path),
                    error_body ? "Detalle del backend" : status_phrase + "500 Internal Server Error",
-                   status_phrase + "409 Conflict", status_phrase + "409 Conflict", invalid, invalid};
+                   status_phrase + "409 Conflict", status_phrase + "409 Conflict", invalid_phrase + decoding,
+                   invalid_phrase + unread};
     };
     auto labeled_row = [&](std::string name, std::string members, std::string method, std::string path,
                            const std::string& label) {
@@ -42,7 +44,7 @@ std::vector<Row> rows() {
                    label + " respondió con HTTP 409 Conflict",
                    "La respuesta de " + label + " no es válida: EOF while parsing a value at line 1 column 0. "
                                                 "Cuerpo recibido: ",
-                   "No se pudo leer la respuesta de " + label + ": " + decoding};
+                   "No se pudo leer la respuesta de " + label + ": " + unread};
     };
     return {
         labeled_row("get_pending_tasks", R"(,"archived":true)", "GET", "/api/pendientes", "Los pendientes"),

@@ -382,10 +382,14 @@ Result<Response, Error> outcome(CURL* h, const Leg& leg, bool followed, CURLcode
         case CURLE_OPERATION_TIMEDOUT:
             return fail(sending_error(ErrorKind::Timeout, leg.url));
         case CURLE_URL_MALFORMAT:
-        case CURLE_UNSUPPORTED_PROTOCOL:
+            // An address curl cannot read: the request was never built.
             if (followed) return fail(redirect_error(leg.url));
             return fail(builder_error());
         default:
+            // Every leg is http or https, so curl's "unsupported protocol" here
+            // is the reply that was no HTTP (a TLS alert, a mail server's
+            // banner, a status of other than three digits): the exchange
+            // failed before a response head, as any other such failure.
             break;
     }
     return fail(sending_error(is_connect_failure(code) ? ErrorKind::Connect : ErrorKind::Send, leg.url));

@@ -230,26 +230,23 @@ struct Codec<Bytes> {
 
 bool read_value(Reader& r, Value& out);
 
-// A JSON value handed on as the text it came in: checked as a value would be
-// read (numbers in range, escapes that name characters, nesting), never
-// built into a tree, and written back byte for byte, so that a large one
-// costs its text and no more.
-struct Verbatim {
+// A free JSON value kept as the compact text the page gets, never built into
+// a tree: read and checked as a Value is, and written as write_value writes
+// one (object members in ascending key order, of a key given twice the last,
+// numbers in the integer or floating form they were read in). Arrays and
+// scalars go straight into the text; only the members of the objects being
+// read wait to be put in order, so a large value costs a few times its text.
+struct ValueText {
     std::string text;
-    bool operator==(const Verbatim&) const = default;
+    bool operator==(const ValueText&) const = default;
 };
 
+bool read_value_text(Reader& r, std::string& out);
+
 template <>
-struct Codec<Verbatim> {
-    static bool read(Reader& r, Verbatim& out) {
-        r.check_skipped_values();
-        if (r.peek() == Reader::kEnd) return r.fail_eof_value();
-        const char* begin = r.cursor();
-        if (!r.skip_value()) return false;
-        out.text.assign(begin, r.cursor());
-        return true;
-    }
-    static void write(std::string& out, const Verbatim& v) { out += v.text; }
+struct Codec<ValueText> {
+    static bool read(Reader& r, ValueText& out) { return read_value_text(r, out.text); }
+    static void write(std::string& out, const ValueText& v) { out += v.text; }
 };
 
 template <>

@@ -120,6 +120,16 @@ public:
     // The places of the secret fields in the array form.
     std::span<const size_t> secret_places() const { return secret_places_; }
 
+    // Sets each text field whose key names a secret, in records within too, to
+    // what `next()` gives; answers how many. Lets a test send a body whose
+    // every secret it knows.
+    template <class Next>
+    size_t fill_secrets(R& v, Next& next) const {
+        return [&]<size_t... I>(std::index_sequence<I...>) {
+            return (fill_secret<I>(v, next) + ... + size_t{0});
+        }(std::make_index_sequence<N>{});
+    }
+
 private:
     using ReadFn = bool (*)(const RecordTable&, Reader&, R&);
     using AbsentFn = bool (*)(const RecordTable&, R&);
@@ -303,6 +313,21 @@ private:
         return r.fail_unplaced("invalid length " + std::to_string(total) + ", expected fewer elements in array");
     }
 
+    template <size_t I, class Next>
+    size_t fill_secret(R& v, Next& next) const {
+        using M = typename std::tuple_element_t<I, Specs>::member_type;
+        M& field = v.*(std::get<I>(specs_).member);
+        if constexpr (JsonRecord<M>) {
+            return RecordTable<M>::get().fill_secrets(field, next);
+        } else if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, std::optional<std::string>>) {
+            if (!secret_[I]) return 0;
+            field = next();
+            return 1;
+        } else {
+            return 0;
+        }
+    }
+
     template <size_t... I>
     void write_fields(std::string& out, const R& v, std::index_sequence<I...>) const {
         (write_field<I>(out, v), ...);
@@ -340,6 +365,13 @@ struct Codec<R> {
     static bool read(Reader& r, R& out) { return RecordTable<R>::get().read(r, out); }
     static void write(std::string& out, const R& v) { RecordTable<R>::get().write(out, v); }
 };
+
+// RecordTable::fill_secrets for a record; nothing for any other type.
+template <class T, class Next>
+size_t fill_secrets(T& v, Next& next) {
+    if constexpr (JsonRecord<T>) return RecordTable<T>::get().fill_secrets(v, next);
+    else return 0;
+}
 
 // Where a T's array form holds secrets; none for anything but a record.
 template <class T>

@@ -2,8 +2,8 @@
 // size, and closed again with nothing left behind for the next session.
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { QUELVAR } from "./processes.mjs";
-import { waitFor } from "./webdriver.mjs";
+import { QUELVAR, startBackend } from "./processes.mjs";
+import { freePort, waitFor } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 
@@ -12,14 +12,22 @@ export async function setWindowSize(session, { width, height }) {
   await waitFor(`the window at ${width}×${height}`, async () => (await session.execute("return innerWidth")) === width);
 }
 
+// A program that does not come up signed in is closed again before the
+// failure goes on: its session left open refused every later one ("Maximum
+// number of active sessions").
 export async function openOffice(driver, size) {
   const session = await driver.newSession(QUELVAR, ["--automation"]);
-  await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
-  await session.type("#authentication-username", "admin");
-  await session.type("#authentication-password", "secreto1");
-  await session.click("#authentication-submit");
-  await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60_000 });
-  await setWindowSize(session, size);
+  try {
+    await waitFor("the sign-in form", () => session.visible("authentication-form"), { timeout: 60_000 });
+    await session.type("#authentication-username", "admin");
+    await session.type("#authentication-password", "secreto1");
+    await session.click("#authentication-submit");
+    await waitFor("the shell", () => session.visible("dashboard-screen"), { timeout: 60_000 });
+    await setWindowSize(session, size);
+  } catch (error) {
+    await closeOffice(session);
+    throw error;
+  }
   return session;
 }
 
@@ -66,6 +74,21 @@ export async function closeOffice(session) {
   await session.execute("localStorage.clear(); return null;").catch(() => {});
   await session.closeWindow().catch(() => {});
   await session.end();
+}
+
+// Runs step(session) against a fresh fake backend answering routes(port) and
+// a fresh program signed in to it at `size`, closing both after.
+export async function withOffice(driver, size, routes, step) {
+  const port = await freePort();
+  const backend = await startBackend(routes(port), { port, discovery: true });
+  let session;
+  try {
+    session = await openOffice(driver, size);
+    await step(session);
+  } finally {
+    if (session) await closeOffice(session);
+    await backend.stop();
+  }
 }
 
 // The X window of the program, for keys and wheel turns sent to it.

@@ -79,8 +79,10 @@ export class Driver {
     return new Session(this, value.sessionId);
   }
 
+  // A driver already gone, by a signal too, has nothing to wait for: its
+  // exit was told before, and waiting for it again never ended the run.
   async stop() {
-    if (this.child.exitCode === null) {
+    if (this.child.exitCode === null && this.child.signalCode === null) {
       this.child.kill("SIGTERM");
       await new Promise((r) => this.child.once("exit", r));
     }

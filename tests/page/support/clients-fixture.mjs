@@ -143,7 +143,7 @@ export function catalog(items) {
 // clock: the fake clock's start (null: the real clock).
 export async function openClients(
   t,
-  { list = clientsReply(), setup, user, viewport, view = "contribuyentes", patchDocument, clock = TODAY } = {},
+  { list = clientsReply(), setup, user, viewport, scrollBars, view = "contribuyentes", patchDocument, clock = TODAY } = {},
 ) {
   const opened = await signInWithProbe(t, {
     probe: "clients-probe.js",
@@ -151,6 +151,7 @@ export async function openClients(
     user,
     clock: clock ?? undefined,
     viewport,
+    scrollBars,
     setup(bridge) {
       answerBackground(bridge);
       bridge.answer("get_clients", list);

@@ -258,7 +258,9 @@ export function focusStateInPage({ region, shown = null }) {
     loose: describe(element, true),
     row: row && row !== element ? describe(row, false) : null,
     kind,
-    pick: element.matches('tr, [role="row"], [role="option"], [role="gridcell"]'),
+    // A row, a day or a toggle of a group (the IVA periods): what it picks
+    // shows elsewhere.
+    pick: element.matches('tr, [role="row"], [role="option"], [role="gridcell"], [aria-pressed]'),
     enabled: !element.disabled && element.getAttribute("aria-disabled") !== "true" && !element.closest("[inert]"),
     closer,
     submit: tag === "button" && (type === "submit" || (!type && Boolean(form))),
@@ -335,6 +337,15 @@ export async function walkPart(user, name, { log = () => {} } = {}) {
   await user.open(part);
   await user.inPage(standInsInPage);
   const state = () => user.inPage(focusStateInPage, { region: part.region });
+  // A tab of Configuración, the tab bar's one stop, is acted on first: the
+  // Tabs that follow go into its panel.
+  if (part.tab) {
+    const tab = await state();
+    acted.add(tab.identity);
+    controls.push(tab.identity);
+    await user.press("Enter");
+    failNext = await settle(user, part, faults, tab, openers, failNext);
+  }
   for (let stop = 0; stop < MAX_STOPS; stop++) {
     await user.press("Tab");
     await user.quiet();

@@ -11,6 +11,7 @@ import { chromium } from "playwright-core";
 import { buildPage } from "../../../scripts/build-page.mjs";
 import { loadCommandTable, REPO_ROOT } from "./command-table.mjs";
 import { FakeBridge } from "./fake-bridge.mjs";
+import { WAIT_LIMIT_MS } from "./waits.mjs";
 
 export { FakeBridge };
 
@@ -25,8 +26,7 @@ export const CHROMIUM_FLAGS = [
   "--disable-component-update",
   "--disable-sync",
 ];
-// How long a wait for a condition may take before the test fails.
-export const WAIT_LIMIT_MS = 60_000;
+export { WAIT_LIMIT_MS, waitUntil } from "./waits.mjs";
 const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
 const PAGE_SOURCES = path.join(REPO_ROOT, "src/ui/page");
 const PROBE = path.join(REPO_ROOT, "tests/page/support/views-probe.js");
@@ -94,29 +94,36 @@ export async function closeServer() {
 // a context of its own per test costs little and shares nothing with the
 // others (storage, cookies, clock, bindings and routes are the context's).
 let browser = null;
+// The same with the scroll bars shown, which a headless browser hides
+// unless told otherwise: for tests that take the scroll bar with the pointer.
+let barsBrowser = null;
 
-function launchBrowser() {
+function launchBrowser(scrollBars = false) {
+  if (scrollBars) {
+    barsBrowser ??= chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS, ignoreDefaultArgs: ["--hide-scrollbars"] });
+    return barsBrowser;
+  }
   browser ??= chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS });
   return browser;
 }
 
 // Registered while the file loads, so it runs once its last test is done.
 after(async () => {
-  if (!browser) return;
-  const running = browser;
-  browser = null;
-  await (await running).close();
+  const running = [browser, barsBrowser].filter(Boolean);
+  browser = barsBrowser = null;
+  for (const one of running) await (await one).close();
 });
 
 // Opens a fresh browser context with the fake bridge (unless bridge: false).
 // options: storage (key -> text, set before the page loads), clock (a Date to
 // install the fake clock at), viewport, bridge setup(bridge) before loading,
 // load (false: do not navigate yet), probe (true: the page with the views
-// probe), init (a function run in the page before its own scripts).
+// probe), init (a function run in the page before its own scripts),
+// scrollBars (true: the page's scroll bars shown).
 export async function openPage(t, options = {}) {
   const table = loadCommandTable();
   const site = await servePage();
-  const context = await (await launchBrowser()).newContext({
+  const context = await (await launchBrowser(options.scrollBars)).newContext({
     viewport: options.viewport ?? { width: 1280, height: 800 },
     locale: "es-MX",
     acceptDownloads: true,
@@ -189,7 +196,7 @@ export async function shownText(page, selector) {
 // beforeSubmit(page) runs once the form is shown, before it is sent.
 export async function signIn(
   t,
-  { user, server = discovered("Despacho", "192.168.1.20", 8766), storage, clock, viewport, probe, setup, beforeLoad, beforeSubmit } = {},
+  { user, server = discovered("Despacho", "192.168.1.20", 8766), storage, clock, viewport, probe, scrollBars, setup, beforeLoad, beforeSubmit } = {},
 ) {
   const signedUser = user ?? { id: 1, username: "ana", role: "administrador", isMaster: false };
   const opened = await openPage(t, {
@@ -197,6 +204,7 @@ export async function signIn(
     clock,
     viewport,
     probe,
+    scrollBars,
     load: false,
     setup(bridge) {
       standardStart(bridge, { servers: [server] });

@@ -1,5 +1,6 @@
 // Reading a long list as a user does: a long list holds only the rows near
 // the screen, so what it lists shows by scrolling it.
+import { WAIT_LIMIT_MS } from "./waits.mjs";
 
 // Waits until `count` frames have been painted.
 export function frames(page, count = 2) {
@@ -36,13 +37,16 @@ export async function scrollList(page, list, { to, by }) {
   return moved;
 }
 
-// Waits, for a few seconds at most, until no stand-in of rows not drawn
-// shows in the list: the list draws once the engine tells it of the scroll,
-// which a busy machine may do frames later than an idle one. A list that
-// never draws what shows leaves its stand-in in sight for the test to find.
+// Waits until no stand-in of rows not drawn shows in the list: the list
+// draws once the engine tells it of the scroll, which a busy machine may do
+// frames later than an idle one. A list that never draws what shows fails
+// the wait, as any wait for a condition past the harness's limit.
 async function drawnInSight(page, list) {
-  const deadline = Date.now() + 5000;
-  while (Date.now() < deadline && (await shownRows(page, list, "data-key")).standInShows) await frames(page, 1);
+  const until = Date.now() + WAIT_LIMIT_MS;
+  while ((await shownRows(page, list, "data-key")).standInShows) {
+    if (Date.now() > until) throw new Error(`waited ${WAIT_LIMIT_MS / 1000} s in vain for ${list} to draw the rows in sight: a stand-in of rows not drawn still shows`);
+    await frames(page, 1);
+  }
 }
 
 export function scrollListTo(page, list, to) {

@@ -1,6 +1,7 @@
 // Where the user's eyes are in a long list, to check that the view moves by
 // the user's own amount and no more.
 import { createHash } from "node:crypto";
+import { waitUntil } from "./waits.mjs";
 
 // The desktop engine has no scroll anchoring: without this, Chromium would
 // keep rows in place by itself and hide what the page fails to.
@@ -48,8 +49,9 @@ export function seedsOfRun(name, { kept, steps, fresh: drawnByDefault = 0 }) {
   // A kept seed named again runs as it is kept.
   const only = (list) =>
     list.map((seed) => {
-      const [, count, mode] = kept.find(([one]) => one === seed) ?? [];
-      return { seed, steps: count ?? steps, plain: mode === "plain" };
+      const found = kept.find(([one]) => one === seed);
+      const [, count, mode] = found ?? [];
+      return { seed, steps: count ?? steps, plain: mode === "plain", kept: Boolean(found) };
     });
   let seeds;
   if (process.env.QUELVAR_SEED) seeds = only([Number(process.env.QUELVAR_SEED)]);
@@ -60,7 +62,7 @@ export function seedsOfRun(name, { kept, steps, fresh: drawnByDefault = 0 }) {
     // A kept seed marked "open" fails on a fault not yet mended, at times: it
     // runs by name only.
     const running = kept.filter(([, , , open]) => open !== "open");
-    seeds = [...only(drawn), ...running.map(([seed, count, mode]) => ({ seed, steps: count ?? steps, plain: mode === "plain" }))];
+    seeds = [...only(drawn), ...running.map(([seed, count, mode]) => ({ seed, steps: count ?? steps, plain: mode === "plain", kept: true }))];
   }
   console.log(`${name}: seeds ${seeds.map(({ seed, steps: count }) => `${seed} (${count} steps)`).join(", ")}`);
   return seeds;
@@ -118,26 +120,34 @@ export function scrollsEnded(page, still = 6) {
   );
 }
 
+// How long a key pressed as a scroll arrived may take to scroll after that
+// scroll's end before it counts as dropped (see keysEnded).
+export const DROPPED_AFTER_MS = 2_000;
+
 // Waits until the scroll the engine makes for the keys just pressed (an
 // animation, which on a busy machine may begin frames after the key and
-// pause between its steps) has begun and ended, as the engine tells it: a
-// scrollend after the last key that could scroll (in the frame of the
-// scroll's last step it may come before or after that step's scroll event).
-// Keys that could scroll nothing end at once; a key the engine took no
-// scroll for at all (it drops one at times) is given up on after
-// `patience` ms. Then no box scrolls for a few frames (what the page does
-// after the scroll).
-export async function keysEnded(page, patience = 5_000) {
-  await page
-    .waitForFunction(
-      () => {
-        const seen = window.__movesScrolls;
-        return seen.keyAt === null || seen.lastEnd > seen.keyAt;
-      },
-      null,
-      { polling: "raf", timeout: patience },
-    )
-    .catch(() => {});
+// pause between its steps) has ended, as the engine tells it: a scrollend
+// after a scroll that came after the last key that could scroll (in the
+// frame of the scroll's last step it may come before or after that step's
+// scroll event). The end of a scroll that was over before the key does not
+// count: End's own scrollend at times arrives after the keys pressed on its
+// way, with their scrolls still to come. Keys that could scroll nothing end
+// at once. A key pressed as a scroll arrived (the scroll over, its
+// scrollend not yet told) the engine either drops or scrolls for later,
+// and tells nothing of which: it counts as dropped once nothing has
+// scrolled for DROPPED_AFTER_MS since that scrollend (the move a later
+// scroll would make then fails the check that nothing moves afterwards,
+// which says so). Any other wait past the harness's limit fails, saying
+// what the keys and the scrolls did. Then no box scrolls for a few frames
+// (what the page does after the scroll). dropped: DROPPED_AFTER_MS, but
+// in the tests of this wait.
+export async function keysEnded(page, { dropped = DROPPED_AFTER_MS } = {}) {
+  const told = async () => `the scroll of the keys to end: ${JSON.stringify(await page.evaluate(() => window.__moves.keysSeen()))}`;
+  await waitUntil(page, told, (dropped) => {
+    const seen = window.__movesScrolls;
+    if (seen.keyAt === null || seen.keysDone) return true;
+    return seen.arrivedEnd !== null && seen.lastScroll < seen.keyAt && performance.now() - seen.arrivedEnd >= dropped;
+  }, dropped);
   await scrollsEnded(page);
 }
 
@@ -192,9 +202,14 @@ export function movesProbe({ rows, key, scroller }) {
       },
     });
   }
-  // Ends of scrolls and keys that could scroll, in the order they came
-  // (sequence numbers); keyAt: the last key that could scroll, null when
-  // none since keysBegin(); endRoom: the room to scroll when the End key
+  // Scrolls, ends of scrolls and keys that could scroll, in the order they
+  // came (sequence numbers); keyAt: the last key that could scroll, null
+  // when none since keysBegin(); keysDone: whether a scrollend came after a
+  // scroll after that key; arrivedEnd: when (performance.now()) the end of
+  // a scroll over before that key was told after it, with no scroll since
+  // the key (the key came as that scroll arrived), else null; keys: the
+  // keys since keysBegin(), as the page took them. endRoom: the room to
+  // scroll when the End key
   // went down, endMoved: whether a scroll since found it otherwise;
   // afterEnd: the page's scroll writes counted when the first key after
   // End went down, and engineAtEnd: whether the first scroll after that
@@ -202,12 +217,26 @@ export function movesProbe({ rows, key, scroller }) {
   // none came yet). Keys are read after the list's own keys had their
   // say: a key they took scrolls nothing of the engine's.
   if (!window.__movesScrolls) {
-    const seen = (window.__movesScrolls = { sequence: 0, lastEnd: 0, keyAt: null, endRoom: null, endMoved: false, afterEnd: null, engineAtEnd: null, lastKey: null });
+    const seen = (window.__movesScrolls = {
+      sequence: 0,
+      lastScroll: 0,
+      lastEnd: 0,
+      keyAt: null,
+      keysDone: false,
+      arrivedEnd: null,
+      keys: [],
+      endRoom: null,
+      endMoved: false,
+      afterEnd: null,
+      engineAtEnd: null,
+      lastKey: null,
+    });
     const downward = { ArrowDown: 1, PageDown: 1, End: 1, ArrowUp: -1, PageUp: -1, Home: -1 };
     const roomNow = () => box().scrollHeight - box().clientHeight;
     addEventListener(
       "scroll",
       () => {
+        seen.lastScroll = ++seen.sequence;
         if (seen.endRoom !== null && Math.abs(roomNow() - seen.endRoom) >= 1) seen.endMoved = true;
         if (seen.afterEnd !== null && seen.engineAtEnd === null) {
           seen.engineAtEnd = window.__movesWritten.count === seen.afterEnd && box().scrollTop >= roomNow() - 1;
@@ -215,7 +244,15 @@ export function movesProbe({ rows, key, scroller }) {
       },
       { capture: true, passive: true },
     );
-    addEventListener("scrollend", () => (seen.lastEnd = ++seen.sequence), { capture: true, passive: true });
+    addEventListener(
+      "scrollend",
+      () => {
+        if (seen.keyAt !== null && seen.lastScroll > seen.keyAt) seen.keysDone = true;
+        else if (seen.keyAt !== null && seen.lastScroll > seen.lastEnd) seen.arrivedEnd = performance.now();
+        seen.lastEnd = ++seen.sequence;
+      },
+      { capture: true, passive: true },
+    );
     addEventListener("keydown", (event) => {
       const way = event.key === " " ? (event.shiftKey ? -1 : 1) : downward[event.key];
       if (!way || event.defaultPrevented) return;
@@ -228,8 +265,11 @@ export function movesProbe({ rows, key, scroller }) {
       }
       // What a key scrolls, the box or the page past it, has room that way.
       const room = (b) => (way > 0 ? b.scrollHeight - b.clientHeight - b.scrollTop : b.scrollTop) >= 1;
-      if (!room(box()) && !room(document.scrollingElement)) return;
+      const could = room(box()) || room(document.scrollingElement);
+      seen.keys.push(`${event.key}${could ? "" : " (no room)"} at ${Math.round(box().scrollTop)}`);
+      if (!could) return;
       seen.keyAt = ++seen.sequence;
+      Object.assign(seen, { keysDone: false, arrivedEnd: null });
     });
   }
   // Wheel and touchpad turns the page has taken.
@@ -240,8 +280,33 @@ export function movesProbe({ rows, key, scroller }) {
   window.__moves = {
     // Keys to be pressed now: keysEnded() waits for their scroll.
     keysBegin() {
-      Object.assign(window.__movesScrolls, { keyAt: null, endRoom: null, endMoved: false, afterEnd: null, engineAtEnd: null });
+      Object.assign(window.__movesScrolls, { keyAt: null, keysDone: false, arrivedEnd: null, keys: [], endRoom: null, endMoved: false, afterEnd: null, engineAtEnd: null });
       window.__movesWritten.count = 0;
+    },
+    // What the keys since keysBegin() and the scrolls after them did, for a
+    // failure to tell: the keys, whether the last that could scroll had a
+    // scroll after it and that scroll's end, and whether it came as a
+    // scroll arrived (ms since that scroll's end was told).
+    keysSeen() {
+      const seen = window.__movesScrolls;
+      return {
+        keys: seen.keys,
+        scrolledAfter: seen.keyAt !== null && seen.lastScroll > seen.keyAt,
+        ended: seen.keysDone,
+        arrivedAgo: seen.arrivedEnd === null ? null : Math.round(performance.now() - seen.arrivedEnd),
+        at: Math.round(box().scrollTop),
+        room: Math.round(box().scrollHeight - box().clientHeight),
+        pageWrites: window.__movesWritten.count,
+      };
+    },
+    // Whether a key the engine may have dropped came as a scroll arrived
+    // since keysBegin(), and the page's own scroll writes since: for a move
+    // after rest to say whose it was.
+    lateKeys() {
+      return window.__movesScrolls.arrivedEnd !== null;
+    },
+    writes() {
+      return window.__movesWritten.count;
     },
     // Whether the end stayed where it was when the End key went down (its
     // scroll's target), and the page wrote no scroll since keysBegin(), or

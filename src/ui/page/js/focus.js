@@ -53,6 +53,7 @@
 // identity of its own (an id, a key of a list row, a data attribute).
 
 import { rowKeys } from "./list-reading.js";
+import { sightOf } from "./sight.js";
 
 // ——— busy and unavailable controls ———
 
@@ -77,16 +78,10 @@ function holdsFocus(control) {
 // scrolls (a dialog taller than the window): at all, or `whole`.
 function inSight(element, whole = false) {
   const edges = element.getBoundingClientRect();
-  let [top, bottom, left, right] = [0, innerHeight, 0, innerWidth];
-  for (let box = element.parentElement; box && box !== document.body; box = box.parentElement) {
-    const style = getComputedStyle(box);
-    if (style.overflowY === "visible" && style.overflowX === "visible") continue;
-    if (box.scrollHeight <= box.clientHeight + 1 && box.scrollWidth <= box.clientWidth + 1) continue;
-    const view = box.getBoundingClientRect();
-    [top, bottom, left, right] = [Math.max(top, view.top), Math.min(bottom, view.bottom), Math.max(left, view.left), Math.min(right, view.right)];
-  }
-  if (whole) return edges.top >= top - 0.5 && edges.bottom <= bottom + 0.5 && edges.left >= left - 0.5 && edges.right <= right + 0.5;
-  return edges.bottom > top && edges.top < bottom && edges.right > left && edges.left < right;
+  if (edges.right <= 0 || edges.left >= innerWidth) return false;
+  const { top, bottom } = sightOf(element);
+  if (whole) return edges.top >= top - 0.5 && edges.bottom <= bottom + 0.5;
+  return edges.bottom > top && edges.top < bottom;
 }
 
 // A control whose state changes while it has the focus and shows stays

@@ -134,55 +134,6 @@ export function pick(record, camel, snake) {
   return value === null || value === undefined ? record?.[snake] : value;
 }
 
-// Brings what the user asked to see (a row's detail) into sight, its top at
-// the window's top, unless its top already shows in the upper half of the
-// window: beside a list it stays as it is; below a list it comes up.
-function bringIntoSight(element) {
-  if (!element?.isConnected) return;
-  const top = element.getBoundingClientRect().top;
-  if (top < 0 || top > innerHeight / 2) element.scrollIntoView({ block: "start" });
-}
-
-// The detail the user picked (by its id) comes into sight with the draw that
-// shows it, whichever request that draw answers: a list's reload may take the
-// place of the pick's own request. aside: answers the detail's element.
-// A user who scrolls, presses a key or clicks before the detail answers
-// has moved on: the detail is drawn where it is, and the page stays where
-// the user took it.
-const MOVED_ON = ["keydown", "wheel", "pointerdown", "touchstart"];
-
-export function sightOnDraw(aside) {
-  let wanted = null;
-  let since = 0;
-  const movedOn = (event) => {
-    // The key or click that made the pick is not a move past it.
-    if (event.timeStamp > since) drop();
-  };
-  const watch = (on) => {
-    for (const type of MOVED_ON) {
-      if (on) window.addEventListener(type, movedOn, { capture: true, passive: true });
-      else window.removeEventListener(type, movedOn, { capture: true });
-    }
-  };
-  const drop = () => {
-    if (wanted !== null) watch(false);
-    wanted = null;
-  };
-  return {
-    want(id) {
-      if (wanted === null) watch(true);
-      wanted = id;
-      since = performance.now();
-    },
-    drop,
-    drawn(id) {
-      if (wanted !== id) return;
-      drop();
-      bringIntoSight(aside());
-    },
-  };
-}
-
 // The markup of an empty list: a title and a line of detail.
 export function emptyState(className, title, detail) {
   return `<div class="${className}"><strong>${escapeHtml(title)}</strong><p>${escapeHtml(detail)}</p></div>`;

@@ -98,6 +98,8 @@ function activeIndex(container, entry) {
 function describe(container, list, rows) {
   const table = container.tagName === "TBODY" ? container.closest("table") : null;
   const box = table ?? container;
+  // A group of toggle buttons: each says by itself whether it is pressed.
+  if (box.hasAttribute("data-toggle-group")) return;
   const listbox = box.getAttribute("role") === "listbox";
   if (!listbox) box.setAttribute("role", "grid");
   const above = table ? table.querySelectorAll("thead tr").length : 0;
@@ -272,6 +274,19 @@ function onFocus(container, entry, event) {
   activate(container, entry, row, index);
 }
 
+// A click on a row where it holds no control (a task's text, an e-mail's
+// heading) leaves the focus on the row's control, else on the row: the
+// engine gives it to the document, and the arrows would then scroll the
+// page and the next Tab start again at the top.
+function onClick(container, entry, event) {
+  if (!lostFocus()) return;
+  const row = rowHolding(container, event.target);
+  const index = row ? entry.list().indexOf(row) : undefined;
+  if (index === undefined) return;
+  focusRow(container, entry, index, 0, false);
+  if (lostFocus()) giveFocus(row);
+}
+
 // `added` for fillRows: the rows going into the document take their place
 // in the Tab order, then `added` runs. parts: the fill's parts; windowed():
 // the rows of a long list by index, null when the container holds its
@@ -285,6 +300,7 @@ export function rovingRows(container, parts, windowed, added) {
     lists.set(container, entry);
     container.addEventListener("keydown", (event) => onKey(container, entry, event));
     container.addEventListener("focusin", (event) => onFocus(container, entry, event));
+    container.addEventListener("click", (event) => onClick(container, entry, event));
   }
   entry.list = list;
   entry.parts = parts;

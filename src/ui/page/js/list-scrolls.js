@@ -1,8 +1,8 @@
 // Scrolls, new sizes and the focus moving: what makes the long lists draw
 // anew, at the next frame. Nothing waits for scrolls to end to move a list:
 // a view at rest stays where the user left it.
-// Scrolls the engine makes by key (an animation) are told apart: nothing may
-// stop them.
+// Scrolls the engine makes by key (an animation) are told apart: nothing of
+// the page's may stop them, only the user's pointer.
 import { roomOf } from "./list-geometry.js";
 import { takenByList } from "./list-keys.js";
 
@@ -29,19 +29,25 @@ export function driveLists(update) {
 
 let frameDue = false;
 // The scroll a key started, while it goes on: { until (ms), quiet (frames
-// without a scroll) }; null when none does.
+// without a scroll), scroller (the box it scrolls) }; null when none does.
 let keyScroll = null;
+// Whether a frame loop watches for the key's scroll to end.
+let watching = false;
 
 export function keyScrolling() {
   return keyScroll !== null;
 }
 
 function watchKeyScroll() {
+  if (watching) return;
+  watching = true;
   const frame = () => {
-    if (!keyScroll) return;
-    keyScroll.quiet += 1;
-    if (keyScroll.quiet > QUIET_FRAMES && performance.now() >= keyScroll.until) keyScroll = null;
-    else requestAnimationFrame(frame);
+    if (keyScroll) keyScroll.quiet += 1;
+    if (keyScroll && (keyScroll.quiet <= QUIET_FRAMES || performance.now() < keyScroll.until)) requestAnimationFrame(frame);
+    else {
+      keyScroll = null;
+      watching = false;
+    }
   };
   requestAnimationFrame(frame);
 }
@@ -113,6 +119,16 @@ function pressedBySpace(event) {
   return event.key === " " && event.target instanceof Element && event.target.matches("button, summary");
 }
 
+// The box a key pressed on `target` scrolls: the nearest that scrolls, else
+// the page.
+function scrollerOf(target) {
+  for (let box = target instanceof Element ? target : null; box && box !== document.body && box !== document.documentElement; box = box.parentElement) {
+    const overflow = getComputedStyle(box).overflowY;
+    if ((overflow === "auto" || overflow === "scroll") && roomOf(box) > 1) return box;
+  }
+  return document.scrollingElement;
+}
+
 function typesText(target) {
   return target instanceof Element && Boolean(target.closest('input, textarea, select, [contenteditable]:not([contenteditable="false"])'));
 }
@@ -127,8 +143,23 @@ function scrolled(event) {
   if (keyScroll) {
     keyScroll.until = Math.max(keyScroll.until, performance.now() + SCROLL_ENDED);
     keyScroll.quiet = 0;
+    keyScroll.scroller = event.target === document ? document.scrollingElement : event.target;
   }
   keepAtEnd(event);
+}
+
+// A pointer pressed (on the scroll bar, say) or a touch while a key's scroll
+// goes on: the user takes the view from where it shows. The engine would
+// carry its scroll on to where the key sent it, over the user's: Chromium
+// takes a press on the scroll bar below a thumb still on its way down for a
+// page's step towards the pointer, and then finishes End's scroll at the
+// end, the drag ignored. A scroll of the page's own to where the view is
+// ends the engine's (an instant one does not).
+function takenByPointer() {
+  forgetEndKey();
+  const scroller = keyScroll?.scroller;
+  keyScroll = null;
+  if (scroller?.isConnected) scroller.scrollTo({ top: scroller.scrollTop, behavior: "smooth" });
 }
 
 addEventListener("scroll", scrolled, { capture: true, passive: true });
@@ -147,9 +178,8 @@ addEventListener(
     if (endKey && keyScroll) keysAfterEnd = true;
     else forgetEndKey();
     if (!SCROLL_KEYS.has(event.key)) return;
-    const watched = keyScroll !== null;
-    keyScroll = { until: performance.now() + SCROLL_ENDED, quiet: 0 };
-    if (!watched) watchKeyScroll();
+    keyScroll = { until: performance.now() + SCROLL_ENDED, quiet: 0, scroller: scrollerOf(event.target) };
+    watchKeyScroll();
     if (event.key === "End" && !event.shiftKey) {
       endKey = true;
       keysAfterEnd = false;
@@ -159,7 +189,9 @@ addEventListener(
   true,
 );
 // The wheel, a touch or a pointer going elsewhere (the scroll bar too): the
-// End key's scroll is over.
-for (const type of ["wheel", "pointerdown", "mousedown", "touchstart"]) addEventListener(type, forgetEndKey, { capture: true, passive: true });
+// End key's scroll is over; a pointer or a touch also ends the scroll it
+// makes.
+addEventListener("wheel", forgetEndKey, { capture: true, passive: true });
+for (const type of ["pointerdown", "mousedown", "touchstart"]) addEventListener(type, takenByPointer, { capture: true, passive: true });
 addEventListener("resize", updateSoon);
 addEventListener("focusin", updateSoon);

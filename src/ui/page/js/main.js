@@ -2,6 +2,7 @@
 import "../styles/index.css";
 import "./views/index.js";
 import { attachConnectionHandlers, startConnectionScreen } from "./connection.js";
+import { keepDateFieldKeys } from "./date-keys.js";
 import { attachEmptyDates } from "./empty-dates.js";
 import { fillRegistry } from "./elements.js";
 import { OP } from "./operations.js";
@@ -20,6 +21,7 @@ function startPage() {
   attachFilePickers();
   attachValidityNotices();
   attachEmptyDates();
+  keepDateFieldKeys();
   runReadyHooks();
   attachShellHandlers();
   attachDesignHandlers();

@@ -11,9 +11,16 @@ import { markDeclarationRows, setDeclarationStatus } from "./client-detail-statu
 
 const TOGGLE_TARGET = { pendiente: "presentada", presentada: "pendiente" };
 
-function evidenceMarkup(links, index) {
+// Each control of a row is named with its obligation, as task controls are
+// with their task: a screen reader moving from row to row hears which
+// obligation "Normal" or "Marcar como Presentada" acts on.
+function named(text, obligation) {
+  return escapeHtml(`${text}: ${obligation?.name ?? ""}`);
+}
+
+function evidenceMarkup(links, index, obligation) {
   const buttons = links.map((link, linkIndex) => {
-    const label = link.label ? ` aria-label="${escapeHtml(link.label)}"` : "";
+    const label = ` aria-label="${named(link.label ?? link.text, obligation)}"`;
     return (
       `<button type="button" class="declaration-evidence-link" data-evidence-key="${escapeHtml(link.key)}" ` +
       `data-obligation-index="${index}" data-group-index="${linkIndex}" title="${escapeHtml(link.title)}"${label}>` +
@@ -31,7 +38,7 @@ function statusMarkup(obligation) {
   const targetLabel = statusLabel(target);
   return (
     `<button type="button" class="detail-obligation-status-button" data-declaration-id="${escapeHtml(id)}" ` +
-    `data-declaration-status="${target}" aria-label="Marcar como ${targetLabel}" title="Cambiar a ${targetLabel}">` +
+    `data-declaration-status="${target}" aria-label="${named(`Marcar como ${targetLabel}`, obligation)}" title="Cambiar a ${targetLabel}">` +
     `${badge}</button>`
   );
 }
@@ -39,7 +46,7 @@ function statusMarkup(obligation) {
 function rowMarkup(obligation, index) {
   const links = evidenceLinks(obligation);
   const below = links.length
-    ? evidenceMarkup(links, index)
+    ? evidenceMarkup(links, index, obligation)
     : `<small class="detail-obligation-due">${
         obligation.generated ? `Vence ${escapeHtml(dueDateText(obligation.due_date))}` : "Vencimiento aún no generado"
       }</small>`;

@@ -2,10 +2,11 @@
 // wiring one client's month.
 import { els } from "../elements.js";
 import { drawRegion, fillRegion, focusOpened } from "../focus.js";
-import { errorText, sightOnDraw } from "../helpers.js";
+import { errorText } from "../helpers.js";
 import { OP } from "../operations.js";
 import { call, reload } from "../registry.js";
 import { newest, unchanged } from "../replies.js";
+import { sightOnDraw } from "../sight.js";
 import { state } from "../state.js";
 import { fillRows, lazyRows } from "../progressive.js";
 import { markTaskRows, taskRow, wireTaskRows } from "../tasks.js";
@@ -28,7 +29,12 @@ import { requestClientDetail } from "./client-detail-request.js";
 // Only the newest detail request draws, and none for a period the user has
 // left since: a slow answer must not replace the client now selected.
 const detailLoad = newest();
-const sight = sightOnDraw(() => els.clientDetail);
+// A picked client shows its name and identity; beside the tables the aside
+// scrolls by itself, and each new client starts at its top.
+const sight = sightOnDraw(
+  () => [[els.clientDetail?.querySelector(".client-detail-heading"), els.clientDetail?.querySelector(".client-identity")]],
+  { box: () => els.clientDetail },
+);
 
 export function resetClientDetail() {
   detailLoad.drop();
@@ -36,6 +42,8 @@ export function resetClientDetail() {
   selectClient(null);
   markSelected(null);
   fillRegion(els.clientDetail, EMPTY_DETAIL_MARKUP);
+  drawnClientId = null;
+  sight.drawn(null);
 }
 
 // The status toggles of this detail report here while it shows their client.
@@ -70,13 +78,18 @@ function fillTasks(container, detail) {
   fillRows(container, rows, markTaskRows);
 }
 
+// The client whose detail the aside shows, or null.
+let drawnClientId = null;
+
 // id: the client asked for. Drawn anew, the detail gives the focus back to
 // where it was (a reload after a scan, a status changed).
 function drawClientDetail(id, detail) {
   const aside = els.clientDetail;
   if (!aside) return;
   drawRegion(aside, undefined, () => {
-    const reading = obligationListReading(byId("client-detail-obligations"));
+    // What was read in another client's obligations has no place in these.
+    const reading = id === drawnClientId ? obligationListReading(byId("client-detail-obligations")) : null;
+    drawnClientId = id;
     aside.innerHTML = detailMarkup(detail);
     // Brought into sight before its obligations are drawn, so that their long
     // list draws once, what shows there.

@@ -10,6 +10,7 @@ import { fillRows } from "../../progressive.js";
 import { OP } from "../../operations.js";
 import { onReady, provide } from "../../registry.js";
 import { fillFields, newest, unchanged } from "../../replies.js";
+import { sightOnDraw } from "../../sight.js";
 import { state } from "../../state.js";
 import { clientsInNameOrder } from "../../client-order.js";
 import { isAdministratorRole, deleteQuestion } from "./config-usuarios-rules.js";
@@ -186,11 +187,22 @@ function tickClient(event) {
   usersTab.tickEdits.note(String(client.id), box.checked);
 }
 
+// A picked user shows its password panel (its heading and the user's name)
+// and, where both fit, the heading and first line of its visible clients.
+const userSight = sightOnDraw(() => {
+  const panel = els.managedUserPasswordPanel;
+  const card = els.userClientsSection;
+  return [
+    [panel, panel?.querySelector(".managed-user-line")],
+    [card, card?.querySelector(".help")],
+  ];
+});
+
 function clickUser(event) {
   const button = event.target.closest(".user-list-item");
   if (!button) return;
   const user = usersTab.users.find((entry) => String(entry.id) === button.dataset.managedUserId);
-  if (user) selectUser(user);
+  if (user) userSight.picked(user.id, () => selectUser(user));
 }
 
 provide(OP.loadUsers, loadUsers);

@@ -3,10 +3,11 @@
 // client detail and the way into the informative edit.
 import { els } from "../../elements.js";
 import { drawRegion, fillRegion } from "../../focus.js";
-import { errorText, sightOnDraw } from "../../helpers.js";
+import { errorText } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { markRows } from "../../mark-rows.js";
 import { newest, unchanged } from "../../replies.js";
+import { sightOnDraw } from "../../sight.js";
 import { state } from "../../state.js";
 import { wireCredentialButtons } from "../../clients/client-detail-credentials.js";
 import { fillObligationList, obligationListReading, wireObligationList } from "../../clients/client-detail-obligations.js";
@@ -30,7 +31,14 @@ const EMPTY_INFORMATIVE_OBLIGATIONS = `<p class="client-detail-note">Sin obligac
 // Only the newest detail request draws, none after a reset and none for a
 // period the user has left: a slow answer must not bring back what was left.
 const detailLoad = newest();
-const sight = sightOnDraw(() => els.informativeDetail);
+// A picked client shows its name and identity; beside the list the aside
+// scrolls by itself, and each new client starts at its top.
+const sight = sightOnDraw(
+  () => [[els.informativeDetail?.querySelector(".client-detail-heading"), els.informativeDetail?.querySelector(".client-identity")]],
+  { box: () => els.informativeDetail },
+);
+// The client whose detail the aside shows, or null.
+let drawnClientId = null;
 
 // Holds while the selected informative client stays the one selected now.
 export function informativeSelectionClaim() {
@@ -56,6 +64,8 @@ export function resetInformativeDetail() {
   informativesView.selectedClientId = null;
   markSelectedRow(null);
   fillRegion(els.informativeDetail, EMPTY_INFORMATIVE_DETAIL);
+  drawnClientId = null;
+  sight.drawn(null);
 }
 
 export function informativeObligations(detail) {
@@ -82,7 +92,9 @@ function drawInformativeDetail(clientId, detail) {
   const aside = els.informativeDetail;
   if (!aside) return;
   drawRegion(aside, { clientId, detail }, () => {
-    const reading = obligationListReading(aside.querySelector(".informative-detail-obligations"));
+    // What was read in another client's obligations has no place in these.
+    const reading = clientId === drawnClientId ? obligationListReading(aside.querySelector(".informative-detail-obligations")) : null;
+    drawnClientId = clientId;
     aside.innerHTML = informativeDetailMarkup(detail);
     // Brought into sight before its obligations are drawn, so that their list
     // draws what shows there.

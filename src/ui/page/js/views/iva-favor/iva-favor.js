@@ -6,12 +6,13 @@ import "../../../styles/iva-favor.css";
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
 import { drawRegion, fillRegion, setUnavailable } from "../../focus.js";
-import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE, sightOnDraw } from "../../helpers.js";
+import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
 import { markRows } from "../../mark-rows.js";
 import { fillRows, lazyRows } from "../../progressive.js";
 import { newest } from "../../replies.js";
+import { sightOnDraw } from "../../sight.js";
 import { state } from "../../state.js";
 import { balanceDetailMarkup } from "./iva-favor-detail.js";
 import { keepManualDraft, settleSavedDecrease, submitManualDecrease } from "./iva-favor-manual.js";
@@ -54,7 +55,7 @@ function periodOption(balance, selected, version) {
   const zero = Number(balance.remainingCents) === 0 ? " is-zero" : "";
   const suffix = version ? ` · ${escapeHtml(version)}` : "";
   return (
-    `<button type="button" role="option" class="iva-period-option${selected ? " is-selected" : ""}" aria-selected="${selected}" ` +
+    `<button type="button" class="iva-period-option${selected ? " is-selected" : ""}" aria-pressed="${selected}" ` +
     `data-iva-source-period="${escapeHtml(periodKey(balance))}" data-iva-source-filing="${escapeHtml(balance.filingId)}">` +
     `<span class="iva-period-text"><strong>${escapeHtml(periodTitle(balance))}</strong>` +
     `<small>Saldo declarado ${formatCents(balance.declaredCents)}${suffix}</small></span>` +
@@ -139,9 +140,13 @@ function drawWorkspace(contributor) {
 // The detail last drawn, so that a manual decrease can draw it again alone.
 let shownDetail = null;
 
-// A picked period's detail comes into sight: under the periods it may start
-// below the window.
-const detailSight = sightOnDraw(() => els.ivaPeriodDetail);
+// A picked period's detail comes into sight, its heading and first history
+// row: under the periods it may start below the window.
+const detailSight = sightOnDraw(() => {
+  const detail = els.ivaPeriodDetail;
+  const heading = detail?.firstElementChild;
+  return [[heading, detail?.querySelector(".iva-history-row, .iva-history-empty") ?? heading]];
+});
 
 // A live region: a reload that brings the same balance leaves it as it is,
 // and one drawn anew keeps the focus where it was.
@@ -226,12 +231,20 @@ function redrawWorkspace() {
   drawWorkspace(contributors.find((contributor) => sameId(contributor?.id, ivaView.selectedContributorId)) ?? null);
 }
 
+// A picked contributor's workspace comes into sight, its heading (name and
+// total) and its first period: under the contributors it may start below
+// the window.
+const workspaceSight = sightOnDraw(() => {
+  const heading = els.ivaSelectedContributor?.closest("header");
+  return [[heading, heading], [heading, els.ivaPeriodList?.firstElementChild]];
+});
+
 function selectContributor(id) {
   ivaView.selectedContributorId = id;
   ivaView.selectedFilingId = null;
   const list = els.ivaContributorList;
   if (list) markRows(list.children, isSelectedContributor);
-  redrawWorkspace();
+  workspaceSight.picked(id, redrawWorkspace);
 }
 
 // Only the newest load draws: an overtaken reply (a reload after a change,
@@ -292,10 +305,8 @@ function attachHandlers() {
     const option = event.target.closest?.("[data-iva-source-filing]");
     if (!option) return;
     ivaView.selectedFilingId = Number(option.dataset.ivaSourceFiling);
-    // Drawn at once from the last reply: nothing is left wanted for a later draw.
-    detailSight.want(ivaView.selectedFilingId);
-    redrawWorkspace();
-    detailSight.drop();
+    // Drawn at once from the last reply.
+    detailSight.picked(ivaView.selectedFilingId, redrawWorkspace);
   });
   els.ivaDeclarationSelections?.addEventListener("change", (event) => {
     const list = event.target.closest?.("select[data-iva-filing-period]");

@@ -8,6 +8,7 @@ import { OP } from "../../operations.js";
 import { fillRows, lazyRows } from "../../progressive.js";
 import { call } from "../../registry.js";
 import { showView } from "../../shell.js";
+import { sightOnDraw } from "../../sight.js";
 import { state } from "../../state.js";
 import { statusBadge } from "../../clients/status-badge.js";
 import { dayAgenda } from "./principal-model.js";
@@ -95,6 +96,20 @@ export function drawAgenda() {
   else drawDayAgenda();
 }
 
+// A picked day, or the FIEL list, shows its agenda: the panel's heading and
+// its first item (or what it says of none). In one column the agenda lies
+// below the calendar and the counters, out of the window.
+const agendaSight = sightOnDraw(() => {
+  const details = els.dashboardDayDetails;
+  return [[details?.closest("section"), details?.querySelector(".dashboard-due-item, .dashboard-empty")]];
+});
+
+// pick: what was picked ("day 2026-03-17", "fiel"); the agenda is drawn
+// from the data the page holds.
+export function showPickedAgenda(pick) {
+  agendaSight.picked(pick, drawAgenda);
+}
+
 export function openClientFromDashboard(clientId) {
   const id = Number(clientId);
   if (!Number.isSafeInteger(id) || id < 0) return;
@@ -115,6 +130,6 @@ export function attachAgendaHandlers() {
   });
   els.metricFielCard?.addEventListener("click", () => {
     dashboardView.agendaMode = "fiel";
-    drawAgenda();
+    showPickedAgenda("fiel");
   });
 }

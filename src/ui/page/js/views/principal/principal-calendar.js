@@ -2,8 +2,7 @@
 // with the day counts of the dashboard data (none while it is loading).
 import { els } from "../../elements.js";
 import { setUnavailable } from "../../focus.js";
-import { escapeHtml, MONTH_NAMES } from "../../helpers.js";
-import { fillRows } from "../../progressive.js";
+import { MONTH_NAMES } from "../../helpers.js";
 import { state } from "../../state.js";
 import { dayCounts, monthLayout } from "./principal-model.js";
 import { dashboardView, isoDate, todayIso } from "./principal-state.js";
@@ -16,7 +15,9 @@ function fielDates(data) {
   return dates;
 }
 
-function dayCell(year, month, day, count, { today, selected, fiel }) {
+// The day cells of the month shown are kept and only marked anew, so that
+// a reload or a pick leaves the focus, and a screen reader, where they were.
+function dayMarks(year, month, day, count, { today, selected, fiel }) {
   const date = isoDate(year, month, day);
   const classes = ["calendar-day"];
   if (date === today) classes.push("is-today");
@@ -25,13 +26,73 @@ function dayCell(year, month, day, count, { today, selected, fiel }) {
   if (date === selected) classes.push("is-selected");
   const label =
     `${day} de ${MONTH_NAMES[month - 1]} de ${year}` + (count > 0 ? `, ${count} vencimiento(s)` : ", sin vencimientos");
-  return (
-    `<button type="button" role="option" class="${classes.join(" ")}" data-date="${date}" ` +
-    `aria-label="${escapeHtml(label)}" aria-selected="${date === selected ? "true" : "false"}">` +
-    `<span class="calendar-day-number">${day}</span>` +
-    (count > 0 ? `<span class="calendar-day-count">${count}</span>` : "") +
-    `</button>`
-  );
+  return { className: classes.join(" "), label, selected: date === selected, count };
+}
+
+function markDay(cell, { className, label, selected, count }) {
+  if (cell.className !== className) cell.className = className;
+  if (cell.getAttribute("aria-label") !== label) cell.setAttribute("aria-label", label);
+  if (cell.getAttribute("aria-selected") !== String(selected)) cell.setAttribute("aria-selected", String(selected));
+  let counter = cell.querySelector(".calendar-day-count");
+  if (count > 0 && !counter) {
+    counter = document.createElement("span");
+    counter.className = "calendar-day-count";
+    cell.append(counter);
+  }
+  if (count > 0 && counter.textContent !== String(count)) counter.textContent = String(count);
+  if (count <= 0) counter?.remove();
+}
+
+// A grid of weeks, Monday first; the blanks before day 1 are no choice.
+function monthMarkup(year, month, blanks, days) {
+  const cells = [];
+  for (let i = 0; i < blanks; i++) cells.push('<span class="calendar-day is-empty" aria-hidden="true"></span>');
+  for (let day = 1; day <= days; day++) {
+    cells.push(
+      `<button type="button" role="gridcell" class="calendar-day" data-date="${isoDate(year, month, day)}" tabindex="-1">` +
+        `<span class="calendar-day-number">${day}</span></button>`,
+    );
+  }
+  const weeks = [];
+  for (let i = 0; i < cells.length; i += 7) weeks.push(`<div role="row" class="calendar-week">${cells.slice(i, i + 7).join("")}</div>`);
+  return weeks.join("");
+}
+
+// The day that stands in the Tab order: the one the focus was on last in
+// this month, else the chosen day, else today, else the first.
+let focusedDate = null;
+
+function arrangeTabStop(grid, marks) {
+  const cells = [...grid.querySelectorAll("[data-date]")];
+  const stop =
+    cells.find((cell) => cell.dataset.date === focusedDate) ??
+    cells.find((cell) => cell.dataset.date === marks.selected) ??
+    cells.find((cell) => cell.dataset.date === marks.today) ??
+    cells[0];
+  for (const cell of cells) {
+    const index = cell === stop ? 0 : -1;
+    if (cell.tabIndex !== index) cell.tabIndex = index;
+  }
+}
+
+// Another month drawn while the focus was on a day (the Page keys): the
+// focus goes to the same day of the new month, or its last.
+function drawMonthCells(grid, year, month, blanks, days) {
+  const focused = grid.contains(document.activeElement) ? document.activeElement.dataset.date : null;
+  grid.innerHTML = monthMarkup(year, month, blanks, days);
+  grid.dataset.month = isoDate(year, month, 1).slice(0, 7);
+  focusedDate = null;
+  if (!focused) return;
+  const cells = grid.querySelectorAll("[data-date]");
+  const cell = cells[Math.min(Number(focused.slice(8)), cells.length) - 1];
+  if (!cell) return;
+  focusedDate = cell.dataset.date;
+  cell.tabIndex = 0;
+  cell.focus({ preventScroll: true });
+}
+
+export function noteFocusedDay(date) {
+  focusedDate = date;
 }
 
 export function drawCalendar() {
@@ -47,22 +108,10 @@ export function drawCalendar() {
   const { blanks, days } = monthLayout(year, month);
   const counts = dayCounts(dashboardView.data);
   const marks = { today: todayIso(), selected: dashboardView.selectedDay, fiel: fielDates(dashboardView.data) };
-  const cells = [];
-  const keys = [];
-  for (let i = 0; i < blanks; i++) {
-    cells.push('<span class="calendar-day is-empty" aria-hidden="true"></span>');
-    keys.push(`blank ${i}`);
-  }
-  for (let day = 1; day <= days; day++) {
-    cells.push(dayCell(year, month, day, counts.get(isoDate(year, month, day)) ?? 0, marks));
-    keys.push(isoDate(year, month, day));
-  }
-  // A list of one Tab stop, its days keyed by date: a pick draws it anew and
-  // the focus stays on the day picked; the arrows go by day and by week.
-  fillRows(grid, Object.assign(cells, { key: (index) => keys[index] }));
-  // The days only are counted, the blanks before the first are no choice.
-  for (const day of grid.querySelectorAll("[data-date]")) {
-    day.setAttribute("aria-setsize", String(days));
-    day.setAttribute("aria-posinset", String(Number(day.dataset.date.slice(8))));
-  }
+  if (grid.dataset.month !== isoDate(year, month, 1).slice(0, 7)) drawMonthCells(grid, year, month, blanks, days);
+  grid.querySelectorAll("[data-date]").forEach((cell, index) => {
+    const day = index + 1;
+    markDay(cell, dayMarks(year, month, day, counts.get(isoDate(year, month, day)) ?? 0, marks));
+  });
+  arrangeTabStop(grid, marks);
 }

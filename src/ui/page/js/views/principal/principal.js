@@ -5,8 +5,9 @@ import { els } from "../../elements.js";
 import { watchOpenTasks } from "../../open-tasks.js";
 import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
-import { attachAgendaHandlers, drawAgenda } from "./principal-agenda.js";
+import { attachAgendaHandlers, drawAgenda, showPickedAgenda } from "./principal-agenda.js";
 import { drawCalendar } from "./principal-calendar.js";
+import { attachCalendarKeys } from "./principal-calendar-keys.js";
 import {
   drawExerciseButtons,
   loadExercises,
@@ -44,11 +45,12 @@ function selectDay(event) {
   dashboardView.agendaMode = "day";
   dashboardView.selectedDay = cell.dataset.date;
   drawCalendar();
-  drawAgenda();
+  showPickedAgenda(`day ${cell.dataset.date}`);
 }
 
 onReady(() => {
   els.calendarGrid?.addEventListener("click", selectDay);
+  attachCalendarKeys(els.calendarGrid, stepMonth);
   els.previousMonth?.addEventListener("click", () => stepMonth(-1));
   els.nextMonth?.addEventListener("click", () => stepMonth(1));
   els.previousExercise?.addEventListener("click", () => stepExercise(-1));
