@@ -30,7 +30,7 @@ import { settingsRoutes } from "../../bench/support/office-routes.mjs";
 import { ownShare } from "../page/support/shares.mjs";
 import { random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { routes as signInRoutes } from "./routes.mjs";
-import { closeOffice, openOffice } from "./lib/office-session.mjs";
+import { closeOffice, reopenOffice } from "./lib/office-session.mjs";
 import { startOfficeProxy } from "./lib/office-proxy.mjs";
 import { startBackend } from "./lib/processes.mjs";
 import { readPng } from "./lib/png.mjs";
@@ -186,31 +186,7 @@ after(async () => {
 // signed in again. Starting the program anew for each seed took most of
 // the property's time. A page that will not load anew gets a new program.
 async function freshOffice() {
-  if (session) {
-    try {
-      await session.execute(
-        `localStorage.clear();
-         sessionStorage.clear();
-         history.scrollRestoration = "manual";
-         for (const box of [document.scrollingElement, ...document.querySelectorAll("*")]) box.scrollTop = 0;
-         window.__pageBefore = true;
-         setTimeout(() => location.reload(), 0);
-         return null;`,
-      );
-      await waitFor("the page loaded anew", async () => Boolean(await session.execute("return !window.__pageBefore && document.readyState === 'complete'").catch(() => false)), WAIT);
-      await waitFor("the sign-in form", () => session.visible("authentication-form"), WAIT);
-      await session.type("#authentication-username", "admin");
-      await session.type("#authentication-password", "secreto1");
-      await session.click("#authentication-submit");
-      await waitFor("the shell", () => session.visible("dashboard-screen"), WAIT);
-      return session;
-    } catch (error) {
-      console.log(`the page did not load anew (${error.message}): the program is started again`);
-      await closeOffice(session).catch(() => {});
-      session = null;
-    }
-  }
-  session = await openOffice(driver, { width: 800, height: 600 });
+  session = await reopenOffice(driver, session, { width: 800, height: 600 });
   return session;
 }
 

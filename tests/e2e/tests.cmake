@@ -10,6 +10,13 @@
 # every test that no pattern matches. The tests are named in loops, so the
 # patterns match the start of a name. The last part must not match the run's
 # root nor the file's describe block either, or it would run them all.
+set(_quelvar_e2e_parts_focus-walk
+  "principal|^(?:principal|pendientes): "
+  "contribuyentes|^contribuyentes: "
+  "cliente|^cliente: "
+  "informativas|^(?:informativas|iva-favor): "
+  "datos|^(?:datos|correo): "
+  "sistema")
 set(_quelvar_e2e_parts_long-list-property
   "pendientes|^seed [0-9]+, pendientes: "
   "contribuyentes")

@@ -118,7 +118,7 @@ test("saving sends the form as it stands and draws what the backend stored", asy
   first.reject("Los días de conservación deben estar entre 3 y 90.");
   await page.locator("#database-backup-error", { hasText: "entre 3 y 90" }).waitFor();
   assert.equal(await lineText(page, "database-backup-status"), null);
-  await page.locator("#save-database-backup-configuration:not([disabled])").waitFor();
+  await page.locator("#save-database-backup-configuration:not([disabled]):not([aria-disabled='true'])").waitFor();
 
   await page.fill("#database-backup-retention-days", "21");
   await page.click("#save-database-backup-configuration");
@@ -174,7 +174,7 @@ test("a copy made at once shows the backend's message; a failed one shows the st
   await bridge.waitForCall("get_database_backup_configuration", loads + 1);
   await page.locator("#database-backup-error", { hasText: "No hay espacio" }).waitFor();
   assert.equal(await lineText(page, "database-backup-status"), "Falló el último intento. La copia válida anterior se conserva.");
-  await page.locator("#run-database-backup:not([disabled])").waitFor();
+  await page.locator("#run-database-backup:not([disabled]):not([aria-disabled='true'])").waitFor();
   assertClean();
 });
 
@@ -186,10 +186,10 @@ test("Examinar puts the chosen folder in the field; cancelling changes nothing; 
   assert.equal(first.hasArgs, false);
   first.resolve("\\\\NAS\\Copias Quelvar");
   await page.waitForFunction(() => document.getElementById("database-backup-primary-folder").value === "\\\\NAS\\Copias Quelvar");
-  await page.locator("#browse-database-backup-folder:not([disabled])").waitFor();
+  await page.locator("#browse-database-backup-folder:not([disabled]):not([aria-disabled='true'])").waitFor();
   await page.click("#browse-database-backup-folder");
   (await bridge.waitForCall("pick_backup_folder", 2)).resolve(null);
-  await page.locator("#browse-database-backup-folder:not([disabled])").waitFor();
+  await page.locator("#browse-database-backup-folder:not([disabled]):not([aria-disabled='true'])").waitFor();
   assert.equal(await page.inputValue("#database-backup-primary-folder"), "\\\\NAS\\Copias Quelvar");
   await page.click("#browse-database-backup-folder");
   (await bridge.waitForCall("pick_backup_folder", 3)).reject("command pick_backup_folder failed");
@@ -210,7 +210,7 @@ test("a failed copy keeps its own error when the stored outcome records no failu
   const loads = bridge.named("get_database_backup_configuration").length;
   await page.click("#run-database-backup");
   await bridge.waitForCall("get_database_backup_configuration", loads + 1);
-  await page.locator("#run-database-backup:not([disabled])").waitFor();
+  await page.locator("#run-database-backup:not([disabled]):not([aria-disabled='true'])").waitFor();
   const seen = await card(page);
   assert.deepEqual([seen.error, seen.health], [
     "El respaldo de la base de datos respondió con HTTP 500 Internal Server Error",
@@ -239,7 +239,7 @@ test("retention days are a whole number 0-65535, checked in the page before anyt
     await page.click("#save-database-backup-configuration");
     const call = await bridge.waitForCall("save_database_backup_configuration", ++saves);
     assert.equal(call.args.input.retentionDays, sent, typed);
-    await page.locator("#save-database-backup-configuration:not([disabled])").waitFor();
+    await page.locator("#save-database-backup-configuration:not([disabled]):not([aria-disabled='true'])").waitFor();
   }
   assertClean();
 });

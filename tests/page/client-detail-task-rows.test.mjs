@@ -41,11 +41,15 @@ test("a completion waiting in the client detail still shows, waiting, when anoth
   const { page, bridge, assertClean } = await openClients(t, {
     list: clientsReply({ active: [clientRow(7, "Comercial Norte")] }),
     setup(b) {
-      b.answer("get_client_detail", detailReply({ tasks: [task(5), task(6)] }));
+      // Each answer tells of task 6 anew: the detail is drawn anew (one that
+      // brings nothing new is left as it is).
+      let answers = 0;
+      b.on("get_client_detail", () => detailReply({ tasks: [task(5), task(6, { description: `Tarea 6 (${++answers})` })] }));
     },
   });
   const box = (id) => `#client-detail-tasks .pending-task-toggle[data-pending-task-id="${id}"]`;
-  const boxState = (id) => page.locator(box(id)).evaluate((input) => [input.checked, input.disabled]);
+  // Waiting: taken from use (disabled, or aria-disabled where it keeps the focus).
+  const boxState = (id) => page.locator(box(id)).evaluate((input) => [input.checked, input.disabled || input.getAttribute("aria-disabled") === "true"]);
   await page.click('tr[data-client-id="7"]');
   await page.locator(box(6)).waitFor();
   const changes = bridge.hold("update_pending_task_status");

@@ -336,7 +336,13 @@ test("generating and updating obligations ask the month, confirm, and move the p
   assert.deepEqual(generate.args, { url: BASE_URL, clientId: 7, year: 2026, month: 5 });
   await waitForLine(page, "Generando obligaciones y calculando vencimientos…");
   assert.deepEqual(
-    await page.evaluate(() => ["generate-obligations-button", "update-obligations-button"].map((id) => document.getElementById(id).disabled)),
+    // Busy: disabled, or aria-disabled where it keeps the focus.
+    await page.evaluate(() =>
+      ["generate-obligations-button", "update-obligations-button"].map((id) => {
+        const button = document.getElementById(id);
+        return button.disabled || button.getAttribute("aria-disabled") === "true";
+      }),
+    ),
     [true, true],
   );
   generate.resolve({ message: "Se generaron 12 obligaciones.", creadas: 12, existentes: 0, actualizadas: 0, preservadas: 0, eliminadas: 0, periodos: 10, total_calculadas: 12 });
@@ -354,7 +360,13 @@ test("generating and updating obligations ask the month, confirm, and move the p
   assert.equal(confirms.at(-1), "Actualizar obligaciones revisará los vencimientos desde Mayo 2026, conservará las declaraciones presentadas y ajustará únicamente lo necesario. ¿Deseas continuar?");
   assert.deepEqual(await line(page), ["La operación respondió con HTTP 500 Internal Server Error", "error"]);
   assert.deepEqual(
-    await page.evaluate(() => ["generate-obligations-button", "update-obligations-button"].map((id) => document.getElementById(id).disabled)),
+    // Busy: disabled, or aria-disabled where it keeps the focus.
+    await page.evaluate(() =>
+      ["generate-obligations-button", "update-obligations-button"].map((id) => {
+        const button = document.getElementById(id);
+        return button.disabled || button.getAttribute("aria-disabled") === "true";
+      }),
+    ),
     [false, false],
   );
   assertClean();

@@ -30,7 +30,8 @@ function authorization(page) {
         status: $("email-oauth-status").textContent, error: errorOf("email-oauth-error"),
       },
       error: errorOf("email-configuration-error"),
-      button: button.hidden ? "hidden" : button.disabled ? "disabled" : "enabled",
+      // Busy: disabled, or aria-disabled where it keeps the focus.
+      button: button.hidden ? "hidden" : button.disabled || button.getAttribute("aria-disabled") === "true" ? "disabled" : "enabled",
     };
   });
 }
@@ -48,7 +49,7 @@ async function openMicrosoft(t, setup) {
   });
   const { page, context, origin } = opened;
   await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin });
-  await page.locator("#email-authorize-button:not([hidden]):enabled").waitFor();
+  await page.locator('#email-authorize-button:not([hidden]):enabled:not([aria-disabled="true"])').waitFor();
   await context.clock.pauseAt(new Date(TODAY.getTime() + 60_000));
   return opened;
 }
@@ -251,7 +252,7 @@ test("closing the dialog cancels the wait quietly; pressing the button again rep
     await close();
     await page.locator("#email-oauth-dialog").waitFor({ state: "hidden" });
     await context.clock.runFor(5000);
-    await page.locator("#email-authorize-button:enabled").waitFor();
+    await page.locator('#email-authorize-button:enabled:not([aria-disabled="true"])').waitFor();
     assert.equal(polls.count, 0, "no query after a cancel");
     assert.equal((await authorization(page)).error, null);
   }
@@ -386,7 +387,7 @@ test("Cancelar in the inline panel ends a running authorisation at once, quietly
   await page.click("#email-authorize-button");
   await waitingStarted(page, bridge);
   await page.click("#cancel-email-oauth-device");
-  await page.locator("#email-authorize-button:enabled").waitFor();
+  await page.locator('#email-authorize-button:enabled:not([aria-disabled="true"])').waitFor();
   const seen = await authorization(page);
   assert.deepEqual([seen.panel, seen.error, seen.button], [null, null, "enabled"]);
   await context.clock.runFor(60_000);
@@ -419,7 +420,7 @@ test("Cancelar stops the run at whichever step it is: its save, the code's reque
     const call = await calls.next();
     await page.click("#cancel-email-oauth-device");
     end(call);
-    await page.locator("#email-authorize-button:enabled").waitFor();
+    await page.locator('#email-authorize-button:enabled:not([aria-disabled="true"])').waitFor();
     await settle(page);
     await context.clock.runFor(60_000);
     await settle(page);

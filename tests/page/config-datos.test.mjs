@@ -135,7 +135,7 @@ test("saving the folder: trimmed path, checks, outcome and the button back", asy
     assert.equal(await page.locator("#save-scan-configuration").isDisabled(), true);
     assert.deepEqual(await warning(page), { text: null, success: false });
     call.resolve(scanConfiguration(configuration));
-    await page.locator("#save-scan-configuration:not([disabled])").waitFor();
+    await page.locator("#save-scan-configuration:not([disabled]):not([aria-disabled='true'])").waitFor();
     assert.equal(await lineText(page, "scan-configuration-status"), "Carpeta de trabajo guardada y verificada.");
     assert.deepEqual(await warning(page), expected);
     assert.equal(await page.locator("#toast").textContent(), "Configuración de escaneo guardada.");
@@ -145,7 +145,7 @@ test("saving the folder: trimmed path, checks, outcome and the button back", asy
   (await bridge.waitForCall("update_scan_configuration", 3)).reject("La carpeta E:\\Decl no existe en el servidor.");
   await page.locator("#scan-configuration-warning", { hasText: "no existe" }).waitFor();
   assert.deepEqual(await warning(page), { text: "La carpeta E:\\Decl no existe en el servidor.", success: false });
-  await page.locator("#save-scan-configuration:not([disabled])").waitFor();
+  await page.locator("#save-scan-configuration:not([disabled]):not([aria-disabled='true'])").waitFor();
   assertClean();
 });
 
@@ -187,10 +187,16 @@ test("Examinar puts the chosen folder in the field, saves nothing, and never ope
   await page.click("#browse-scan-folder");
   const first = await bridge.waitForCall("pick_working_folder");
   assert.equal(first.hasArgs, false);
-  // While the dialog is open both Examinar buttons are off, and a click that
-  // gets through anyway opens nothing.
+  // While the dialog is open both Examinar buttons are off (the one with the
+  // focus keeps it: aria-disabled), and a click that gets through anyway
+  // opens nothing.
   assert.deepEqual(
-    await page.evaluate(() => ["browse-scan-folder", "browse-database-backup-folder"].map((id) => document.getElementById(id).disabled)),
+    await page.evaluate(() =>
+      ["browse-scan-folder", "browse-database-backup-folder"].map((id) => {
+        const button = document.getElementById(id);
+        return button.disabled || button.getAttribute("aria-disabled") === "true";
+      }),
+    ),
     [true, true],
   );
   await page.evaluate(() => {
@@ -212,7 +218,7 @@ test("Examinar puts the chosen folder in the field, saves nothing, and never ope
   // Cancelled: nothing changes. Failed: the warning line says why.
   await page.click("#browse-scan-folder");
   (await bridge.waitForCall("pick_working_folder", 2)).resolve(null);
-  await page.locator("#browse-scan-folder:not([disabled])").waitFor();
+  await page.locator("#browse-scan-folder:not([disabled]):not([aria-disabled='true'])").waitFor();
   assert.equal(await page.inputValue("#scan-local-path"), "\\\\SERVIDOR\\Declaraciones 2026");
   await page.click("#browse-scan-folder");
   (await bridge.waitForCall("pick_working_folder", 3)).reject("command pick_working_folder failed");
@@ -251,7 +257,7 @@ test("manual scan going on in the backend: background text, a tick at once, the 
 
   bridge.answer("get_scan_status", scanStatus({ state: "completed", finishedAt: "1773144000" }));
   await context.clock.runFor(2000);
-  await page.locator("#run-manual-scan:not([disabled])").waitFor();
+  await page.locator("#run-manual-scan:not([disabled]):not([aria-disabled='true'])").waitFor();
   assertClean();
 });
 
@@ -321,7 +327,7 @@ test("stop: shown only while a scan runs, off once the stop is requested, back o
   assert.equal(await page.locator("#stop-scan").isDisabled(), true);
   first.reject("La detención del escaneo respondió con HTTP 503 Service Unavailable");
   await page.locator("#scan-configuration-warning", { hasText: "HTTP 503" }).waitFor();
-  await page.locator("#stop-scan:not([disabled])").waitFor();
+  await page.locator("#stop-scan:not([disabled]):not([aria-disabled='true'])").waitFor();
 
   await page.click("#stop-scan");
   (await bridge.waitForCall("stop_scan", 2)).resolve({ protocolVersion: 1, dataStatus: "ready", message: "ok" });

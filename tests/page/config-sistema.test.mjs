@@ -14,7 +14,8 @@ function controls(page) {
       years: document.getElementById("exercise-enabled-years").textContent,
       options: [...select.options].map((o) => [o.value, o.textContent]),
       list: select.disabled ? "disabled" : "enabled",
-      button: document.getElementById("enable-exercise-button").disabled ? "disabled" : "enabled",
+      // Busy: disabled, or aria-disabled where it keeps the focus.
+      button: ((b) => (b.disabled || b.getAttribute("aria-disabled") === "true" ? "disabled" : "enabled"))(document.getElementById("enable-exercise-button")),
     };
   });
 }

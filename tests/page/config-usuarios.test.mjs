@@ -316,7 +316,7 @@ test("a reset that answers after another user was chosen leaves that user's pane
   await page.click('[data-managed-user-id="3"]');
   await page.fill("#user-new-password", "a medias");
   reset.answer(null);
-  await page.locator("#user-password-submit:not([disabled])").waitFor();
+  await page.locator("#user-password-submit:not([disabled]):not([aria-disabled='true'])").waitFor();
   await bridge.quiet(page);
   assert.equal(await page.inputValue("#user-new-password"), "a medias");
   assert.equal(await line(page, "user-password-message"), null);
@@ -327,7 +327,7 @@ test("a reset that answers after another user was chosen leaves that user's pane
   const second = await held.next();
   await page.click('[data-managed-user-id="1"]');
   second.fail("El cambio de contraseña respondió con HTTP 400 Bad Request");
-  await page.locator("#user-password-submit:not([disabled])").waitFor();
+  await page.locator("#user-password-submit:not([disabled]):not([aria-disabled='true'])").waitFor();
   await bridge.quiet(page);
   assert.equal(await line(page, "user-password-message"), null);
   assertClean();

@@ -34,7 +34,7 @@ async function waitForForm(page) {
 
 test("first start with nothing saved and no backend answering", async (t) => {
   const { page, bridge, storage, assertClean } = await openPage(t, { setup: (b) => standardStart(b) });
-  await page.locator("#discover-server:not([disabled])").waitFor();
+  await page.locator("#discover-server:not([disabled]):not([aria-disabled='true'])").waitFor();
   assert.deepEqual(await resultLine(page, "connection-result"), {
     text: "No hay servidores guardados ni encontrados. Verifica el servicio y actualiza la búsqueda.",
     state: "error",
@@ -118,7 +118,7 @@ test("a saved last connection is checked at once, and discovery preferring it ch
     hidden: false,
   });
   discovery.resolve([A, B]);
-  await page.locator("#discover-server:not([disabled])").waitFor();
+  await page.locator("#discover-server:not([disabled]):not([aria-disabled='true'])").waitFor();
   assert.equal(await page.locator("#discover-server").textContent(), "Encontrar servidores");
   assert.deepEqual(bridge.names(), ["get_system_version", "check_backend", "discover_servers", "get_auth_status"]);
   // The success text of discovery is written but never displayed.
@@ -192,7 +192,7 @@ test("registration: confirmation, marks, mismatch refused locally, short passwor
   assert.equal(await page.locator("#authentication-submit").isDisabled(), true);
   assert.equal((await resultLine(page, "authentication-result")).text, "Registrando administrador…");
   call.reject("La contraseña debe tener al menos 6 caracteres");
-  await page.locator("#authentication-submit:not([disabled])").waitFor();
+  await page.locator("#authentication-submit:not([disabled]):not([aria-disabled='true'])").waitFor();
   assert.deepEqual(await resultLine(page, "authentication-result"), {
     text: "La contraseña debe tener al menos 6 caracteres",
     state: "error",
@@ -221,7 +221,7 @@ test("sign-in sends no confirmation, shows the native failure as received, and o
   assert.equal((await resultLine(page, "authentication-result")).text, "Iniciando sesión…");
   assert.equal(await page.locator("#authentication-submit").isDisabled(), true);
   call.reject("Usuario o contraseña incorrectos");
-  await page.locator("#authentication-submit:not([disabled])").waitFor();
+  await page.locator("#authentication-submit:not([disabled]):not([aria-disabled='true'])").waitFor();
   assert.deepEqual(await resultLine(page, "authentication-result"), {
     text: "Usuario o contraseña incorrectos",
     state: "error",
@@ -268,7 +268,7 @@ test("compatibility of the health answer: protocol and client version", async (t
           b.answer("get_auth_status", { setupRequired: false });
         },
       });
-      await page.locator("#discover-server:not([disabled])").waitFor();
+      await page.locator("#discover-server:not([disabled]):not([aria-disabled='true'])").waitFor();
       if (c.message === null) {
         await waitForForm(page);
         assert.equal(await page.locator("#authentication-title").textContent(), "Iniciar sesión");
@@ -304,7 +304,7 @@ test("a failed check shows the fixed text in both lines and keeps the form hidde
           b.fail(failing, "No se pudo conectar con el backend en http://192.168.1.20:8766");
         },
       });
-      await page.locator("#discover-server:not([disabled])").waitFor();
+      await page.locator("#discover-server:not([disabled]):not([aria-disabled='true'])").waitFor();
       await page.locator("#authentication-result", { hasText: CHECK_FAILED }).waitFor();
       assert.deepEqual(await resultLine(page, "authentication-result"), { text: CHECK_FAILED, state: "error", hidden: false });
       assert.deepEqual(await resultLine(page, "connection-result"), { text: CHECK_FAILED, state: "error", hidden: false });
@@ -562,7 +562,7 @@ test("discovery merges by host: another port on the same host replaces the saved
       b.answer("get_auth_status", { setupRequired: false });
     },
   });
-  await page.locator("#discover-server:not([disabled])").waitFor();
+  await page.locator("#discover-server:not([disabled]):not([aria-disabled='true'])").waitFor();
   await waitForForm(page);
   assert.deepEqual(await page.locator(".server-option strong").allTextContents(), ["Nuevo", "Sucursal"]);
   assert.deepEqual(JSON.parse((await storage())["quelvar.servers"]), [

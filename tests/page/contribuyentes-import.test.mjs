@@ -86,7 +86,15 @@ test("the import sends the file's bytes unchanged and reports the summary", asyn
   assert.equal(bridge.named("get_clients").length, lists + 1);
   await assertStandInCalls(page, calls, [["loadDashboard"], ["loadInformatives"]]);
   assert.deepEqual(
-    await page.evaluate(() => [document.getElementById("import-clients").disabled, document.getElementById("client-import-file-name").textContent, document.getElementById("client-import-file").files.length]),
+    // Off: disabled, or aria-disabled where it keeps the focus.
+    await page.evaluate(() => {
+      const button = document.getElementById("import-clients");
+      return [
+        button.disabled || button.getAttribute("aria-disabled") === "true",
+        document.getElementById("client-import-file-name").textContent,
+        document.getElementById("client-import-file").files.length,
+      ];
+    }),
     [true, "Ningún archivo seleccionado.", 0],
   );
 

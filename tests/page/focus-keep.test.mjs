@@ -81,8 +81,9 @@ test("Pendientes: Space on a task's box and Enter on Archivar keep the focus on 
   const reloads = bridge.named("get_pending_tasks").length;
   open = open.map((entry) => (entry.id === 30 ? { ...entry, status: "completada" } : entry));
   change.answer({ message: "ok" });
+  await bridge.waitForCall("get_pending_tasks", reloads + 1);
+  await page.locator('#pending-active-list .pending-task-toggle[data-pending-task-id="30"]:checked').waitFor();
   await focusBecomes(page, "after the reload", (f) => f.task === "30" && f.className.includes("pending-task-toggle"));
-  assert.ok(bridge.named("get_pending_tasks").length > reloads, "the change reloaded the list");
   await page.keyboard.press("ArrowDown");
   // Completed, the task went to the group of completed ones: the next row there.
   await focusBecomes(page, "the arrows still go row by row", (f) => f.task !== null && f.task !== "30" && f.list === "pending-active-list");

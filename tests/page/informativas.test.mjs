@@ -289,7 +289,8 @@ test("the informative save asks the month, confirms, updates and moves the view 
   });
   assert.deepEqual(
     await page.evaluate(() => [
-      document.getElementById("save-client-button").disabled,
+      // Busy: disabled, or aria-disabled where it keeps the focus.
+      ((b) => b.disabled || b.getAttribute("aria-disabled") === "true")(document.getElementById("save-client-button")),
       document.getElementById("client-form-message").textContent,
       document.getElementById("client-form-message").dataset.state,
     ]),

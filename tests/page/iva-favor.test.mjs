@@ -485,7 +485,10 @@ test("a manual decrease is checked, sent in cents, and the module reloads", asyn
     assert.deepEqual(call.args, { url: BASE_URL, filingId: 10, date: "2026-03-09", concept: "Compensación <b>marzo</b>", amountCents: cents });
     assert.deepEqual(await manualStatus(page), ["Guardando y recalculando el saldo en el servidor…", false]);
     assert.equal(
-      await page.locator("#iva-manual-movement-form").evaluate((f) => [...f.querySelectorAll("input, button")].every((c) => c.disabled)),
+      // Busy: disabled, or aria-disabled where it keeps the focus.
+      await page
+        .locator("#iva-manual-movement-form")
+        .evaluate((f) => [...f.querySelectorAll("input, button")].every((c) => c.disabled || c.getAttribute("aria-disabled") === "true")),
       true,
     );
     if (cents === 1000) {

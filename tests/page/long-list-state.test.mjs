@@ -283,7 +283,8 @@ test("client detail: an obligation's status change far down still waits, where i
   assert.equal(await revealRow(page, list, toggle, { fromEnd: true }), true);
   await page.click(toggle);
   const change = await changes.next();
-  const where = () => page.locator(toggle).evaluate((b) => [b.disabled, Math.round(b.getBoundingClientRect().top)]);
+  // Waiting: disabled, or aria-disabled where it keeps the focus.
+  const where = () => page.locator(toggle).evaluate((b) => [b.disabled || b.getAttribute("aria-disabled") === "true", Math.round(b.getBoundingClientRect().top)]);
   const before = await where();
   assert.equal(before[0], true);
   // The detail of the same client drawn anew (a reload of the client list does this).
@@ -324,7 +325,7 @@ test("Correo: an entry of the log opened far down stays open when scrolled away 
   const reads = bridge.named("get_email_log").length;
   await page.click("#email-log-refresh");
   await bridge.waitForCall("get_email_log", reads + 1);
-  await page.locator("#email-log-refresh:not([disabled])").waitFor();
+  await page.locator("#email-log-refresh:not([disabled]):not([aria-disabled='true'])").waitFor();
   await frames(page, 3);
   assert.equal(await stateOf(page, list, entry(2500), (d) => d.open, { fromEnd: true }), true, "the month read again");
   assert.equal(await stateOf(page, list, entry(2499), (d) => d.open, { fromEnd: true }), false);

@@ -176,7 +176,8 @@ test("an obligation's status change in progress far down a client detail of 2,00
   await page.click(last);
   const change = await bridge.waitForCall("update_declaration_status");
   assert.equal(change.args.declarationId, 2099);
-  const state = () => page.locator(last).evaluate((button) => button.disabled);
+  // Waiting: disabled, or aria-disabled where it keeps the focus.
+  const state = () => page.locator(last).evaluate((button) => button.disabled || button.getAttribute("aria-disabled") === "true");
   assert.equal(await state(), true);
   // Without the focus (which would keep it in the document) the row goes
   // when scrolled far away, and comes back as it was.
@@ -206,7 +207,8 @@ test("a task checked far down the 5,000 open tasks stays checked and waiting whi
   await page.click(box);
   const change = await bridge.waitForCall("update_pending_task_status");
   assert.deepEqual([change.args.taskId, change.args.completed], [4990, true]);
-  const state = () => page.locator(box).evaluate((input) => [input.checked, input.disabled]);
+  // Waiting: disabled, or aria-disabled where it keeps the focus.
+  const state = () => page.locator(box).evaluate((input) => [input.checked, input.disabled || input.getAttribute("aria-disabled") === "true"]);
   assert.deepEqual(await state(), [true, true]);
   await page.evaluate(() => document.activeElement?.blur());
   await scrollListTo(page, list, 0);

@@ -36,7 +36,7 @@ test("the export is saved as quelvar-contribuyentes-<UTC time>.json with every b
   (await bridge.waitForCall("download_backup", 2)).reject("El respaldo respondió con HTTP 401 Unauthorized");
   await page.locator("#backup-error", { hasText: "HTTP 401" }).waitFor();
   assert.equal(await lineText(page, "backup-result"), null);
-  await page.locator("#download-backup:not([disabled])").waitFor();
+  await page.locator("#download-backup:not([disabled]):not([aria-disabled='true'])").waitFor();
   assertClean();
 });
 
@@ -80,7 +80,7 @@ test("an import asks first, sends the file's bytes, reports the backend's messag
   (await bridge.waitForCall("restore_backup", 3)).reject("La restauración respondió con HTTP 400 Bad Request: el archivo no es un respaldo de Quelvar");
   await page.locator("#backup-error", { hasText: "HTTP 400" }).waitFor();
   assert.equal(await lineText(page, "backup-result"), null);
-  await page.locator("#select-backup:not([disabled])").waitFor();
+  await page.locator("#select-backup:not([disabled]):not([aria-disabled='true'])").waitFor();
   assert.deepEqual(await askedSince(page, since, LISTS), []);
   assert.equal(dialogs.length, 4);
   assertClean();

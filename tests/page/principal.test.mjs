@@ -438,7 +438,7 @@ test("exercises: the latest year when the current one is not listed, the client 
 test("after a month or exercise change the figures read \"Sin datos\" until the new month's arrive, also when its load fails", async (t) => {
   const { page, bridge, assertClean } = await openPrincipal(t, (b) => b.answer("get_exercises", exercises([2025, 2026])));
   await waitForDashboard(page);
-  await page.locator("#previous-exercise:not([disabled])").waitFor();
+  await page.locator("#previous-exercise:not([disabled]):not([aria-disabled='true'])").waitFor();
   assert.deepEqual(await counters(page), ["0", "3", "Sin datos", "2"]);
   const steps = [
     // [control, the load's outcome]

@@ -275,7 +275,7 @@ test("a client scan starts after a status check, keeps its button off, and repor
   ]) {
     bridge.answer("get_scan_status", scanStatus({ state: "completed", scanRevision: revision }));
     bridge.defer("run_client_scan");
-    await page.locator("#scan-client-button:not([disabled])").waitFor();
+    await page.locator("#scan-client-button:not([disabled]):not([aria-disabled='true'])").waitFor();
     await page.click("#scan-client-button");
     const call = await bridge.waitForCall("run_client_scan", ++runs);
     assert.deepEqual(call.args, { url: BASE_URL, clientId: 7 }, label);
@@ -290,7 +290,7 @@ test("a client scan starts after a status check, keeps its button off, and repor
       "info",
     ]);
     await page.locator("#toast", { hasText: "Escaneo puntual iniciado." }).waitFor();
-    await page.locator("#scan-client-button:not([disabled])").waitFor();
+    await page.locator("#scan-client-button:not([disabled]):not([aria-disabled='true'])").waitFor();
 
     // Running past the baseline is not the end yet; the button is off meanwhile.
     bridge.answer("get_scan_status", scanStatus({ ...own, state: "running", scanRevision: revision + 1 }));
@@ -332,7 +332,7 @@ test("a client scan refused before or at its start reports why and waits for no 
   await page.click("#scan-client-button");
   await page.locator("#client-detail-action-message", { hasText: "HTTP 404" }).waitFor();
   assert.deepEqual(await detailLine(page), ["El escaneo del contribuyente respondió con HTTP 404 Not Found", "error"]);
-  await page.locator("#scan-client-button:not([disabled])").waitFor();
+  await page.locator("#scan-client-button:not([disabled]):not([aria-disabled='true'])").waitFor();
   // The failed start is forgotten: a later scan's end reports no outcome
   // here; it reloads the views, and the detail comes back with its own note.
   const detailsBefore = bridge.named("get_client_detail").length;
@@ -357,7 +357,7 @@ test("a second client scan refused while the first runs leaves the first awaited
   const own = { scanScope: "contribuyente", scanClientId: 7 };
   bridge.answer("get_scan_status", scanStatus({ state: "completed", scanRevision: 10 }));
   bridge.answer("run_client_scan", { protocolVersion: 1, dataStatus: "ready", result: null });
-  await page.locator("#scan-client-button:not([disabled])").waitFor();
+  await page.locator("#scan-client-button:not([disabled]):not([aria-disabled='true'])").waitFor();
   await page.click("#scan-client-button");
   await page.locator("#toast", { hasText: "Escaneo puntual iniciado." }).waitFor();
 
@@ -384,7 +384,7 @@ test("a start answered only when the run has ended keeps the outcome a tick alre
   const { bridge, page } = opened;
   bridge.answer("get_scan_status", scanStatus({ state: "completed", scanRevision: 20 }));
   const held = bridge.hold("run_client_scan");
-  await page.locator("#scan-client-button:not([disabled])").waitFor();
+  await page.locator("#scan-client-button:not([disabled]):not([aria-disabled='true'])").waitFor();
   await page.click("#scan-client-button");
   const start = await held.next();
 

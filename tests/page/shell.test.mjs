@@ -31,7 +31,7 @@ async function navState(page) {
 
 test("page start selects the data tab and attaches the views before the connection screen starts", async (t) => {
   const { page, assertClean } = await openPage(t, { probe: true, setup: (b) => standardStart(b) });
-  await page.locator("#discover-server:not([disabled])").waitFor();
+  await page.locator("#discover-server:not([disabled]):not([aria-disabled='true'])").waitFor();
   assert.deepEqual(await viewCalls(page), [["selectConfigurationTab", "datos-panel"], ["ready"]]);
   assertClean();
 });
@@ -184,7 +184,7 @@ test("role rules at the opening of the shell", async (t) => {
 
 test("navigation before sign-in loads nothing", async (t) => {
   const { page, assertClean } = await openPage(t, { probe: true, setup: (b) => standardStart(b) });
-  await page.locator("#discover-server:not([disabled])").waitFor();
+  await page.locator("#discover-server:not([disabled]):not([aria-disabled='true'])").waitFor();
   await clearViewCalls(page);
   await page.locator('[data-dashboard-view="contribuyentes"]').evaluate((b) => b.click());
   assert.deepEqual(await viewCalls(page), []);

@@ -12,12 +12,14 @@ list(SORT _quelvar_page_tests)
 # Files whose tests run long, one entry for each of their tests (by the
 # first word of its name) rather than one for the file.
 set(_quelvar_page_parts_long-list-property contribuyentes pendientes)
+set(_quelvar_page_parts_focus-walk principal contribuyentes cliente informativas iva-favor pendientes datos correo diseno usuarios sistema)
 set(_quelvar_page_parts_sight 800×600 1280×900)
 # Files of many tests that together run long, in this many entries of
 # neighbouring tests each (see test-parts.cmake): a part as long as the
 # longer single files, without the start of a browser and the page's build
 # outweighing its tests.
 set(_quelvar_page_split_long-list-state 9)
+set(_quelvar_page_split_focus-cases 3)
 set(_quelvar_page_split_long-lists 9)
 set(_quelvar_page_split_long-list-core 4)
 set(_quelvar_page_split_contribuyentes-list 4)

@@ -31,6 +31,45 @@ export async function openOffice(driver, size) {
   return session;
 }
 
+// The program's page emptied of what it kept, loaded anew (the boxes at
+// their tops, for the engine to restore no scroll) and signed in again:
+// starting the program anew takes most of a short test's time. Throws when
+// the page will not load anew.
+export async function signInAnew(session) {
+  await session.execute(
+    `localStorage.clear();
+     sessionStorage.clear();
+     history.scrollRestoration = "manual";
+     for (const box of [document.scrollingElement, ...document.querySelectorAll("*")]) box.scrollTop = 0;
+     window.__pageBefore = true;
+     setTimeout(() => location.reload(), 0);
+     return null;`,
+  );
+  const wait = { timeout: 60_000 };
+  await waitFor("the page loaded anew", async () => Boolean(await session.execute("return !window.__pageBefore && document.readyState === 'complete'").catch(() => false)), wait);
+  await waitFor("the sign-in form", () => session.visible("authentication-form"), wait);
+  await session.type("#authentication-username", "admin");
+  await session.type("#authentication-password", "secreto1");
+  await session.click("#authentication-submit");
+  await waitFor("the shell", () => session.visible("dashboard-screen"), wait);
+}
+
+// The program signed in, its page as just started: the session's page signed
+// in anew (see signInAnew), or, when there is none or its page will not load
+// anew, a program started for it. Answers the session.
+export async function reopenOffice(driver, session, size) {
+  if (session) {
+    try {
+      await signInAnew(session);
+      return session;
+    } catch (error) {
+      console.log(`the page did not load anew (${error.message}): the program is started again`);
+      await closeOffice(session).catch(() => {});
+    }
+  }
+  return openOffice(driver, size);
+}
+
 export async function closeOffice(session) {
   await session.execute("localStorage.clear(); return null;").catch(() => {});
   await session.closeWindow().catch(() => {});

@@ -2,6 +2,7 @@
 // signing in or registering the first administrator.
 import { invoke } from "./bridge.js";
 import { els } from "./elements.js";
+import { fillRegion, setUnavailable } from "./focus.js";
 import { errorText, escapeHtml, serverBaseUrl, setResultLine } from "./helpers.js";
 import {
   checkCompatibility,
@@ -40,19 +41,22 @@ function showSignInFailure(text) {
 }
 
 function setSubmitEnabled(enabled) {
-  if (els.authenticationSubmit) els.authenticationSubmit.disabled = !enabled;
+  setUnavailable(els.authenticationSubmit, !enabled);
 }
 
 export function drawServerList() {
   const list = els.serverList;
   if (!list) return;
   if (state.knownServers.length === 0) {
-    list.innerHTML =
+    fillRegion(
+      list,
       '<div class="server-empty"><strong>No se encontraron servidores.</strong>' +
-      "<span>Verifica que el servicio esté iniciado y actualiza la búsqueda.</span></div>";
+        "<span>Verifica que el servicio esté iniciado y actualiza la búsqueda.</span></div>",
+    );
     return;
   }
-  list.innerHTML = state.knownServers
+  // Drawn anew, the server chosen keeps the focus.
+  const markup = state.knownServers
     .map((entry, index) => {
       const selected = identityKey(entry) === state.selectedServerKey;
       const { compatible, message } = checkCompatibility(entry);
@@ -71,6 +75,7 @@ export function drawServerList() {
       );
     })
     .join("");
+  fillRegion(list, markup);
 }
 
 export function setAuthenticationMode(setupRequired) {
@@ -82,7 +87,7 @@ export function setAuthenticationMode(setupRequired) {
   els.authenticationDescription.hidden = false;
   els.authenticationSubmit.textContent = registration ? "Registrar administrador inicial" : "Ingresar";
   els.authenticationConfirmField.hidden = !registration;
-  els.authenticationConfirmPassword.disabled = !registration;
+  setUnavailable(els.authenticationConfirmPassword, !registration);
   els.authenticationConfirmPassword.required = registration;
   for (const field of [els.authenticationPassword, els.authenticationConfirmPassword]) {
     if (registration) field.minLength = 6;
@@ -192,10 +197,8 @@ export async function refreshServers() {
   }
 
   const button = els.discoverServer;
-  if (button) {
-    button.disabled = true;
-    button.textContent = "Detectando…";
-  }
+  setUnavailable(button, true);
+  if (button) button.textContent = "Detectando…";
   setConnectionResult("Actualizando servidores encontrados en la red local…", "info");
   try {
     let found;
@@ -229,10 +232,8 @@ export async function refreshServers() {
       await chooseServer(preferred);
     }
   } finally {
-    if (button) {
-      button.disabled = false;
-      button.textContent = "Encontrar servidores";
-    }
+    setUnavailable(button, false);
+    if (button) button.textContent = "Encontrar servidores";
   }
 }
 

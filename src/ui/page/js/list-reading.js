@@ -35,16 +35,19 @@ export function focusWithin(row, path) {
 
 // What the user reads in a container before it is filled anew: the keyed
 // rows in sight, top to bottom, each with its distance from the top of what
-// shows, and the keyed row holding the focus with the place of the focus in
-// it. Null when neither. windowed: the container holds a long list.
+// shows (at `top` on screen), and the keyed row holding the focus with the
+// place of the focus in it. Null when neither. windowed: the container holds
+// a long list.
 export function readingOf(container, windowed) {
   let focus = null;
   const focused = rowHolding(container, document.activeElement);
   if (focused && rowKeys.has(focused)) focus = { key: rowKeys.get(focused), path: pathTo(focused, document.activeElement) };
   const rows = [];
+  let top;
   if (windowed || rowKeys.has(container.firstElementChild ?? container)) {
     const box = container.getBoundingClientRect();
     const view = box.height > 0 ? viewOf(container) : null;
+    top = view?.top;
     if (view && box.bottom > view.top && box.top < view.bottom) {
       for (const child of container.children) {
         if (!rowKeys.has(child)) continue;
@@ -56,7 +59,7 @@ export function readingOf(container, windowed) {
       }
     }
   }
-  return rows.length || focus ? { rows, focus } : null;
+  return rows.length || focus ? { rows, focus, top } : null;
 }
 
 // Of the rows read before a fill (readingOf's rows), the one to keep in
@@ -89,7 +92,11 @@ export function keepPlace(container, rows, before) {
   if (!read) return null;
   const view = viewOf(container);
   const row = byKey.get(read.key);
-  const shift = row.getBoundingClientRect().top - (view.top + read.offset);
+  // Where the row showed on screen: the box that scrolls the list may be
+  // another now (a list box whose fewer rows now fit, the page scrolling it
+  // instead), whose top is not the one the row was read from.
+  const top = (before.top ?? view.top) + read.offset;
+  const shift = row.getBoundingClientRect().top - top;
   if (Math.abs(shift) >= 0.5) view.scroller.scrollTop += shift;
-  return { row, top: view.top + read.offset };
+  return { row, top };
 }

@@ -3,6 +3,7 @@
 // the page only hides and disables.
 import { invoke } from "./bridge.js";
 import { els } from "./elements.js";
+import { focusOpened, setUnavailable } from "./focus.js";
 import { OP } from "./operations.js";
 import { runShellResetHooks, start } from "./registry.js";
 import { currentPeriod, state } from "./state.js";
@@ -77,10 +78,6 @@ function setHidden(element, hidden) {
   if (element) element.hidden = hidden;
 }
 
-function setDisabled(element, disabled) {
-  if (element) element.disabled = disabled;
-}
-
 export function applyRole() {
   const admin = isAdministrator();
   const usersTab = (els.configurationTabs ?? []).find((tab) => tab.dataset.configurationTab === "usuarios-panel");
@@ -89,10 +86,10 @@ export function applyRole() {
   setHidden(els.databaseBackupSection, !admin);
   setHidden(els.migrationJsonSection, !admin);
   setHidden(els.clientImportSection, !admin);
-  setDisabled(els.scanLocalPath, !admin);
+  setUnavailable(els.scanLocalPath, !admin);
   for (const button of [els.browseScanFolder, els.saveScanConfiguration]) {
     setHidden(button, false);
-    setDisabled(button, !admin);
+    setUnavailable(button, !admin);
   }
   setHidden(els.scanAdminOnlyNote, admin);
   setHidden(els.enableExerciseButton, !admin);
@@ -143,6 +140,9 @@ export function openShell(active) {
     },
   );
   showView(state.currentView);
+  // The sign-in form is gone with the connection screen: the focus goes to
+  // the view the shell opens with, by its place in the side bar.
+  focusOpened((els.navButtons ?? []).find((button) => button.dataset.dashboardView === state.currentView));
   start(OP.drawCalendar);
   start(OP.drawExerciseButtons);
   start(OP.drawExerciseOptions);

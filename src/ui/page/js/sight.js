@@ -26,7 +26,7 @@ function clippers(element) {
 
 // Where `element` can show now ({ top, bottom } on screen), and how high
 // the most it can show at once is, wherever the page is scrolled.
-function sightOf(element) {
+export function sightOf(element) {
   let top = 0;
   let bottom = innerHeight;
   let room = innerHeight;

@@ -4,6 +4,7 @@
 // that suits it.
 import { invoke } from "./bridge.js";
 import { longDate } from "./dates.js";
+import { setUnavailable } from "./focus.js";
 import { activeBaseUrl, errorText, escapeHtml, pick, showToast } from "./helpers.js";
 import { noteTaskStatus } from "./open-tasks.js";
 
@@ -39,11 +40,11 @@ function showTaskControl(control) {
     if (control.hasAttribute("data-task-archived")) return;
     const mine = change?.control === TOGGLE;
     control.checked = mine ? change.completed : control.hasAttribute("data-task-completed");
-    control.disabled = mine;
+    setUnavailable(control, mine);
     return;
   }
   const kind = ACTIONS.find((name) => control.classList.contains(name));
-  if (kind) control.disabled = change?.control === kind;
+  if (kind) setUnavailable(control, change?.control === kind);
 }
 
 // One task as markup; archived: the archived form (disabled check, delete button).
@@ -82,15 +83,15 @@ export function taskRow(task, archived = false) {
   );
 }
 
-// Runs one row action: its control disabled meanwhile (in every row of the
-// task drawn until the answer), the outcome as a toast and the reload after
-// a success. A status box then shows the status changed, or after a failure
+// Runs one row action: its control busy meanwhile (in every row of the
+// task drawn until the answer; the one with the focus keeps it), the
+// outcome as a toast and the reload after a success. A status box then shows the status changed, or after a failure
 // the task's state again, which the failure left unchanged.
 async function runAction(control, work, reload, completed = undefined) {
   const taskId = taskIdOf(control);
   const kind = [TOGGLE, ...ACTIONS].find((name) => control.classList.contains(name));
   waiting.set(taskId, { control: kind, completed });
-  control.disabled = true;
+  setUnavailable(control, true);
   let done = false;
   try {
     showToast(await work());
@@ -98,8 +99,8 @@ async function runAction(control, work, reload, completed = undefined) {
   } catch (err) {
     showToast(errorText(err));
   } finally {
-    // The wait ends before the reload draws the rows anew: a control drawn
-    // disabled could not take back the focus it had.
+    // The wait ends before the reload draws the rows anew, which show the
+    // task's state again.
     waiting.delete(taskId);
     for (const drawn of new Set([control, ...document.querySelectorAll(`[data-pending-task-id="${taskId}"]`)])) {
       if (done && kind === TOGGLE && drawn.classList.contains(TOGGLE)) drawn.toggleAttribute("data-task-completed", completed);

@@ -1,5 +1,6 @@
 // The "Diseño" tab: colour palette and logo, kept on this computer only.
 import { els } from "./elements.js";
+import { setShown } from "./focus.js";
 import { DEFAULT_LOGO_URL } from "./state.js";
 import { readItem, removeItem, STORAGE_KEYS, writeItem } from "./storage.js";
 
@@ -36,7 +37,7 @@ export function showLogo(customLogo) {
     box.replaceChildren(image);
     box.classList.toggle("has-default-logo", !custom);
   }
-  if (els.removeCustomLogo) els.removeCustomLogo.hidden = !custom;
+  setShown(els.removeCustomLogo, custom);
   if (els.customLogoStatus) {
     els.customLogoStatus.textContent = custom
       ? "Logo personalizado activo en el menú lateral."

@@ -1,6 +1,7 @@
 // "Generar obligaciones" and "Actualizar obligaciones" of the client detail:
 // ask the starting month, confirm, run, then move the page to that period.
 import { invoke } from "../bridge.js";
+import { busy } from "../focus.js";
 import { activeBaseUrl, errorText, MONTH_NAMES, settleAll, writeLine } from "../helpers.js";
 import { CLIENT_DATA_RELOADS, OP } from "../operations.js";
 import { call, reload } from "../registry.js";
@@ -49,25 +50,25 @@ export async function runObligationAction(kind, clientId) {
   // not selected again. Its own reloads may leave the client out of the list
   // (a failure, another month): the detail is drawn again all the same.
   const mine = clientChoiceClaim();
-  const buttons = actionButtons();
-  for (const button of buttons) button.disabled = true;
   writeLine(CLIENT_DETAIL_MESSAGE_ID, action.progress, "info");
-  try {
-    const reply = await invoke(action.command, { url: activeBaseUrl(), clientId, year: chosen.year, month: chosen.month });
-    const outcome = action.outcome(reply?.message ?? "");
-    if (mine.current) {
-      state.clientPeriod.year = chosen.year;
-      state.clientPeriod.month = chosen.month;
-      call(OP.markClientMonth, chosen.month);
+  // The buttons of the detail drawn now stay busy until the run ends; the
+  // detail drawn anew meanwhile (a poll's reload) offers them again.
+  await busy(actionButtons(), async () => {
+    try {
+      const reply = await invoke(action.command, { url: activeBaseUrl(), clientId, year: chosen.year, month: chosen.month });
+      const outcome = action.outcome(reply?.message ?? "");
+      if (mine.current) {
+        state.clientPeriod.year = chosen.year;
+        state.clientPeriod.month = chosen.month;
+        call(OP.markClientMonth, chosen.month);
+      }
+      call(OP.resetDashboardAgenda);
+      await reload(...CLIENT_DATA_RELOADS);
+      if (!mine.current) return;
+      await settleAll([() => call(OP.loadClientDetail, clientId)]);
+      if (mine.current) writeLine(CLIENT_DETAIL_MESSAGE_ID, outcome, "info");
+    } catch (err) {
+      if (mine.current) writeLine(CLIENT_DETAIL_MESSAGE_ID, errorText(err), "error");
     }
-    call(OP.resetDashboardAgenda);
-    await reload(...CLIENT_DATA_RELOADS);
-    if (!mine.current) return;
-    await settleAll([() => call(OP.loadClientDetail, clientId)]);
-    if (mine.current) writeLine(CLIENT_DETAIL_MESSAGE_ID, outcome, "info");
-  } catch (err) {
-    if (mine.current) writeLine(CLIENT_DETAIL_MESSAGE_ID, errorText(err), "error");
-  } finally {
-    for (const button of buttons) button.disabled = false;
-  }
+  });
 }

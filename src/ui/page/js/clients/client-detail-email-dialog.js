@@ -3,6 +3,7 @@
 // of the period's obligations as optional attachments.
 import { invoke } from "../bridge.js";
 import { els } from "../elements.js";
+import { setUnavailable } from "../focus.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine, showToast } from "../helpers.js";
 import { OP } from "../operations.js";
 import { call, reload } from "../registry.js";
@@ -81,7 +82,7 @@ export async function openEmailCompose(client, obligations) {
   const config = currentConfiguration();
   fillFromConfiguration(config);
   drawFileOptions(obligations);
-  if (els.emailComposeSubmit) els.emailComposeSubmit.disabled = false;
+  setUnavailable(els.emailComposeSubmit, false);
   if (!dialog.open) dialog.showModal();
   if (config) return;
   let loaded;
@@ -125,7 +126,7 @@ async function sendEmail(event) {
   // With its dialog closed and no other opened, the outcome is still told.
   const told = composeSession.untilNewer();
   const submit = els.emailComposeSubmit;
-  if (submit) submit.disabled = true;
+  setUnavailable(submit, true);
   setResultLine(errorLine, "", "error");
   setResultLine(resultLine, "Enviando correo y archivos seleccionados…", "info");
   try {
@@ -151,7 +152,7 @@ async function sendEmail(event) {
     setResultLine(resultLine, "", "info");
     setResultLine(errorLine, errorText(err), "error");
   } finally {
-    if (submit && mine.current) submit.disabled = false;
+    if (mine.current) setUnavailable(submit, false);
   }
 }
 

@@ -2,6 +2,7 @@
 // and the buttons that open its files or their folder on this computer.
 import { invoke } from "../bridge.js";
 import { els } from "../elements.js";
+import { busy } from "../focus.js";
 import { errorText, escapeHtml, setResultLine } from "../helpers.js";
 import { session } from "../replies.js";
 import { describeDeclaration } from "./client-detail-declaration.js";
@@ -34,16 +35,15 @@ const fileSession = session();
 async function runAction(button, action) {
   const line = els.declarationFileActionMessage;
   const mine = fileSession.claim();
-  button.disabled = true;
   setResultLine(line, "Abriendo documento…", "info");
-  try {
-    await invoke(action.location ? "open_local_location" : "open_local_file", { path: String(action.file.path ?? "") });
-    if (mine.current) setResultLine(line, action.location ? "Ubicación abierta en el explorador de archivos." : `${action.label} abierto.`, "info");
-  } catch (err) {
-    if (mine.current) setResultLine(line, errorText(err), "error");
-  } finally {
-    button.disabled = false;
-  }
+  await busy(button, async () => {
+    try {
+      await invoke(action.location ? "open_local_location" : "open_local_file", { path: String(action.file.path ?? "") });
+      if (mine.current) setResultLine(line, action.location ? "Ubicación abierta en el explorador de archivos." : `${action.label} abierto.`, "info");
+    } catch (err) {
+      if (mine.current) setResultLine(line, errorText(err), "error");
+    }
+  });
 }
 
 // client: the detail's client record; group: one entry of groupDeclarationFiles.

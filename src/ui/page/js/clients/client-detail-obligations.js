@@ -7,7 +7,7 @@ import { statusBadge, statusLabel } from "./status-badge.js";
 import { evidenceLinks } from "./client-detail-evidence.js";
 import { openDeclarationFile } from "./client-detail-file-dialog.js";
 import { dueDateText, periodLabel } from "./client-detail-format.js";
-import { isDeclarationWaiting, markDeclarationRows, setDeclarationStatus } from "./client-detail-status.js";
+import { markDeclarationRows, setDeclarationStatus } from "./client-detail-status.js";
 
 const TOGGLE_TARGET = { pendiente: "presentada", presentada: "pendiente" };
 
@@ -38,8 +38,8 @@ function statusMarkup(obligation) {
   const targetLabel = statusLabel(target);
   return (
     `<button type="button" class="detail-obligation-status-button" data-declaration-id="${escapeHtml(id)}" ` +
-    `data-declaration-status="${target}" aria-label="${named(`Marcar como ${targetLabel}`, obligation)}" title="Cambiar a ${targetLabel}"` +
-    `${isDeclarationWaiting(id) ? " disabled" : ""}>${badge}</button>`
+    `data-declaration-status="${target}" aria-label="${named(`Marcar como ${targetLabel}`, obligation)}" title="Cambiar a ${targetLabel}">` +
+    `${badge}</button>`
   );
 }
 

@@ -1,6 +1,5 @@
 // Markup of the client detail aside. Every value from the backend is escaped.
 import { escapeHtml } from "../helpers.js";
-import { taskRow } from "../tasks.js";
 import { credentialButtonsMarkup } from "./client-detail-credentials.js";
 import { fielExpirationText, valueOrPlaceholder } from "./client-detail-format.js";
 
@@ -34,10 +33,7 @@ export function identityMarkup(client) {
   );
 }
 
-function tasksMarkup(tasks) {
-  if (!tasks.length) return `<p class="client-detail-note">No hay pendientes relacionados con este contribuyente.</p>`;
-  return tasks.map((task) => taskRow(task, false)).join("");
-}
+export const NO_CLIENT_TASKS = `<p class="client-detail-note">No hay pendientes relacionados con este contribuyente.</p>`;
 
 function footerMarkup(client) {
   const scanAttributes = client?.active
@@ -69,10 +65,10 @@ export function headingMarkup(client) {
   );
 }
 
-// The obligation list is drawn into `client-detail-obligations` afterwards.
+// The obligation list is drawn into `client-detail-obligations` and the
+// tasks into `client-detail-tasks` afterwards.
 export function detailMarkup(detail) {
   const client = detail?.client ?? {};
-  const tasks = Array.isArray(detail?.pending_tasks) ? detail.pending_tasks : [];
   return (
     headingMarkup(client) +
     `<button id="edit-client-button" type="button" class="icon-button" aria-label="Editar contribuyente" title="Editar datos">✎</button>` +
@@ -81,7 +77,7 @@ export function detailMarkup(detail) {
     `<section class="client-detail-section"><h3>Obligaciones generales</h3>` +
     `<div id="client-detail-obligations"></div></section>` +
     `<section class="client-detail-section"><h3>Pendientes del contribuyente</h3>` +
-    `<div id="client-detail-tasks" class="client-detail-tasks">${tasksMarkup(tasks)}</div></section>` +
+    `<div id="client-detail-tasks" class="client-detail-tasks"></div></section>` +
     `<section class="client-email-card"><div><p class="eyebrow">Documentación del periodo</p>` +
     `<h3>Enviar correo al contribuyente</h3><p>Abre el formulario con sus datos, obligaciones y PDF enlazados.</p></div>` +
     `<button id="send-email-button" type="button" class="button-secondary">Enviar correo</button></section>` +

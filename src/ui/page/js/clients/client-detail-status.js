@@ -3,6 +3,7 @@
 // what else reloads; the outcome is written only while that detail still
 // shows the toggled client, looked up again after the reloads redrew it.
 import { invoke } from "../bridge.js";
+import { setUnavailable } from "../focus.js";
 import { activeBaseUrl, errorText, writeLine } from "../helpers.js";
 import { OP } from "../operations.js";
 import { reload } from "../registry.js";
@@ -22,7 +23,7 @@ export function isDeclarationWaiting(declarationId) {
 // aside by a long list come back as they were left.
 export function markDeclarationRows(rows) {
   for (const row of rows) {
-    for (const toggle of row.querySelectorAll?.("[data-declaration-id]") ?? []) toggle.disabled = isDeclarationWaiting(toggle.dataset.declarationId);
+    for (const toggle of row.querySelectorAll?.("[data-declaration-id]") ?? []) setUnavailable(toggle, isDeclarationWaiting(toggle.dataset.declarationId));
   }
 }
 
@@ -34,7 +35,7 @@ export async function setDeclarationStatus(declarationId, target, { button = nul
   if (target !== "pendiente" && target !== "presentada") return false;
   const mine = owner.claim();
   waiting.add(declarationId);
-  if (button) button.disabled = true;
+  setUnavailable(button, true);
   try {
     await invoke("update_declaration_status", { url: activeBaseUrl(), declarationId, status: target });
   } catch (err) {
@@ -42,8 +43,7 @@ export async function setDeclarationStatus(declarationId, target, { button = nul
     return false;
   } finally {
     waiting.delete(declarationId);
-    if (button) button.disabled = false;
-    for (const drawn of document.querySelectorAll(`[data-declaration-id="${declarationId}"]`)) drawn.disabled = false;
+    setUnavailable([button, ...document.querySelectorAll(`[data-declaration-id="${declarationId}"]`)], false);
   }
   await reload(OP.loadClients, OP.loadDashboard, ...owner.reloads);
   if (mine.current) writeLine(owner.messageLineId, `Declaración marcada como ${statusLabel(target)}.`, "info");

@@ -1,13 +1,15 @@
 // The client detail aside of the Contribuyentes view: loading, drawing and
 // wiring one client's month.
 import { els } from "../elements.js";
+import { drawRegion, fillRegion, focusOpened } from "../focus.js";
 import { errorText } from "../helpers.js";
 import { OP } from "../operations.js";
 import { call, reload } from "../registry.js";
 import { newest, unchanged } from "../replies.js";
 import { sightOnDraw } from "../sight.js";
 import { state } from "../state.js";
-import { markTaskRows, wireTaskRows } from "../tasks.js";
+import { fillRows, lazyRows } from "../progressive.js";
+import { markTaskRows, taskRow, wireTaskRows } from "../tasks.js";
 import { openClientEditForm } from "./client-form.js";
 import { selectClient, selectionClaim, setClientsMessage, showClient } from "./client-state.js";
 import { runObligationAction } from "./client-detail-actions.js";
@@ -20,6 +22,7 @@ import {
   EMPTY_DETAIL_MARKUP,
   EMPTY_GENERAL_OBLIGATIONS,
   generalObligations,
+  NO_CLIENT_TASKS,
 } from "./client-detail-render.js";
 import { requestClientDetail } from "./client-detail-request.js";
 
@@ -38,7 +41,7 @@ export function resetClientDetail() {
   sight.drop();
   selectClient(null);
   markSelected(null);
-  if (els.clientDetail) els.clientDetail.innerHTML = EMPTY_DETAIL_MARKUP;
+  fillRegion(els.clientDetail, EMPTY_DETAIL_MARKUP);
   drawnClientId = null;
   sight.drawn(null);
 }
@@ -67,37 +70,51 @@ function byId(id) {
   return document.getElementById(id);
 }
 
+// The client's tasks, a list of one Tab stop as the page's other task lists.
+function fillTasks(container, detail) {
+  if (!container) return;
+  const tasks = Array.isArray(detail?.pending_tasks) ? detail.pending_tasks : [];
+  const rows = tasks.length ? lazyRows(tasks, (task) => taskRow(task, false), (task) => `task ${task?.id}`) : [NO_CLIENT_TASKS];
+  fillRows(container, rows, markTaskRows);
+}
+
 // The client whose detail the aside shows, or null.
 let drawnClientId = null;
 
-// id: the client asked for.
+// id: the client asked for. Drawn anew, the detail gives the focus back to
+// where it was (a reload after a scan, a status changed).
 function drawClientDetail(id, detail) {
   const aside = els.clientDetail;
   if (!aside) return;
-  // What was read in another client's obligations has no place in these.
-  const reading = id === drawnClientId ? obligationListReading(byId("client-detail-obligations")) : null;
-  drawnClientId = id;
-  aside.innerHTML = detailMarkup(detail);
-  // Brought into sight before its obligations are drawn, so that their long
-  // list draws once, what shows there.
-  sight.drawn(id);
-  const client = detail?.client ?? {};
-  const clientId = Number(client.id);
-  const obligations = generalObligations(detail);
-  wireCredentialButtons(aside, client, CLIENT_DETAIL_MESSAGE_ID);
-  byId("edit-client-button")?.addEventListener("click", () => openClientEditForm(clientId));
-  byId("send-email-button")?.addEventListener("click", () => openEmailCompose(client, obligations));
-  byId("scan-client-button")?.addEventListener("click", () => call(OP.runClientScan, clientId));
-  byId("generate-obligations-button")?.addEventListener("click", () => runObligationAction("generate", clientId));
-  byId("update-obligations-button")?.addEventListener("click", () => runObligationAction("update", clientId));
-  const list = byId("client-detail-obligations");
-  fillObligationList(list, obligations, EMPTY_GENERAL_OBLIGATIONS, reading);
-  wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
-  const selection = selectionClaim();
-  markTaskRows([byId("client-detail-tasks")].filter(Boolean));
-  wireTaskRows(byId("client-detail-tasks"), () =>
-    reload(() => (selection.current ? loadClientDetail(clientId) : false), OP.loadDashboard, OP.loadClients),
-  );
+  drawRegion(aside, undefined, () => {
+    // What was read in another client's obligations has no place in these.
+    const reading = id === drawnClientId ? obligationListReading(byId("client-detail-obligations")) : null;
+    drawnClientId = id;
+    aside.innerHTML = detailMarkup(detail);
+    // Brought into sight before its obligations are drawn, so that their long
+    // list draws once, what shows there.
+    sight.drawn(id);
+    const client = detail?.client ?? {};
+    const clientId = Number(client.id);
+    const obligations = generalObligations(detail);
+    wireCredentialButtons(aside, client, CLIENT_DETAIL_MESSAGE_ID);
+    byId("edit-client-button")?.addEventListener("click", () => openClientEditForm(clientId));
+    byId("send-email-button")?.addEventListener("click", () => openEmailCompose(client, obligations));
+    byId("scan-client-button")?.addEventListener("click", () => call(OP.runClientScan, clientId));
+    byId("generate-obligations-button")?.addEventListener("click", () => runObligationAction("generate", clientId));
+    byId("update-obligations-button")?.addEventListener("click", () => runObligationAction("update", clientId));
+    const list = byId("client-detail-obligations");
+    fillObligationList(list, obligations, EMPTY_GENERAL_OBLIGATIONS, reading);
+    wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
+    const selection = selectionClaim();
+    fillTasks(byId("client-detail-tasks"), detail);
+    wireTaskRows(byId("client-detail-tasks"), () =>
+      reload(() => (selection.current ? loadClientDetail(clientId) : false), OP.loadDashboard, OP.loadClients),
+    );
+  });
+  // A detail opened from another view holds the focus on its box until it
+  // is drawn: its heading takes it then, the client's name.
+  if (document.activeElement === aside) focusOpened(aside.querySelector("h2"));
 }
 
 // Makes the client the selected one and draws its detail for the client

@@ -2,6 +2,7 @@
 // the regime list with its periodicities, the obligation lists of both
 // scopes and the RESICO annual switch.
 import { els } from "../elements.js";
+import { drawRegion } from "../focus.js";
 import { escapeHtml } from "../helpers.js";
 
 export const INFORMATIVE_CODES = Object.freeze([
@@ -63,10 +64,10 @@ export function drawRegimeList(catalog, { checked = new Set(), stored = new Map(
   const physical = personType() === "fisica";
   const offered = (catalog ?? []).filter((item) => (physical ? item?.persona_fisica === true : item?.persona_moral === true));
   if (!offered.length) {
-    container.innerHTML = selectionMessage("No hay regímenes disponibles para este tipo de persona.");
+    drawOptions(container, selectionMessage("No hay regímenes disponibles para este tipo de persona."));
     return;
   }
-  container.innerHTML = offered
+  const markup = offered
     .map((item) => {
       const code = String(item.codigo ?? "");
       const periodicities = Array.isArray(item.periodicidades) ? item.periodicidades : [];
@@ -97,6 +98,13 @@ export function drawRegimeList(catalog, { checked = new Set(), stored = new Map(
       );
     })
     .join("");
+  drawOptions(container, markup);
+}
+
+// A list of boxes drawn anew (another person type, other regimes) keeps the
+// focus on the box it was on.
+function drawOptions(container, markup) {
+  if (container) drawRegion(container, undefined, () => (container.innerHTML = markup));
 }
 
 function regimeBoxes() {
@@ -147,11 +155,12 @@ function generalLine(item) {
 export function drawGeneralObligations(items, selectedCodes) {
   const selected = new Set(selectedCodes);
   const shown = (items ?? []).filter((item) => item?.seleccionable || selected.has(item?.codigo));
-  if (els.clientObligationOptions) {
-    els.clientObligationOptions.innerHTML = shown.length
+  drawOptions(
+    els.clientObligationOptions,
+    shown.length
       ? shown.map((item) => obligationOption(item, selected.has(item.codigo), !item.seleccionable, generalLine(item))).join("")
-      : selectionMessage("Selecciona un régimen para mostrar sus obligaciones.");
-  }
+      : selectionMessage("Selecciona un régimen para mostrar sus obligaciones."),
+  );
   if (els.clientObligationHelp) {
     els.clientObligationHelp.textContent = checkedRegimeCodes().length
       ? "Se muestran las obligaciones universales y las relacionadas con los regímenes seleccionados. Las que dependan de actividad o alta patronal se confirmarán posteriormente."
@@ -171,13 +180,14 @@ export function drawInformativeObligations(items, selectedCodes) {
   const shown = (items ?? []).filter(
     (item) => INFORMATIVE_CODES.includes(item?.codigo) && (item.seleccionable || selected.has(item.codigo)),
   );
-  if (els.clientObligationOptions) {
-    els.clientObligationOptions.innerHTML = shown.length
+  drawOptions(
+    els.clientObligationOptions,
+    shown.length
       ? shown
           .map((item) => obligationOption(item, selected.has(item.codigo), DERIVED_CODES.has(item.codigo), informativeLine(item.codigo)))
           .join("")
-      : selectionMessage("No hay declaraciones informativas registradas.");
-  }
+      : selectionMessage("No hay declaraciones informativas registradas."),
+  );
   if (els.clientObligationHelp) {
     els.clientObligationHelp.textContent =
       "Las informativas derivadas de IEPS o ISR se controlan mediante su obligación de origen en Contribuyentes. Para registrar una informativa directa nuevamente utiliza Contribuyentes.";

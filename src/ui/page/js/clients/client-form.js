@@ -3,6 +3,7 @@
 // own save for that scope.
 import { invoke } from "../bridge.js";
 import { els } from "../elements.js";
+import { focusBack, setUnavailable } from "../focus.js";
 import { markEmptyDate } from "../empty-dates.js";
 import { activeBaseUrl, errorText, setResultLine } from "../helpers.js";
 import { CLIENT_DATA_RELOADS, OP } from "../operations.js";
@@ -142,10 +143,20 @@ function takeFocus() {
   }
 }
 
-function giveFocusBack() {
-  const element = opener;
+// The client's row in the client list, else the list (whose keys hand the
+// focus on to its active row).
+function clientRow(clientId) {
+  const id = CSS.escape(String(clientId));
+  return document.querySelector(`#active-clients-body [data-client-id="${id}"], #inactive-clients-body [data-client-id="${id}"]`) ?? els.activeClientsBody;
+}
+
+// to: what takes the focus in place of the opener (the row of a client
+// deleted). An opener drawn anew since (a detail reloaded while the form was
+// open) gives its place to the same control drawn now.
+function giveFocusBack(to = null) {
+  const element = to ?? opener;
   opener = null;
-  if (element?.isConnected) element.focus();
+  focusBack(element, els.clientDetail);
 }
 
 // Opens the form and answers the claim of its session.
@@ -177,7 +188,7 @@ function prepareForm(mode, scope, clientId, informativeSave = null) {
   if (els.clientPersonType) els.clientPersonType.disabled = scope === "informative";
   // A save or delete of an earlier session may still be running; its button
   // state is not this form's.
-  for (const button of [els.saveClientButton, els.deleteClientButton]) if (button) button.disabled = false;
+  setUnavailable([els.saveClientButton, els.deleteClientButton], false);
   showForm(true);
   els.clientName?.focus();
   setMessage(texts.loading, "info");
@@ -333,7 +344,8 @@ export function isClientFormOpen() {
   return els.newClientPanel ? !els.newClientPanel.hidden : false;
 }
 
-export function closeClientForm() {
+// to: what takes the focus back, when not what opened the form.
+export function closeClientForm({ to = null } = {}) {
   formSession.close();
   showForm(false);
   form.scope = "general";
@@ -345,7 +357,7 @@ export function closeClientForm() {
   if (els.clientForm) els.clientForm.dataset.formScope = "general";
   for (const key of IDENTITY_FIELDS) if (els[key]) els[key].readOnly = false;
   if (els.clientPersonType) els.clientPersonType.disabled = false;
-  giveFocusBack();
+  giveFocusBack(to);
 }
 
 // After a regime or person-type change: the catalog for the checked regimes,
@@ -420,7 +432,7 @@ async function saveClient(event) {
   const clientId = form.editedClientId;
   const selection = selectionClaim();
   const button = els.saveClientButton;
-  if (button) button.disabled = true;
+  setUnavailable(button, true);
   setMessage("Guardando contribuyente…", "info");
   try {
     const input = clientInput(regimes);
@@ -430,7 +442,7 @@ async function saveClient(event) {
     if (mine.current) setMessage(errorText(err), "error");
     return;
   } finally {
-    if (button && mine.current) button.disabled = false;
+    if (mine.current) setUnavailable(button, false);
   }
   if (mine.current) closeClientForm();
   // The edited client's detail comes back, even when the new list leaves it
@@ -450,7 +462,7 @@ async function deleteClient() {
   const mine = formSession.claim();
   const clientId = form.editedClientId;
   const button = els.deleteClientButton;
-  if (button) button.disabled = true;
+  setUnavailable(button, true);
   setMessage("Eliminando contribuyente…", "info");
   let reply;
   try {
@@ -459,9 +471,11 @@ async function deleteClient() {
     if (mine.current) setMessage(errorText(err), "error");
     return;
   } finally {
-    if (button && mine.current) button.disabled = false;
+    if (mine.current) setUnavailable(button, false);
   }
-  if (mine.current) closeClientForm();
+  // The focus goes to the client's row, which the reload takes away: its
+  // neighbour then takes the focus, as when any row leaves a list.
+  if (mine.current) closeClientForm({ to: clientRow(clientId) });
   // The client is gone whoever is selected now; its detail must not stay.
   if (selectedClientId() === clientId) call(OP.resetClientDetail);
   const [listed] = await reload(...CLIENT_DATA_RELOADS);

@@ -3,6 +3,7 @@
 // the last copy, and a copy made at once.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy } from "../../focus.js";
 import { activeBaseUrl, errorText, parseWholeNumber, showToast } from "../../helpers.js";
 import { fillFields, newest, userChanged } from "../../replies.js";
 import { isAdministrator } from "../../shell.js";
@@ -90,49 +91,45 @@ function formInput() {
 }
 
 async function saveConfiguration() {
-  const button = els.saveDatabaseBackupConfiguration;
-  if (button) button.disabled = true;
   setError("");
   setStatus("Guardando la configuración…");
-  try {
-    const input = formInput();
-    const fields = fillFields();
-    const saved = await invoke("save_database_backup_configuration", { url: activeBaseUrl(), input });
-    configurationDraws.begin();
-    renderDatabaseBackup(saved, fields);
-    showToast("Configuración de copias guardada.");
-  } catch (err) {
-    setStatus("");
-    setError(errorText(err));
-  } finally {
-    if (button) button.disabled = false;
-  }
+  await busy(els.saveDatabaseBackupConfiguration, async () => {
+    try {
+      const input = formInput();
+      const fields = fillFields();
+      const saved = await invoke("save_database_backup_configuration", { url: activeBaseUrl(), input });
+      configurationDraws.begin();
+      renderDatabaseBackup(saved, fields);
+      showToast("Configuración de copias guardada.");
+    } catch (err) {
+      setStatus("");
+      setError(errorText(err));
+    }
+  });
 }
 
 async function runBackupNow() {
-  const button = els.runDatabaseBackup;
-  if (button) button.disabled = true;
   setError("");
   setStatus("Creando y revisando la copia…");
-  try {
-    const fields = fillFields();
-    const reply = await invoke("run_database_backup", { url: activeBaseUrl() });
-    configurationDraws.begin();
-    renderDatabaseBackup(reply?.configuration, fields);
-    setStatus(reply?.message ?? "");
-    showToast("Respaldo de base de datos terminado.");
-  } catch (err) {
-    const failure = errorText(err);
-    setStatus("");
-    setError(failure);
-    // The stored outcome of the attempt says more than the transport error,
-    // but when it records no failure the run's own error stays: a copy that
-    // failed must not read as a success.
-    const stored = await loadDatabaseBackup();
-    if (stored && !backupErrorText(stored)) setError(failure);
-  } finally {
-    if (button) button.disabled = false;
-  }
+  await busy(els.runDatabaseBackup, async () => {
+    try {
+      const fields = fillFields();
+      const reply = await invoke("run_database_backup", { url: activeBaseUrl() });
+      configurationDraws.begin();
+      renderDatabaseBackup(reply?.configuration, fields);
+      setStatus(reply?.message ?? "");
+      showToast("Respaldo de base de datos terminado.");
+    } catch (err) {
+      const failure = errorText(err);
+      setStatus("");
+      setError(failure);
+      // The stored outcome of the attempt says more than the transport error,
+      // but when it records no failure the run's own error stays: a copy that
+      // failed must not read as a success.
+      const stored = await loadDatabaseBackup();
+      if (stored && !backupErrorText(stored)) setError(failure);
+    }
+  });
 }
 
 async function browseBackupFolder() {

@@ -1,6 +1,7 @@
 // The e-mail configuration form: filling it from a configuration, the
 // provider presets, the authorisation note and the input of a save.
 import { els } from "../../elements.js";
+import { setShown, setUnavailable } from "../../focus.js";
 import { DEFAULT_MESSAGE_TEMPLATE } from "../../clients/client-detail-email-dialog.js";
 import { imageSettled } from "./config-correo-image.js";
 import { emailTab } from "./config-correo-state.js";
@@ -40,8 +41,8 @@ export function refreshAuthorizationNote() {
   if (els.emailPasswordField) els.emailPasswordField.hidden = microsoft;
   const button = els.emailAuthorizeButton;
   if (button) {
-    button.hidden = !microsoft;
-    button.disabled = !microsoft || !isValidSenderAddress(els.emailAddress?.value);
+    setShown(button, microsoft);
+    setUnavailable(button, !microsoft || !isValidSenderAddress(els.emailAddress?.value));
   }
   setResultLine(els.emailAuthStatus, authorizationNote(provider, emailTab.configuration?.smtpVerified === true), "info");
 }

@@ -1,6 +1,7 @@
 // The signature image: chosen, checked, reduced to at most 600 × 180 px in
 // its own format, previewed, and kept until the next save.
 import { els } from "../../elements.js";
+import { setShown } from "../../focus.js";
 import { errorText, setResultLine } from "../../helpers.js";
 import { emailTab, imageChoices } from "./config-correo-state.js";
 import {
@@ -129,7 +130,7 @@ async function takeSignatureImage(file) {
     if (!mine.current) return;
     emailTab.chosenImage = prepared;
     emailTab.removeImage = false;
-    if (els.emailSignatureImageRemove) els.emailSignatureImageRemove.hidden = false;
+    setShown(els.emailSignatureImageRemove, true);
     setImageStatus(chosenImageStatus(prepared));
     showPreview(preview, prepared.file.name);
   } catch (err) {
@@ -146,7 +147,7 @@ function removeSignatureImage() {
   emailTab.chosenImage = null;
   emailTab.removeImage = true;
   clearFileInput();
-  if (els.emailSignatureImageRemove) els.emailSignatureImageRemove.hidden = true;
+  setShown(els.emailSignatureImageRemove, false);
   setImageStatus(REMOVAL_PENDING);
   showPreview(null);
 }

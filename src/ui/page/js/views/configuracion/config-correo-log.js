@@ -1,6 +1,7 @@
 // The log of sent e-mails for one month.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy } from "../../focus.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
 import { fillRows, lazyRows } from "../../progressive.js";
 import { onReady } from "../../registry.js";
@@ -92,19 +93,18 @@ const logLoads = newest();
 export async function loadEmailLog() {
   if (!state.activeConnection) return;
   const claim = logLoads.begin();
-  const button = els.emailLogRefresh;
   setResultLine(els.emailLogStatus, "Consultando bitácora…", "info");
-  if (button) button.disabled = true;
-  try {
-    const period = chosenPeriod();
-    const records = await invoke("get_email_log", { url: activeBaseUrl(), ...period });
-    if (claim.current) drawEmailLog(records, period);
-  } catch (err) {
-    if (!claim.current) return;
-    if (els.emailLogList) fillRows(els.emailLogList, []);
-    setResultLine(els.emailLogStatus, errorText(err), "error");
-  } finally {
-    // An older query finishing must not unlock the button of a newer one.
-    if (button && claim.current) button.disabled = false;
-  }
+  // Each query keeps the button busy until it answers: an older one
+  // finishing leaves it busy with the newer.
+  await busy(els.emailLogRefresh, async () => {
+    try {
+      const period = chosenPeriod();
+      const records = await invoke("get_email_log", { url: activeBaseUrl(), ...period });
+      if (claim.current) drawEmailLog(records, period);
+    } catch (err) {
+      if (!claim.current) return;
+      if (els.emailLogList) fillRows(els.emailLogList, []);
+      setResultLine(els.emailLogStatus, errorText(err), "error");
+    }
+  });
 }

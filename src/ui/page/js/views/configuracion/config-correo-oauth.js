@@ -5,6 +5,7 @@
 import { invoke } from "../../bridge.js";
 import { copyTextOrFail } from "../../clipboard.js";
 import { els } from "../../elements.js";
+import { setShown, setUnavailable } from "../../focus.js";
 import { activeBaseUrl, errorText, setResultLine, setText, showToast } from "../../helpers.js";
 import { newest } from "../../replies.js";
 import { buildEmailInput, refreshAuthorizationNote } from "./config-correo-form.js";
@@ -89,7 +90,7 @@ function cancelAuthorization() {
 }
 
 function setWaiting(waiting) {
-  if (els.cancelEmailOauthDevice) els.cancelEmailOauthDevice.hidden = !waiting;
+  setShown(els.cancelEmailOauthDevice, waiting);
 }
 
 async function authorize() {
@@ -101,7 +102,7 @@ async function authorize() {
   const stopped = () => cancelled || superseded();
   let authorised = false;
   setErrors("");
-  if (els.emailAuthorizeButton) els.emailAuthorizeButton.disabled = true;
+  setUnavailable(els.emailAuthorizeButton, true);
   if (els.emailOauthDevice) els.emailOauthDevice.hidden = false;
   setWaiting(true);
   setLinks("");
@@ -178,7 +179,7 @@ async function authorize() {
     if (els.emailOauthDialog?.open) setText(els.emailOauthStatus, text);
   } finally {
     if (!superseded()) {
-      if (cancelled && !authorised && els.emailOauthDevice) els.emailOauthDevice.hidden = true;
+      if (cancelled && !authorised) setShown(els.emailOauthDevice, false);
       setWaiting(false);
       refreshAuthorizationNote();
     }

@@ -3,6 +3,7 @@
 import "../../../styles/config-cuentas.css";
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy } from "../../focus.js";
 import { activeBaseUrl, errorText, setResultLine, showToast } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { onReady, provide } from "../../registry.js";
@@ -49,28 +50,26 @@ export async function loadEmailConfiguration() {
 }
 
 async function saveEmailConfiguration() {
-  const button = els.saveEmailConfiguration;
   setResultLine(els.emailConfigurationError, "", "error");
-  if (button) button.disabled = true;
-  try {
-    const url = activeBaseUrl();
-    await imageSettled();
-    // The image this save sends; one chosen or removed meanwhile stays for the next save.
-    const sent = imageChoices.claim();
-    const input = await buildEmailInput();
-    configurationDraws.begin();
-    const saved = await invoke("save_email_configuration", { url, input });
-    emailTab.configuration = saved;
-    if (els.emailPassword) els.emailPassword.value = "";
-    if (sent.current) forgetChosenImage();
-    setResultLine(els.emailConfigurationStatus, savedConfigurationStatus(saved), "info");
-    refreshAuthorizationNote();
-    showToast("Configuración de correo guardada.");
-  } catch (err) {
-    setResultLine(els.emailConfigurationError, errorText(err), "error");
-  } finally {
-    if (button) button.disabled = false;
-  }
+  await busy(els.saveEmailConfiguration, async () => {
+    try {
+      const url = activeBaseUrl();
+      await imageSettled();
+      // The image this save sends; one chosen or removed meanwhile stays for the next save.
+      const sent = imageChoices.claim();
+      const input = await buildEmailInput();
+      configurationDraws.begin();
+      const saved = await invoke("save_email_configuration", { url, input });
+      emailTab.configuration = saved;
+      if (els.emailPassword) els.emailPassword.value = "";
+      if (sent.current) forgetChosenImage();
+      setResultLine(els.emailConfigurationStatus, savedConfigurationStatus(saved), "info");
+      refreshAuthorizationNote();
+      showToast("Configuración de correo guardada.");
+    } catch (err) {
+      setResultLine(els.emailConfigurationError, errorText(err), "error");
+    }
+  });
 }
 
 provide(OP.loadEmailConfiguration, loadEmailConfiguration);

@@ -3,6 +3,7 @@
 // stack another dialog, so only one picker may be open at a time.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy } from "../../focus.js";
 
 const BROWSE_BUTTONS = ["browseScanFolder", "browseDatabaseBackupFolder"];
 let pickerOpen = false;
@@ -17,16 +18,15 @@ export function folderPickerOpen() {
 export async function pickFolder(command) {
   if (pickerOpen) return undefined;
   pickerOpen = true;
-  const buttons = BROWSE_BUTTONS.map((key) => els[key]).filter(Boolean);
-  const wasDisabled = buttons.map((button) => button.disabled);
-  for (const button of buttons) button.disabled = true;
   try {
-    const path = await invoke(command);
-    return typeof path === "string" && path !== "" ? path : null;
+    return await busy(
+      BROWSE_BUTTONS.map((key) => els[key]),
+      async () => {
+        const path = await invoke(command);
+        return typeof path === "string" && path !== "" ? path : null;
+      },
+    );
   } finally {
     pickerOpen = false;
-    buttons.forEach((button, i) => {
-      button.disabled = wasDisabled[i];
-    });
   }
 }

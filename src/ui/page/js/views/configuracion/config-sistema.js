@@ -5,6 +5,7 @@
 // exerciseOptions and takeExerciseReply); this tab draws and extends them.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy, setUnavailable } from "../../focus.js";
 import { activeBaseUrl, errorText, escapeHtml, setResultLine } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { call, onReady, provide } from "../../registry.js";
@@ -31,11 +32,11 @@ export function drawExerciseOptions() {
     select.innerHTML = none
       ? `<option value="">No hay ejercicios contiguos disponibles</option>`
       : options.map((option) => `<option value="${escapeHtml(option?.year)}">${escapeHtml(exerciseOptionText(option))}</option>`).join("");
-    select.disabled = none;
+    setUnavailable(select, none);
     if (chosen !== null && [...select.options].some((option) => option.value === chosen)) select.value = chosen;
     else choice = fillFields();
   }
-  if (els.enableExerciseButton) els.enableExerciseButton.disabled = none;
+  setUnavailable(els.enableExerciseButton, none);
 }
 
 async function enableExercise() {
@@ -45,20 +46,19 @@ async function enableExercise() {
   const option = options.find((entry) => Number(entry?.year) === year);
   if (!option) return;
   if (!window.confirm(enableQuestion(option))) return;
-  const button = els.enableExerciseButton;
   const message = els.exerciseConfigurationMessage;
-  if (button) button.disabled = true;
   setResultLine(message, "Habilitando ejercicio…", "info");
-  try {
-    const reply = await invoke("enable_exercise", { url: activeBaseUrl(), year });
-    // The views are not reloaded and the current exercise stays as it is.
-    call(OP.takeExerciseReply, reply);
-    setResultLine(message, reply?.message ?? "", "info");
-  } catch (err) {
-    setResultLine(message, errorText(err), "error");
-  } finally {
-    if (button) button.disabled = listOf(OP.exerciseOptions).length === 0;
-  }
+  await busy(els.enableExerciseButton, async () => {
+    try {
+      const reply = await invoke("enable_exercise", { url: activeBaseUrl(), year });
+      // The views are not reloaded and the current exercise stays as it is.
+      call(OP.takeExerciseReply, reply);
+      setResultLine(message, reply?.message ?? "", "info");
+    } catch (err) {
+      setResultLine(message, errorText(err), "error");
+    }
+  });
+  setUnavailable(els.enableExerciseButton, listOf(OP.exerciseOptions).length === 0);
 }
 
 provide(OP.drawExerciseOptions, drawExerciseOptions);

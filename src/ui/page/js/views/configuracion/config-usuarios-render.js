@@ -2,6 +2,7 @@
 // check boxes of the clients that user may see. Both lists may be long: they
 // show their first rows at once and the rest over the following frames.
 import { els } from "../../elements.js";
+import { setShown } from "../../focus.js";
 import { escapeHtml, setResultLine, setText } from "../../helpers.js";
 import { markRows } from "../../mark-rows.js";
 import { fillRows, lazyRows } from "../../progressive.js";
@@ -20,8 +21,9 @@ let shownUserId = null;
 
 export function hideUserPanels() {
   shownUserId = null;
-  if (els.managedUserPasswordPanel) els.managedUserPasswordPanel.hidden = true;
-  if (els.userClientsSection) els.userClientsSection.hidden = true;
+  // The last user deleted: the focus on its panel goes to what stays.
+  setShown(els.managedUserPasswordPanel, false);
+  setShown(els.userClientsSection, false);
 }
 
 function userButton(user) {

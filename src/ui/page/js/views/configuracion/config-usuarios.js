@@ -4,6 +4,7 @@
 // passwords and roles; the page only checks that two typed passwords match.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy } from "../../focus.js";
 import { activeBaseUrl, errorText, setResultLine } from "../../helpers.js";
 import { fillRows } from "../../progressive.js";
 import { OP } from "../../operations.js";
@@ -53,15 +54,10 @@ export async function loadUsers() {
   }
 }
 
-// Runs one form's call with its submit button disabled; the button comes
-// back in every case.
-async function withButton(button, work) {
-  if (button) button.disabled = true;
-  try {
-    await work();
-  } finally {
-    if (button) button.disabled = false;
-  }
+// Runs one form's call with its submit button busy; the button comes back
+// in every case.
+function withButton(button, work) {
+  return busy(button, work);
 }
 
 async function registerUser(event) {

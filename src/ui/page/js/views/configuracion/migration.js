@@ -2,6 +2,7 @@
 // exported as a JSON file and such a file imported, reconciled by RFC.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy } from "../../focus.js";
 import { activeBaseUrl, errorText, saveBytesAsFile, showToast } from "../../helpers.js";
 import { CLIENT_DATA_RELOADS } from "../../operations.js";
 import { reload } from "../../registry.js";
@@ -33,21 +34,19 @@ export function migrationFileName(date) {
 }
 
 async function exportForMigration() {
-  const button = els.downloadBackup;
   setLine(els.backupError, "", "error");
   setLine(els.backupResult, "Generando respaldo…");
-  if (button) button.disabled = true;
-  try {
-    const bytes = await invoke("download_backup", { url: activeBaseUrl() });
-    saveBytesAsFile(bytes, migrationFileName(new Date()), JSON_TYPE);
-    setLine(els.backupResult, "Archivo JSON exportado para migración.");
-    showToast("Archivo de migración exportado.");
-  } catch (err) {
-    setLine(els.backupResult, "");
-    setLine(els.backupError, errorText(err), "error");
-  } finally {
-    if (button) button.disabled = false;
-  }
+  await busy(els.downloadBackup, async () => {
+    try {
+      const bytes = await invoke("download_backup", { url: activeBaseUrl() });
+      saveBytesAsFile(bytes, migrationFileName(new Date()), JSON_TYPE);
+      setLine(els.backupResult, "Archivo JSON exportado para migración.");
+      showToast("Archivo de migración exportado.");
+    } catch (err) {
+      setLine(els.backupResult, "");
+      setLine(els.backupError, errorText(err), "error");
+    }
+  });
 }
 
 async function importMigration() {
@@ -61,25 +60,24 @@ async function importMigration() {
     chosenFile = null;
     return;
   }
-  const button = els.selectBackup;
   setLine(els.backupError, "", "error");
   setLine(els.backupResult, "Validando y restaurando respaldo…");
-  if (button) button.disabled = true;
-  try {
-    const content = Array.from(new Uint8Array(await file.arrayBuffer()));
-    const reply = await invoke("restore_backup", { url: activeBaseUrl(), content });
-    const raw = reply?.message;
-    const message = raw === null || raw === undefined || raw === "" ? "Respaldo restaurado correctamente." : String(raw);
-    setLine(els.backupResult, message);
-    await reload(...CLIENT_DATA_RELOADS);
-    showToast("Respaldo restaurado.");
-  } catch (err) {
-    setLine(els.backupResult, "");
-    setLine(els.backupError, errorText(err), "error");
-  } finally {
-    if (button) button.disabled = false;
-    chosenFile = null;
-  }
+  await busy(els.selectBackup, async () => {
+    try {
+      const content = Array.from(new Uint8Array(await file.arrayBuffer()));
+      const reply = await invoke("restore_backup", { url: activeBaseUrl(), content });
+      const raw = reply?.message;
+      const message = raw === null || raw === undefined || raw === "" ? "Respaldo restaurado correctamente." : String(raw);
+      setLine(els.backupResult, message);
+      await reload(...CLIENT_DATA_RELOADS);
+      showToast("Respaldo restaurado.");
+    } catch (err) {
+      setLine(els.backupResult, "");
+      setLine(els.backupError, errorText(err), "error");
+    } finally {
+      chosenFile = null;
+    }
+  });
 }
 
 export function attachMigrationHandlers() {

@@ -2,6 +2,7 @@
 // saving it (administrators), and the manual scan and its stop (everyone).
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy, setUnavailable } from "../../focus.js";
 import { activeBaseUrl, errorText, showToast } from "../../helpers.js";
 import { CLIENT_DATA_RELOADS } from "../../operations.js";
 import { reload } from "../../registry.js";
@@ -10,7 +11,7 @@ import { isAdministrator } from "../../shell.js";
 import { state } from "../../state.js";
 import { beginFolderFill, setLine, setScanWarning } from "./config-datos-common.js";
 import { pickFolder } from "./config-datos-picker.js";
-import { awaitManualScanOutcome, forgetManualScanOutcome, lastStatusRunning, pollScanStatus, scanActions } from "./scan-poll.js";
+import { awaitManualScanOutcome, forgetManualScanOutcome, lastStatusRunning, pollScanStatus } from "./scan-poll.js";
 import { loadedConfigurationLines, manualScanSummary, manualScanWarnings, savedConfigurationWarning } from "./scan-text.js";
 
 export const ADMIN_ONLY_MESSAGE = "Solo un usuario administrador puede cambiar la carpeta de trabajo.";
@@ -45,22 +46,22 @@ async function saveWorkingFolder() {
   }
   const button = els.saveScanConfiguration;
   setScanWarning("");
-  if (button) button.disabled = true;
-  try {
-    const localPath = (els.scanLocalPath?.value ?? "").trim();
-    if (!localPath) throw new Error("Selecciona o captura la carpeta de trabajo.");
-    // A load still on its way would draw the folder as it was before the save.
-    folderDraws.begin();
-    const reply = await invoke("update_scan_configuration", { url: activeBaseUrl(), input: { localPath } });
-    const saved = savedConfigurationWarning(reply?.configuration);
-    setLine(els.scanConfigurationStatus, "Carpeta de trabajo guardada y verificada.");
-    setScanWarning(saved.warning, saved.success);
-    showToast("Configuración de escaneo guardada.");
-  } catch (err) {
-    setScanWarning(errorText(err));
-  } finally {
-    if (button) button.disabled = !isAdministrator();
-  }
+  await busy(button, async () => {
+    try {
+      const localPath = (els.scanLocalPath?.value ?? "").trim();
+      if (!localPath) throw new Error("Selecciona o captura la carpeta de trabajo.");
+      // A load still on its way would draw the folder as it was before the save.
+      folderDraws.begin();
+      const reply = await invoke("update_scan_configuration", { url: activeBaseUrl(), input: { localPath } });
+      const saved = savedConfigurationWarning(reply?.configuration);
+      setLine(els.scanConfigurationStatus, "Carpeta de trabajo guardada y verificada.");
+      setScanWarning(saved.warning, saved.success);
+      showToast("Configuración de escaneo guardada.");
+    } catch (err) {
+      setScanWarning(errorText(err));
+    }
+  });
+  setUnavailable(button, !isAdministrator());
 }
 
 async function browseWorkingFolder() {
@@ -78,49 +79,47 @@ async function browseWorkingFolder() {
 
 async function runManualScan() {
   const button = els.runManualScan;
-  scanActions.manualScan = true;
-  if (button) button.disabled = true;
   forgetManualScanOutcome();
   setLine(els.manualScanResult, "Escaneando la carpeta de trabajo…");
-  try {
-    const reply = await invoke("run_scan", { url: activeBaseUrl() });
-    const result = reply?.result;
-    if (result === null || result === undefined) {
-      setLine(els.manualScanResult, "Escaneo iniciado. El resultado aparecerá cuando termine; puedes continuar usando los módulos.");
-      awaitManualScanOutcome();
-      await pollScanStatus();
-      showToast("Escaneo manual iniciado.");
-    } else {
-      setLine(els.manualScanResult, manualScanSummary(result));
-      const warnings = manualScanWarnings(result);
-      if (warnings) setScanWarning(warnings);
-      await reload(...CLIENT_DATA_RELOADS);
-      showToast("Escaneo manual terminado.");
+  await busy(button, async () => {
+    try {
+      const reply = await invoke("run_scan", { url: activeBaseUrl() });
+      const result = reply?.result;
+      if (result === null || result === undefined) {
+        setLine(els.manualScanResult, "Escaneo iniciado. El resultado aparecerá cuando termine; puedes continuar usando los módulos.");
+        awaitManualScanOutcome();
+        await pollScanStatus();
+        showToast("Escaneo manual iniciado.");
+      } else {
+        setLine(els.manualScanResult, manualScanSummary(result));
+        const warnings = manualScanWarnings(result);
+        if (warnings) setScanWarning(warnings);
+        await reload(...CLIENT_DATA_RELOADS);
+        showToast("Escaneo manual terminado.");
+      }
+    } catch (err) {
+      setLine(els.manualScanResult, "");
+      setScanWarning(errorText(err));
+    } finally {
+      // Left unavailable only when the latest status says a scan runs.
+      setUnavailable(button, lastStatusRunning());
     }
-  } catch (err) {
-    setLine(els.manualScanResult, "");
-    setScanWarning(errorText(err));
-  } finally {
-    scanActions.manualScan = false;
-    // Left disabled only when the latest status says a scan runs.
-    if (button) button.disabled = lastStatusRunning();
-  }
+  });
 }
 
 async function stopScan() {
   const button = els.stopScan;
-  scanActions.stop = true;
-  if (button) button.disabled = true;
-  try {
-    await invoke("stop_scan", { url: activeBaseUrl() });
-    setLine(els.scanRuntimeStatus, "Solicitud enviada. Se terminará el PDF que esté en proceso y se detendrá el escaneo.");
-    showToast("Se solicitó detener el escaneo.");
-  } catch (err) {
-    setScanWarning(errorText(err));
-    if (button) button.disabled = false;
-  } finally {
-    scanActions.stop = false;
-  }
+  await busy(button, async () => {
+    try {
+      await invoke("stop_scan", { url: activeBaseUrl() });
+      setLine(els.scanRuntimeStatus, "Solicitud enviada. Se terminará el PDF que esté en proceso y se detendrá el escaneo.");
+      showToast("Se solicitó detener el escaneo.");
+      // Stays unavailable until a tick says the stop was taken or the scan ended.
+      setUnavailable(button, true);
+    } catch (err) {
+      setScanWarning(errorText(err));
+    }
+  });
 }
 
 export function attachScanConfigurationHandlers() {

@@ -4,6 +4,7 @@
 // the client detail how its own scan ended. Also the client scan itself.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { setShown, setUnavailable } from "../../focus.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll, showToast } from "../../helpers.js";
 import { CLIENT_DATA_RELOADS, OP } from "../../operations.js";
 import { call, reload } from "../../registry.js";
@@ -37,9 +38,9 @@ const poll = {
   running: false,
 };
 
-// Actions whose buttons a tick must not enable while their command runs:
-// a status drawn meanwhile may predate the action.
-export const scanActions = { manualScan: false, stop: false, clientScan: false };
+// The client scan, whose button a tick must not enable while its command
+// runs: a status drawn meanwhile may predate the action.
+export const scanActions = { clientScan: false };
 
 export function lastStatusRunning() {
   return poll.running;
@@ -101,7 +102,7 @@ function fillWorkingPath(status, current) {
 function syncClientScanButton() {
   const clientButton = document.getElementById(CLIENT_SCAN_BUTTON_ID);
   if (clientButton) {
-    clientButton.disabled = poll.running || clientButton.hasAttribute("data-inactive-client") || scanActions.clientScan;
+    setUnavailable(clientButton, poll.running || clientButton.hasAttribute("data-inactive-client") || scanActions.clientScan);
   }
 }
 
@@ -118,10 +119,11 @@ export function renderScanStatus(status) {
     banner.setAttribute("aria-busy", running ? "true" : "false");
   }
   if (els.stopScan) {
-    els.stopScan.hidden = !running;
-    els.stopScan.disabled = status?.cancelRequested === true || scanActions.stop;
+    setShown(els.stopScan, running);
+    setUnavailable(els.stopScan, status?.cancelRequested === true);
   }
-  if (els.runManualScan) els.runManualScan.disabled = running || scanActions.manualScan;
+  // While their own request runs, the scan's buttons are busy besides.
+  setUnavailable(els.runManualScan, running);
   syncClientScanButton();
   if (running && els.dashboardScanStatusLabel) els.dashboardScanStatusLabel.textContent = bannerText(status);
   setResultLine(els.scanRuntimeStatus, runtimeText(status), "info");
@@ -256,7 +258,7 @@ export async function runClientScan(clientId) {
   };
   let run = null;
   scanActions.clientScan = true;
-  button.disabled = true;
+  setUnavailable(button, true);
   write("Iniciando escaneo de los PDF de este contribuyente…");
   try {
     const url = activeBaseUrl();

@@ -2,6 +2,7 @@
 // bytes go to and come from the backend untouched.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy, setUnavailable } from "../../focus.js";
 import { activeBaseUrl, errorText, saveBytesAsFile, setResultLine, showToast } from "../../helpers.js";
 import { CLIENT_DATA_RELOADS } from "../../operations.js";
 import { reload } from "../../registry.js";
@@ -51,13 +52,13 @@ async function downloadTemplate() {
 function forgetChosenFile() {
   chosenFile = null;
   if (els.clientImportFile) els.clientImportFile.value = "";
-  if (els.importClients) els.importClients.disabled = true;
+  setUnavailable(els.importClients, true);
   if (els.clientImportFileName) els.clientImportFileName.textContent = NO_FILE;
 }
 
 function chooseFile() {
   chosenFile = els.clientImportFile?.files?.[0] ?? null;
-  if (els.importClients) els.importClients.disabled = !chosenFile || importing;
+  setUnavailable(els.importClients, !chosenFile || importing);
   if (els.clientImportFileName) els.clientImportFileName.textContent = chosenFile ? chosenFile.name : NO_FILE;
   // The lines of an import still running are that import's to write.
   if (importing) return;
@@ -70,25 +71,26 @@ async function importClients() {
   if (!file) return;
   const mine = importRuns.begin();
   importing = true;
-  if (els.importClients) els.importClients.disabled = true;
   setResultLine(els.clientImportResult, "Validando y registrando contribuyentes…", "info");
   setResultLine(els.clientImportError, "", "error");
-  try {
-    const content = Array.from(new Uint8Array(await file.arrayBuffer()));
-    const reply = await invoke("import_clients", { url: activeBaseUrl(), fileName: file.name, content });
-    if (mine.current) setResultLine(els.clientImportResult, importSummary(reply), "info");
-    await reload(...CLIENT_DATA_RELOADS);
-    showToast("Carga masiva terminada.");
-  } catch (err) {
-    if (!mine.current) return;
-    setResultLine(els.clientImportResult, "", "info");
-    setResultLine(els.clientImportError, errorText(err), "error");
-  } finally {
-    importing = false;
-    // A file chosen for the next run meanwhile stays chosen, ready to load.
-    if (chosenFile === file) forgetChosenFile();
-    else if (els.importClients) els.importClients.disabled = !chosenFile;
-  }
+  await busy(els.importClients, async () => {
+    try {
+      const content = Array.from(new Uint8Array(await file.arrayBuffer()));
+      const reply = await invoke("import_clients", { url: activeBaseUrl(), fileName: file.name, content });
+      if (mine.current) setResultLine(els.clientImportResult, importSummary(reply), "info");
+      await reload(...CLIENT_DATA_RELOADS);
+      showToast("Carga masiva terminada.");
+    } catch (err) {
+      if (!mine.current) return;
+      setResultLine(els.clientImportResult, "", "info");
+      setResultLine(els.clientImportError, errorText(err), "error");
+    } finally {
+      importing = false;
+      // A file chosen for the next run meanwhile stays chosen, ready to load.
+      if (chosenFile === file) forgetChosenFile();
+      else setUnavailable(els.importClients, !chosenFile);
+    }
+  });
 }
 
 export function attachImportHandlers() {

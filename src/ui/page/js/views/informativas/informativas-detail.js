@@ -2,6 +2,7 @@
 // informative period, with the status toggles and declaration files of the
 // client detail and the way into the informative edit.
 import { els } from "../../elements.js";
+import { drawRegion, fillRegion } from "../../focus.js";
 import { errorText } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { markRows } from "../../mark-rows.js";
@@ -62,7 +63,7 @@ export function resetInformativeDetail() {
   sight.drop();
   informativesView.selectedClientId = null;
   markSelectedRow(null);
-  if (els.informativeDetail) els.informativeDetail.innerHTML = EMPTY_INFORMATIVE_DETAIL;
+  fillRegion(els.informativeDetail, EMPTY_INFORMATIVE_DETAIL);
   drawnClientId = null;
   sight.drawn(null);
 }
@@ -85,25 +86,31 @@ export function informativeDetailMarkup(detail) {
   );
 }
 
+// A reload that brings the same detail leaves the region (a live region,
+// which a screen reader reads again when it changes) as it is.
 function drawInformativeDetail(clientId, detail) {
   const aside = els.informativeDetail;
   if (!aside) return;
-  // What was read in another client's obligations has no place in these.
-  const reading = clientId === drawnClientId ? obligationListReading(aside.querySelector(".informative-detail-obligations")) : null;
-  drawnClientId = clientId;
-  aside.innerHTML = informativeDetailMarkup(detail);
-  // Brought into sight before its obligations are drawn, so that their list
-  // draws what shows there.
+  drawRegion(aside, { clientId, detail }, () => {
+    // What was read in another client's obligations has no place in these.
+    const reading = clientId === drawnClientId ? obligationListReading(aside.querySelector(".informative-detail-obligations")) : null;
+    drawnClientId = clientId;
+    aside.innerHTML = informativeDetailMarkup(detail);
+    // Brought into sight before its obligations are drawn, so that their list
+    // draws what shows there.
+    sight.drawn(clientId);
+    const client = { ...(detail?.client ?? {}) };
+    // The status toggle reloads this detail by the id that was asked for.
+    if (client.id === null || client.id === undefined) client.id = clientId;
+    wireCredentialButtons(aside, client, INFORMATIVE_MESSAGE_ID);
+    aside.querySelector(".informative-edit-button")?.addEventListener("click", () => openInformativeEditForm(clientId, saveInformativeChange));
+    const list = aside.querySelector(".informative-detail-obligations");
+    const obligations = informativeObligations(detail);
+    fillObligationList(list, obligations, EMPTY_INFORMATIVE_OBLIGATIONS, reading);
+    wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
+  });
+  // The same detail drawn again: brought into sight all the same, when asked.
   sight.drawn(clientId);
-  const client = { ...(detail?.client ?? {}) };
-  // The status toggle reloads this detail by the id that was asked for.
-  if (client.id === null || client.id === undefined) client.id = clientId;
-  wireCredentialButtons(aside, client, INFORMATIVE_MESSAGE_ID);
-  aside.querySelector(".informative-edit-button")?.addEventListener("click", () => openInformativeEditForm(clientId, saveInformativeChange));
-  const list = aside.querySelector(".informative-detail-obligations");
-  const obligations = informativeObligations(detail);
-  fillObligationList(list, obligations, EMPTY_INFORMATIVE_OBLIGATIONS, reading);
-  wireObligationList(list, { client, obligations, owner: DETAIL_OWNER });
 }
 
 // Makes the client the selected one and draws its informative detail for the

@@ -3,6 +3,7 @@
 // the update, and the view moved to that period.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { setUnavailable } from "../../focus.js";
 import { activeBaseUrl, errorText, MONTH_NAMES, setResultLine } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { call } from "../../registry.js";
@@ -42,7 +43,9 @@ export async function saveInformativeChange(clientId, form) {
   const formMessage = (text, tone) => {
     if (form.current) setResultLine(els.clientFormMessage, text, tone);
   };
-  if (button) button.disabled = true;
+  // Busy while the update runs, for this form alone: a form opened since
+  // offers its own button.
+  setUnavailable(button, true);
   formMessage("Actualizando declaraciones informativas…", "info");
   let reply;
   try {
@@ -55,7 +58,7 @@ export async function saveInformativeChange(clientId, form) {
     formMessage(errorText(err), "error");
     return;
   } finally {
-    if (button && form.current) button.disabled = false;
+    if (form.current) setUnavailable(button, false);
   }
   // The view moves to the chosen month only while its form is still open: a
   // user who closed it has gone on, maybe to another month.

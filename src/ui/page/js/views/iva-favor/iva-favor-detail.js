@@ -67,19 +67,20 @@ function historyMarkup(movements) {
 }
 
 // draft: what the user typed into this balance's form ({ date, concept,
-// amount, status, isError }), or nothing for a fresh form.
-function manualFormMarkup(balance, draft, disabled) {
-  const off = disabled ? " disabled" : "";
+// amount, status, isError }), or nothing for a fresh form. A decrease in
+// flight keeps the form's controls busy (iva-favor.js), not its markup: the
+// control with the focus keeps it.
+function manualFormMarkup(balance, draft) {
   const value = (text) => escapeHtml(text ?? "");
   const status = draft?.status ?? "";
   return (
     `<form id="iva-manual-movement-form" class="iva-manual-form" data-iva-filing-id="${escapeHtml(balance.filingId)}" novalidate>` +
     `<p class="eyebrow">REGISTRO MANUAL</p>` +
     `<div class="iva-manual-fields">` +
-    `<label class="field iva-manual-date"><span>Fecha</span><input name="date" type="date" required value="${value(draft ? draft.date : localIsoDate())}"${off}></label>` +
-    `<label class="field iva-manual-concept"><span>Concepto</span><input name="concept" type="text" maxlength="160" placeholder="Describe el movimiento" required value="${value(draft?.concept)}"${off}></label>` +
-    `<label class="field iva-manual-amount"><span>Importe</span><input name="amount" type="number" min="0.01" step="0.01" inputmode="decimal" placeholder="0.00" required value="${value(draft?.amount)}"${off}></label>` +
-    `<button type="submit" class="button-primary"${off}>Disminuir saldo</button>` +
+    `<label class="field iva-manual-date"><span>Fecha</span><input name="date" type="date" required value="${value(draft ? draft.date : localIsoDate())}"></label>` +
+    `<label class="field iva-manual-concept"><span>Concepto</span><input name="concept" type="text" maxlength="160" placeholder="Describe el movimiento" required value="${value(draft?.concept)}"></label>` +
+    `<label class="field iva-manual-amount"><span>Importe</span><input name="amount" type="number" min="0.01" step="0.01" inputmode="decimal" placeholder="0.00" required value="${value(draft?.amount)}"></label>` +
+    `<button type="submit" class="button-primary">Disminuir saldo</button>` +
     `</div>` +
     `<p class="iva-note">Se descontará del remanente de este periodo. No modifica declaraciones ni archivos PDF.</p>` +
     `<p id="iva-manual-status" class="iva-manual-status${draft?.isError ? " is-error" : ""}" role="status">${escapeHtml(status)}</p>` +
@@ -88,9 +89,8 @@ function manualFormMarkup(balance, draft, disabled) {
 }
 
 // balance: the selected period's balance or null; filings: the contributor's.
-// draft: what was typed into the balance's manual decrease form, or nothing;
-// disabled: a decrease is in flight.
-export function balanceDetailMarkup(balance, filings, { draft = null, disabled = false } = {}) {
+// draft: what was typed into the balance's manual decrease form, or nothing.
+export function balanceDetailMarkup(balance, filings, { draft = null } = {}) {
   if (!balance) {
     return notice("Sin periodos con saldo a favor", "Activa “Incluir agotados” para revisar saldos que ya fueron utilizados.");
   }
@@ -101,7 +101,7 @@ export function balanceDetailMarkup(balance, filings, { draft = null, disabled =
   const movements = Array.isArray(balance.movements) ? balance.movements : [];
   const tail =
     Number(balance.remainingCents) > 0
-      ? manualFormMarkup(balance, draft, disabled)
+      ? manualFormMarkup(balance, draft)
       : `<p class="iva-note">Este saldo ya no tiene remanente para registrar otra disminución.</p>`;
   return (
     `<header class="iva-detail-heading"><div><p class="eyebrow">SALDO ORIGINADO EN</p>` +

@@ -3,6 +3,7 @@
 // balance; the page then loads the whole module again.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { fillRegion, setUnavailable } from "../../focus.js";
 import { activeBaseUrl, errorText, escapeHtml } from "../../helpers.js";
 import { state } from "../../state.js";
 import { periodTitle, versionCountText, versionGroups, versionOptionText } from "./iva-favor-model.js";
@@ -12,7 +13,7 @@ import { ivaView } from "./iva-favor-state.js";
 export const SELECTION_SOURCE_TEXT = "El saldo mostrado y sus acreditamientos provienen del cálculo devuelto por el servidor.";
 const SAVING_TEXT = "Guardando selección y recalculando saldos en el servidor…";
 
-function groupRow(group, pending) {
+function groupRow(group) {
   const title = escapeHtml(periodTitle(group));
   const chosen = group.filings.find((filing) => filing?.selected === true);
   const origin = chosen?.selectedManually === true ? "Selección guardada en servidor" : "Selección actual del servidor";
@@ -21,9 +22,10 @@ function groupRow(group, pending) {
       `<option value="${escapeHtml(filing?.id)}"${filing === chosen ? " selected" : ""}>` +
       `${escapeHtml(versionOptionText(filing, group.filings))}</option>`,
   );
-  // Without a choice of the server's the list only shows that; it takes no choice.
+  // Without a choice of the server's the list only shows that; it takes no
+  // choice. A choice in flight keeps the others busy (drawSelectionPanel).
   const placeholder = chosen ? "" : `<option value="" selected>El servidor no indicó una declaración seleccionada</option>`;
-  const attributes = chosen ? (pending ? " disabled" : "") : " disabled data-iva-no-selection";
+  const attributes = chosen ? "" : " disabled data-iva-no-selection";
   return (
     `<div class="iva-declaration-selection-row">` +
     `<div class="iva-selection-period"><strong>${title}</strong><small>${origin}</small></div>` +
@@ -32,19 +34,22 @@ function groupRow(group, pending) {
   );
 }
 
+// Drawn anew only when what it shows changed; the list with the focus keeps
+// it (drawn anew, the list of the same period takes it back).
 export function drawSelectionPanel(filings) {
   const groups = versionGroups(filings);
   if (els.ivaSelectionCount) els.ivaSelectionCount.textContent = versionCountText(groups.length);
   const container = els.ivaDeclarationSelections;
   if (!groups.length) {
-    if (container) {
-      container.innerHTML =
-        `<p class="iva-selection-empty">No hay periodos con declaración normal y complementaria (o varias versiones) para elegir.</p>`;
-    }
+    fillRegion(
+      container,
+      `<p class="iva-selection-empty">No hay periodos con declaración normal y complementaria (o varias versiones) para elegir.</p>`,
+    );
     setSelectionStatus("");
     return;
   }
-  if (container) container.innerHTML = groups.map((group) => groupRow(group, ivaView.selectionPending)).join("");
+  fillRegion(container, groups.map((group) => groupRow(group)).join(""));
+  setUnavailable(offeredLists(), ivaView.selectionPending);
   setSelectionStatus(ivaView.selectionPending ? SAVING_TEXT : SELECTION_SOURCE_TEXT);
 }
 
@@ -56,8 +61,13 @@ function selectionLists() {
   return [...(els.ivaDeclarationSelections?.querySelectorAll("select[data-iva-filing-period]") ?? [])];
 }
 
+// The lists that take a choice (not those the server gave none for).
+function offeredLists() {
+  return selectionLists().filter((list) => !list.hasAttribute("data-iva-no-selection"));
+}
+
 function enableLists() {
-  for (const list of selectionLists()) if (!list.hasAttribute("data-iva-no-selection")) list.disabled = false;
+  setUnavailable(offeredLists(), false);
 }
 
 // A list whose choice did not reach the server shows the server's again.
@@ -79,7 +89,7 @@ export async function chooseDeclaration(list, { loadIvaFavor, showError }) {
   // The outcome belongs to the panel of the contributor it was chosen for.
   const shown = unchanged(() => ivaView.selectedContributorId);
   ivaView.selectionPending = true;
-  for (const other of selectionLists()) other.disabled = true;
+  setUnavailable(offeredLists(), true);
   setSelectionStatus(SAVING_TEXT);
   try {
     await invoke("select_iva_favor_declaration", { url: activeBaseUrl(), filingId: Number(list.value) });

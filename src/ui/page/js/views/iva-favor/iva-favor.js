@@ -5,6 +5,7 @@
 import "../../../styles/iva-favor.css";
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { drawRegion, fillRegion, setUnavailable } from "../../focus.js";
 import { activeBaseUrl, errorText, escapeHtml, formatCents, LOCALE } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { onReady, onShellReset, provide } from "../../registry.js";
@@ -87,7 +88,7 @@ function drawNoContributor() {
     els.ivaNoAnalysisMessage.textContent = "Selecciona un contribuyente de la lista para consultar sus declaraciones de IVA.";
   }
   if (els.ivaPeriodList) fillRows(els.ivaPeriodList, []);
-  if (els.ivaPeriodDetail) els.ivaPeriodDetail.innerHTML = "";
+  fillRegion(els.ivaPeriodDetail, "");
   shownDetail = null;
 }
 
@@ -147,17 +148,23 @@ const detailSight = sightOnDraw(() => {
   return [[heading, detail?.querySelector(".iva-history-row, .iva-history-empty") ?? heading]];
 });
 
+// A live region: a reload that brings the same balance leaves it as it is,
+// and one drawn anew keeps the focus where it was.
 function drawDetail() {
   const container = els.ivaPeriodDetail;
   if (!container || !shownDetail) return;
   const { balance, filings } = shownDetail;
   const filingId = balance ? Number(balance.filingId) : null;
-  const focus = focusedField(container);
-  container.innerHTML = balanceDetailMarkup(balance, filings, {
-    draft: ivaView.manualDrafts.get(filingId) ?? null,
-    disabled: ivaView.manualBusy !== null,
+  const markup = balanceDetailMarkup(balance, filings, { draft: ivaView.manualDrafts.get(filingId) ?? null });
+  drawRegion(container, markup, () => {
+    const focus = focusedField(container);
+    container.innerHTML = markup;
+    if (focus && focus.filingId === filingId) restoreFocus(container, focus);
   });
-  if (focus && focus.filingId === filingId) restoreFocus(container, focus);
+  // A decrease in flight keeps the form from another: its controls busy,
+  // the one with the focus keeping it.
+  const form = container.querySelector("#iva-manual-movement-form");
+  if (form) setUnavailable([...form.querySelectorAll("input, button")], ivaView.manualBusy !== null);
   detailSight.drawn(filingId);
 }
 

@@ -1,6 +1,7 @@
 // The form that registers a task, with an optional client and date.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { busy } from "../../focus.js";
 import { activeBaseUrl, errorText } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { reload } from "../../registry.js";
@@ -42,24 +43,24 @@ export async function saveTask(event) {
     refuse("Selecciona un contribuyente de las sugerencias.", els.pendingTaskClient);
     return false;
   }
-  const submit = els.pendingTaskSubmit;
-  if (submit) submit.disabled = true;
   const fields = fillFields();
-  try {
-    await invoke("create_pending_task", {
-      url: activeBaseUrl(),
-      input: {
-        description,
-        scheduledDate: els.pendingTaskDate?.value || null,
-        clientId: clientId ? Number(clientId) : null,
-      },
-    });
-  } catch (err) {
-    setFormMessage(errorText(err), "error");
-    return false;
-  } finally {
-    if (submit) submit.disabled = false;
-  }
+  const sent = await busy(els.pendingTaskSubmit, async () => {
+    try {
+      await invoke("create_pending_task", {
+        url: activeBaseUrl(),
+        input: {
+          description,
+          scheduledDate: els.pendingTaskDate?.value || null,
+          clientId: clientId ? Number(clientId) : null,
+        },
+      });
+      return true;
+    } catch (err) {
+      setFormMessage(errorText(err), "error");
+      return false;
+    }
+  });
+  if (!sent) return false;
   clearSentFields(fields);
   setFormMessage("Pendiente registrado correctamente.", "success");
   await reload(loadPendingTasks, OP.loadDashboard);

@@ -1,5 +1,6 @@
 // The open and archived task lists of the Pendientes view.
 import { els } from "../../elements.js";
+import { setUnavailable } from "../../focus.js";
 import { emptyState } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { fillRows, lazyRows } from "../../progressive.js";
@@ -27,7 +28,7 @@ export function drawArchivedToggle() {
   if (!button) return;
   button.textContent = shown ? "Ocultar archivadas" : "Mostrar archivadas";
   button.setAttribute("aria-expanded", shown ? "true" : "false");
-  button.disabled = tasksView.archivedTasks.length === 0;
+  setUnavailable(button, tasksView.archivedTasks.length === 0);
 }
 
 // parts: markup, or tasks drawn as rows (archived ones when `archived`).

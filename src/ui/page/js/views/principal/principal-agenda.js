@@ -2,6 +2,7 @@
 // tasks, or the list of FIEL certificates about to expire.
 import { longDate } from "../../dates.js";
 import { els } from "../../elements.js";
+import { drawRegion, fillRegion, focusOpened } from "../../focus.js";
 import { emptyState, escapeHtml } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { fillRows, lazyRows } from "../../progressive.js";
@@ -18,8 +19,10 @@ function setHeading(title, count) {
   if (els.agendaCount) els.agendaCount.textContent = String(count);
 }
 
+// The agenda is drawn anew only when what it shows changed (a reload of the
+// same month leaves it as it is); the focus in it stays on its item.
 function setDetails(markup) {
-  if (els.dashboardDayDetails) els.dashboardDayDetails.innerHTML = markup;
+  fillRegion(els.dashboardDayDetails, markup);
 }
 
 function clientItem(item) {
@@ -58,10 +61,12 @@ function drawDayAgenda() {
     return;
   }
   setHeading(title, tasks.length + items.length);
-  // The office's due dates gather thousands of clients on one day.
-  setDetails(`<div class="dashboard-due-list"></div>`);
-  const list = els.dashboardDayDetails?.firstElementChild;
-  if (list) fillRows(list, lazyRows([...items, ...tasks], (row, index) => (index < items.length ? clientItem(row) : taskItem(row))));
+  const details = els.dashboardDayDetails;
+  drawRegion(details, { day, items, tasks }, () => {
+    // The office's due dates gather thousands of clients on one day.
+    details.innerHTML = `<div class="dashboard-due-list"></div>`;
+    fillRows(details.firstElementChild, lazyRows([...items, ...tasks], (row, index) => (index < items.length ? clientItem(row) : taskItem(row))));
+  });
 }
 
 function fielItem(client) {
@@ -112,6 +117,9 @@ export function openClientFromDashboard(clientId) {
   state.clientPeriod.month = state.dashboardPeriod.month;
   call(OP.markClientMonth, state.clientPeriod.month);
   showView("contribuyentes");
+  // What the pick opened takes the focus: the client's detail, drawn into
+  // its box when it answers.
+  focusOpened(els.clientDetail);
   call(OP.loadClientDetail, id, { reveal: true });
 }
 

@@ -1,6 +1,7 @@
 // The month calendar of the Principal view, drawn for the dashboard period
 // with the day counts of the dashboard data (none while it is loading).
 import { els } from "../../elements.js";
+import { setUnavailable } from "../../focus.js";
 import { MONTH_NAMES } from "../../helpers.js";
 import { state } from "../../state.js";
 import { dayCounts, monthLayout } from "./principal-model.js";
@@ -98,9 +99,10 @@ export function drawCalendar() {
   const { year, month } = state.dashboardPeriod;
   if (els.calendarTitle) els.calendarTitle.textContent = `${MONTH_NAMES[month - 1] ?? ""} ${year}`;
   if (els.dashboardYear) els.dashboardYear.textContent = String(year);
-  // The calendar never leaves the exercise.
-  if (els.previousMonth) els.previousMonth.disabled = month <= 1;
-  if (els.nextMonth) els.nextMonth.disabled = month >= 12;
+  // The calendar never leaves the exercise; a step that reaches its end
+  // keeps the focus.
+  setUnavailable(els.previousMonth, month <= 1);
+  setUnavailable(els.nextMonth, month >= 12);
   const grid = els.calendarGrid;
   if (!grid) return;
   const { blanks, days } = monthLayout(year, month);

@@ -2,6 +2,7 @@
 // tab, and the year that every period of the page follows.
 import { invoke } from "../../bridge.js";
 import { els } from "../../elements.js";
+import { setUnavailable } from "../../focus.js";
 import { activeBaseUrl, errorText, setResultLine, settleAll } from "../../helpers.js";
 import { OP } from "../../operations.js";
 import { call, reload } from "../../registry.js";
@@ -18,8 +19,9 @@ const exerciseReplies = newest();
 export function drawExerciseButtons() {
   const list = dashboardView.exerciseList;
   const index = list.indexOf(state.dashboardPeriod.year);
-  if (els.previousExercise) els.previousExercise.disabled = index <= 0;
-  if (els.nextExercise) els.nextExercise.disabled = index < 0 || index === list.length - 1;
+  // A step that reaches the list's end keeps the focus.
+  setUnavailable(els.previousExercise, index <= 0);
+  setUnavailable(els.nextExercise, index < 0 || index === list.length - 1);
 }
 
 function applyExerciseReply(reply) {
