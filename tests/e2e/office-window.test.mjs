@@ -103,14 +103,24 @@ async function quiet() {
   await session.execute("window.__changes.disconnect(); return null;");
 }
 
-// The view entered and, when it loads on entering, the answer drawn: the
-// rows `ready` shown then are new ones.
+// The view entered and, when it loads on entering, its answer in: rows
+// `ready` drawn anew, or, where the answer brought what the view already
+// showed (the page then leaves its nodes as they are), the backend asked
+// again and the rows there.
 async function openView(view, ready, loads = true) {
+  const asked = backend.requests().filter((r) => r.method === "GET").length;
   await session.execute("window.__drawnBefore = new WeakSet(document.querySelectorAll(arguments[0])); return null;", ready);
   await session.click(`[data-dashboard-view="${view}"]`);
   await waitFor(
     `the ${view} view`,
-    () => session.execute("return [...document.querySelectorAll(arguments[0])].some((el) => !arguments[1] || !window.__drawnBefore.has(el))", ready, loads),
+    async () => {
+      const [shown, anew] = await session.execute(
+        "const rows = [...document.querySelectorAll(arguments[0])]; return [rows.length > 0, rows.some((el) => !window.__drawnBefore.has(el))];",
+        ready,
+      );
+      if (!loads || anew) return shown;
+      return shown && backend.requests().filter((r) => r.method === "GET").length > asked;
+    },
     { timeout: 60000 },
   );
   await quiet();
