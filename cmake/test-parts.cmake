@@ -76,3 +76,57 @@ function(quelvar_test_parts file count out)
   endforeach()
   set(${out} ${_parts} PARENT_SCOPE)
 endfunction()
+
+# Adds the ctest entries of one node test file:
+#
+#   quelvar_add_file_entries(<entry> <parts> <shares> <seconds> <size divisor>
+#     COMMAND <command… with @PATTERN@ where --test-name-pattern goes>
+#     [ENVIRONMENT <var=value>…] PROPERTIES <property value>…)
+#
+# <parts> is a list of "<suffix>|<name pattern>" (an empty suffix and
+# pattern, "|", for the whole file in one entry); each part runs as <shares>
+# entries, each told QUELVAR_SHARE=k/n, which deal the file's items out
+# among themselves (tests/page/support/shares.mjs). Every entry is given its
+# part of the file's cost: <seconds> where a file's size tells it badly
+# (empty for none), else the file's size over <size divisor>, so that ctest
+# starts the long files first until it has timed them once.
+function(quelvar_add_file_entries entry file parts shares seconds divisor)
+  cmake_parse_arguments(PARSE_ARGV 6 _arg "" "" "COMMAND;ENVIRONMENT;PROPERTIES")
+  if(seconds STREQUAL "")
+    file(SIZE ${file} _size)
+    math(EXPR seconds "${_size} / ${divisor}")
+  endif()
+  list(LENGTH parts _count)
+  math(EXPR _cost "${seconds} / (${_count} * ${shares})")
+  foreach(_part ${parts})
+    string(FIND "${_part}" "|" _bar)
+    string(SUBSTRING "${_part}" 0 ${_bar} _suffix)
+    math(EXPR _bar "${_bar} + 1")
+    string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
+    set(_entry ${entry})
+    if(NOT _suffix STREQUAL "")
+      set(_entry ${_entry}.${_suffix})
+    endif()
+    set(_command)
+    foreach(_word ${_arg_COMMAND})
+      if(NOT _word STREQUAL "@PATTERN@")
+        list(APPEND _command "${_word}")
+      elseif(NOT _pattern STREQUAL "")
+        list(APPEND _command "--test-name-pattern=${_pattern}")
+      endif()
+    endforeach()
+    foreach(_share RANGE 1 ${shares})
+      set(_share_entry ${_entry})
+      set(_environment ${_arg_ENVIRONMENT})
+      if(shares GREATER 1)
+        set(_share_entry ${_entry}.${_share})
+        list(APPEND _environment "QUELVAR_SHARE=${_share}/${shares}")
+      endif()
+      add_test(NAME ${_share_entry} COMMAND ${_command})
+      set_tests_properties(${_share_entry} PROPERTIES COST ${_cost} ${_arg_PROPERTIES})
+      if(_environment)
+        set_tests_properties(${_share_entry} PROPERTIES ENVIRONMENT "${_environment}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -43,6 +43,7 @@ set(_quelvar_e2e_seconds_focus-property 400)
 set(_quelvar_e2e_parts_sight
   "800x600|^800×600: "
   "1280x900")
+include(${CMAKE_SOURCE_DIR}/cmake/test-parts.cmake)
 if(TARGET quelvar AND TARGET fake_backend)
   file(GLOB _quelvar_e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
   list(SORT _quelvar_e2e_tests)
@@ -78,50 +79,13 @@ if(TARGET quelvar AND TARGET fake_backend)
     if(DEFINED _quelvar_e2e_shares_${_name})
       set(_shares ${_quelvar_e2e_shares_${_name}})
     endif()
-    # The real window costs more than a page test of the same length.
-    if(DEFINED _quelvar_e2e_seconds_${_name})
-      set(_cost ${_quelvar_e2e_seconds_${_name}})
-    else()
-      file(SIZE ${_file} _size)
-      math(EXPR _cost "${_size} / 500")
-    endif()
-    list(LENGTH _parts _count)
-    math(EXPR _cost "${_cost} / (${_count} * ${_shares})")
-    foreach(_part ${_parts})
-      string(FIND "${_part}" "|" _bar)
-      string(SUBSTRING "${_part}" 0 ${_bar} _suffix)
-      math(EXPR _bar "${_bar} + 1")
-      string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
-      set(_entry e2e.${_name})
-      if(NOT _suffix STREQUAL "")
-        set(_entry ${_entry}.${_suffix})
-      endif()
-      set(_command ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh ${CMAKE_BINARY_DIR} ${_file})
-      if(NOT _pattern STREQUAL "")
-        list(APPEND _command "--test-name-pattern=${_pattern}")
-      endif()
-      foreach(_share RANGE 1 ${_shares})
-        set(_share_entry ${_entry})
-        set(_environment)
-        if(_shares GREATER 1)
-          set(_share_entry ${_entry}.${_share})
-          set(_environment "QUELVAR_SHARE=${_share}/${_shares}")
-        endif()
-        add_test(NAME ${_share_entry} COMMAND ${_command})
-        # The window, its web process, the driver, Xvfb and node, which wait
-        # on frames, the display and timers far more than they compute: an
-        # entry of the list property took 89 s of CPU in 645 s. One core of
-        # `ctest -j` each, not two, which left cores idle.
-        set_tests_properties(${_share_entry} PROPERTIES
-          SKIP_RETURN_CODE 77
-          PROCESSORS 1
-          TIMEOUT 3600
-          COST ${_cost}
-          LABELS e2e)
-        if(_environment)
-          set_tests_properties(${_share_entry} PROPERTIES ENVIRONMENT "${_environment}")
-        endif()
-      endforeach()
-    endforeach()
+    # The real window costs more than a page test of the same length; it,
+    # its web process, the driver, Xvfb and node wait on frames, the display
+    # and timers far more than they compute: an entry of the list property
+    # took 89 s of CPU in 645 s. One core of `ctest -j` each, not two, which
+    # left cores idle.
+    quelvar_add_file_entries(e2e.${_name} ${_file} "${_parts}" ${_shares} "${_quelvar_e2e_seconds_${_name}}" 500
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh ${CMAKE_BINARY_DIR} ${_file} @PATTERN@
+      PROPERTIES SKIP_RETURN_CODE 77 PROCESSORS 1 TIMEOUT 3600 LABELS e2e)
   endforeach()
 endif()

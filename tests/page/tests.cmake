@@ -69,47 +69,12 @@ foreach(_file ${_quelvar_page_tests})
   if(DEFINED _quelvar_page_shares_${_name})
     set(_shares ${_quelvar_page_shares_${_name}})
   endif()
-  # A file's size stands in for its run time until ctest has timed it once:
-  # the long files start first instead of last.
-  if(DEFINED _quelvar_page_seconds_${_name})
-    set(_cost ${_quelvar_page_seconds_${_name}})
-  else()
-    file(SIZE ${_file} _size)
-    math(EXPR _cost "${_size} / 1000")
-  endif()
-  list(LENGTH _parts _count)
-  math(EXPR _cost "${_cost} / (${_count} * ${_shares})")
-  foreach(_part ${_parts})
-    string(FIND "${_part}" "|" _bar)
-    string(SUBSTRING "${_part}" 0 ${_bar} _suffix)
-    math(EXPR _bar "${_bar} + 1")
-    string(SUBSTRING "${_part}" ${_bar} -1 _pattern)
-    set(_entry page.${_name})
-    if(NOT _suffix STREQUAL "")
-      set(_entry ${_entry}.${_suffix})
-    endif()
-    set(_command ${QUELVAR_NODE} --test)
-    if(NOT _pattern STREQUAL "")
-      list(APPEND _command "--test-name-pattern=${_pattern}")
-    endif()
-    foreach(_share RANGE 1 ${_shares})
-      set(_environment "QUELVAR_BUILD_DIR=${CMAKE_BINARY_DIR}")
-      set(_share_entry ${_entry})
-      if(_shares GREATER 1)
-        set(_share_entry ${_entry}.${_share})
-        list(APPEND _environment "QUELVAR_SHARE=${_share}/${_shares}")
-      endif()
-      add_test(NAME ${_share_entry} COMMAND ${_command} ${_file} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-      # A browser, its page and node, which wait on frames, timers and the
-      # page far more than they compute: three page files run side by side
-      # took 172 s of CPU between them in 479 s. One core of `ctest -j`
-      # each, not two, which left cores idle and the run twice as long.
-      set_tests_properties(${_share_entry} PROPERTIES
-        ENVIRONMENT "${_environment}"
-        TIMEOUT 1800
-        PROCESSORS 1
-        COST ${_cost}
-        LABELS page)
-    endforeach()
-  endforeach()
+  # A browser, its page and node, which wait on frames, timers and the page
+  # far more than they compute: three page files run side by side took 172 s
+  # of CPU between them in 479 s. One core of `ctest -j` each, not two,
+  # which left cores idle and the run twice as long.
+  quelvar_add_file_entries(page.${_name} ${_file} "${_parts}" ${_shares} "${_quelvar_page_seconds_${_name}}" 1000
+    COMMAND ${QUELVAR_NODE} --test @PATTERN@ ${_file}
+    ENVIRONMENT "QUELVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    PROPERTIES WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} TIMEOUT 1800 PROCESSORS 1 LABELS page)
 endforeach()
