@@ -66,7 +66,11 @@ const STEPS = 6;
 // 156,000 px below what showed.
 const KEPT = {
   "the client list": [[2137129624, 9, "plain"]],
-  "Decl. informativas": [[176408858, 7]],
+  // Enter → a reload without the focused row → End → Enter: the pick took
+  // the page down to the detail and left 22 px of the last row at the
+  // window's top, its ring showing there; the test counted the window's
+  // edge among the row's edges, where no ring can show.
+  "Decl. informativas": [[176408858, 7], [1777562146, 6]],
   // PageDown → Space → Enter → a reload without the focused row: the pick
   // took the page down to the detail, the list (a box that scrolls by
   // itself) wholly above the window, and the rows past its own edges, which
@@ -222,17 +226,23 @@ function windowUser(session, { view, late = null }) {
 }
 
 // The pixels of a box and a margin around it (where a ring standing off the
-// element is drawn), in the screenshot's own scale.
+// element is drawn), in the screenshot's own scale, and the length of the
+// box's edges that lie on the screen: an edge cut off by the window's edge
+// shows no ring, and a row a pick scrolled mostly away shows only the rest.
 function crop(png, box, margin = 5) {
   const image = readPng(png);
   const scale = image.width / box.windowWidth;
-  const x0 = Math.max(0, Math.floor((box.left - margin) * scale));
-  const y0 = Math.max(0, Math.floor((box.top - margin) * scale));
-  const x1 = Math.min(image.width, Math.ceil((box.right + margin) * scale));
-  const y1 = Math.min(image.height, Math.ceil((box.bottom + margin) * scale));
+  const [left, top] = [Math.floor((box.left - margin) * scale), Math.floor((box.top - margin) * scale)];
+  const [right, bottom] = [Math.ceil((box.right + margin) * scale), Math.ceil((box.bottom + margin) * scale)];
+  const x0 = Math.max(0, left);
+  const y0 = Math.max(0, top);
+  const x1 = Math.min(image.width, right);
+  const y1 = Math.min(image.height, bottom);
   const pixels = [];
   for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) pixels.push(image.pixel(x, y));
-  return { pixels, perimeter: 2 * (x1 - x0 + y1 - y0) };
+  const [width, height] = [Math.max(0, x1 - x0), Math.max(0, y1 - y0)];
+  const perimeter = (top >= 0) * width + (bottom <= image.height) * width + (left >= 0) * height + (right <= image.width) * height;
+  return { pixels, perimeter };
 }
 
 // How many pixels of the focused element's surroundings change when it
