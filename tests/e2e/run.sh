@@ -102,7 +102,11 @@ DESKTOP
   echo "[Default Applications]"
   for s in http https mailto tel; do echo "x-scheme-handler/$s=quelvar-test-opener.desktop"; done
 } >"$XDG_CONFIG_HOME/mimeapps.list"
-export NO_AT_BRIDGE=1 GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1
+# The web view composites through Mesa's software renderer here; drawn on
+# the calling thread rather than a pool of threads, one per core, which every
+# frame wakes: with the suite's windows side by side those wake-ups cost more
+# than the drawing.
+export NO_AT_BRIDGE=1 GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
 # /tmp/.X11-unix is shared by every sandbox on the machine, and a client that

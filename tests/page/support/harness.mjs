@@ -25,6 +25,13 @@ export const CHROMIUM_FLAGS = [
   "--disable-background-networking",
   "--disable-component-update",
   "--disable-sync",
+  // One renderer a page: without site isolation the page stays in the
+  // renderer of the blank page it opens on, and with the limit no spare one
+  // is started beside it. A new process costs this machine more than the
+  // page it draws, and a run of the suite opens thousands; the page tests
+  // load no one else's site that isolation would guard.
+  "--disable-site-isolation-trials",
+  "--renderer-process-limit=1",
 ];
 export { WAIT_LIMIT_MS, waitUntil } from "./waits.mjs";
 const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
