@@ -12,7 +12,7 @@
 // runs that seed alone. A budget of time bounds a new seed's run (it says
 // how far it got); a kept seed runs all the steps it was kept with.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 
 import { clientDetailReply, clientsReply, dashboardReply, exercisesReply, informativeReply, ivaFavorReply, pendingTasks, usersReply } from "../../bench/support/office.mjs";
 import {
@@ -30,12 +30,10 @@ import { settingsRoutes } from "../../bench/support/office-routes.mjs";
 import { ownShare } from "../page/support/shares.mjs";
 import { random, seedsOfRun } from "../page/support/user-moves.mjs";
 import { routes as signInRoutes } from "./routes.mjs";
-import { closeOffice, reopenOffice } from "./lib/office-session.mjs";
-import { startOfficeProxy } from "./lib/office-proxy.mjs";
-import { startBackend } from "./lib/processes.mjs";
+import { officeBehindProxy } from "./lib/office-session.mjs";
 import { readPng } from "./lib/png.mjs";
 import { nextFrame, scrollSettled, xClick, xKey, xPointAt } from "./lib/x-input.mjs";
-import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+import { waitFor } from "./lib/webdriver.mjs";
 
 const today = new Date();
 const YEAR = today.getFullYear();
@@ -162,37 +160,12 @@ function officeFor() {
   return office;
 }
 
-let driver;
-let proxy;
-let backend;
-// The program, started once for every seed of every list (see freshOffice).
-let session = null;
-
-before(async () => {
-  proxy = await startOfficeProxy();
-  // The program's requests to the office go through the proxy (it honours
-  // http_proxy); the driver's own, on loopback, do not.
-  driver = await Driver.start({ env: { ...process.env, http_proxy: proxy.url, no_proxy: "127.0.0.1,localhost", NO_PROXY: "127.0.0.1,localhost" } });
-  const port = await freePort();
-  backend = await startBackend(fixedRoutes(port), { port, discovery: true });
-});
-
-after(async () => {
-  if (session) await closeOffice(session);
-  await backend?.stop();
-  await driver?.stop();
-  await proxy?.stop();
-});
-
-// The program signed in, its page as just started: the program started
-// first, then for each seed its page emptied of what it kept, loaded anew
-// (the boxes at their tops, for the engine to restore no scroll) and
-// signed in again. Starting the program anew for each seed took most of
-// the property's time. A page that will not load anew gets a new program.
-async function freshOffice() {
-  session = await reopenOffice(driver, session, { width: 800, height: 600 });
-  return session;
-}
+// The program, started once for every seed of every list: then for each
+// seed its page emptied of what it kept, loaded anew (the boxes at their
+// tops, for the engine to restore no scroll) and signed in again. Starting
+// the program anew for each seed took most of the property's time. A page
+// that will not load anew gets a new program.
+const stage = officeBehindProxy(fixedRoutes);
 
 // The keys by their X names.
 const X_KEYS = { ArrowDown: "Down", ArrowUp: "Up", ArrowLeft: "Left", ArrowRight: "Right", PageDown: "Next", PageUp: "Prior", Enter: "Return", " ": "space" };
@@ -204,7 +177,7 @@ function inPage(session, fn, arg = null) {
 // Every answer asked for is in (but those held) and drawn, and the page
 // has stopped scrolling.
 async function settled(session) {
-  await waitFor("the office quiet", async () => proxy.quiet(), WAIT);
+  await waitFor("the office quiet", async () => stage.proxy.quiet(), WAIT);
   await nextFrame(session);
   await scrollSettled(session);
 }
@@ -221,7 +194,7 @@ function windowUser(session, { view, late = null }) {
     gone: (selector) =>
       waitFor(`${selector} gone`, async () => !(await session.execute("return Boolean(document.querySelector(arguments[0]))", selector)), WAIT),
     until: (fn, arg) => waitFor("the page to show the change", async () => Boolean(await inPage(session, fn, arg)), WAIT),
-    held: () => proxy.hold(...late),
+    held: () => stage.proxy.hold(...late),
   };
 }
 
@@ -471,9 +444,9 @@ describe("the keyboard's focus in the lists of the real window", () => {
   for (const { name, spec, seed, steps, plain, kept } of SHARE) {
     it(`${name}, seed ${seed} (${steps} steps): entered by Tab, moved and acted on by keys, the focus stays in the list, in sight, seen, and the page keeps still`, async () => {
       const office = officeFor();
-      proxy.answer(office.answer);
+      stage.proxy.answer(office.answer);
       const setUp = Date.now();
-      const session = await freshOffice();
+      const session = await stage.fresh();
       await enterView(session, spec.view, spec.open ? `[data-dashboard-view="${spec.view}"].is-active` : spec.rows);
       await spec.open?.(session);
       // The pointer away from the rows: a hovered row would be tinted.

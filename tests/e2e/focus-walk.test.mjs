@@ -9,16 +9,14 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 
 import { settingsRoutes } from "../../bench/support/office-routes.mjs";
 import { officeRead, officeWrite, PARTS, walkPart } from "../page/support/focus-walk.mjs";
 import { routes as signInRoutes } from "./routes.mjs";
-import { closeOffice, reopenOffice } from "./lib/office-session.mjs";
-import { startOfficeProxy } from "./lib/office-proxy.mjs";
-import { startBackend } from "./lib/processes.mjs";
+import { officeBehindProxy } from "./lib/office-session.mjs";
 import { nextFrame, xPointAt } from "./lib/x-input.mjs";
-import { Driver, freePort, waitFor } from "./lib/webdriver.mjs";
+import { waitFor } from "./lib/webdriver.mjs";
 
 const run = promisify(execFile);
 const today = new Date();
@@ -89,46 +87,22 @@ function holdWrites(proxy) {
 
 let refusing = false;
 
-let driver;
-let proxy;
-let backend;
-let session = null;
-let writes;
-
-before(async () => {
-  proxy = await startOfficeProxy();
-  driver = await Driver.start({ env: { ...process.env, http_proxy: proxy.url, no_proxy: "127.0.0.1,localhost", NO_PROXY: "127.0.0.1,localhost" } });
-  const port = await freePort();
-  const json = (method, path, body) => ({ method, path, replies: [{ status: 200, json: body }] });
-  backend = await startBackend(
-    [
-      ...signInRoutes(port, { setupRequired: false }),
-      json("GET", "/api/escaneo/estado", {
-        state: "completed", scanScope: "", scanClientId: null, workingPath: null, startedAt: null, finishedAt: null,
-        clientsTotal: 0, clientsScanned: 0, clientsMatched: 0, filesSeen: 0, filesProcessed: 0, filesLinked: 0,
-        filesInvalid: 0, errors: 0, cancelRequested: false, message: null,
-      }),
-      json("GET", "/api/configuracion/clientes/plantilla", [80, 75]),
-      json("GET", "/api/configuracion/respaldo", [123, 125]),
-      ...settingsRoutes(),
-    ],
-    { port, discovery: true },
-  );
-});
-
-after(async () => {
-  if (session) await closeOffice(session);
-  await backend?.stop();
-  await driver?.stop();
-  await proxy?.stop();
-});
-
+const json = (method, path, body) => ({ method, path, replies: [{ status: 200, json: body }] });
+const stage = officeBehindProxy((port) => [
+  ...signInRoutes(port, { setupRequired: false }),
+  json("GET", "/api/escaneo/estado", {
+    state: "completed", scanScope: "", scanClientId: null, workingPath: null, startedAt: null, finishedAt: null,
+    clientsTotal: 0, clientsScanned: 0, clientsMatched: 0, filesSeen: 0, filesProcessed: 0, filesLinked: 0,
+    filesInvalid: 0, errors: 0, cancelRequested: false, message: null,
+  }),
+  json("GET", "/api/configuracion/clientes/plantilla", [80, 75]),
+  json("GET", "/api/configuracion/respaldo", [123, 125]),
+  ...settingsRoutes(),
+]);
 // The program signed in with its page loaded anew for each part: started
 // once, then emptied and signed in again.
-async function freshOffice() {
-  session = await reopenOffice(driver, session, { width: 800, height: 600 });
-  return session;
-}
+let session = null;
+let writes;
 
 const X_KEYS = { Enter: "Return", " ": "space", Tab: "Tab", Escape: "Escape" };
 
@@ -193,9 +167,9 @@ function windowUser() {
     press: (key) => press(X_KEYS[key] ?? key),
     inPage,
     async quiet() {
-      await waitFor("the office quiet", async () => proxy.quiet(), WAIT);
+      await waitFor("the office quiet", async () => stage.proxy.quiet(), WAIT);
       await nextFrame(session);
-      await waitFor("the office quiet", async () => proxy.quiet(), WAIT);
+      await waitFor("the office quiet", async () => stage.proxy.quiet(), WAIT);
     },
     held: () => writes.count(),
     release: (fail) => writes.release(fail),
@@ -221,7 +195,7 @@ function windowUser() {
 describe("the keyboard's walk through the real window", () => {
   for (const name of Object.keys(PARTS)) {
     it(`${name}: every button, box and row acted on by the keyboard keeps the focus, through late answers and a refusal`, async () => {
-      proxy.answer((method, target) => {
+      stage.proxy.answer((method, target) => {
         const answer = reply(method, target);
         if (!answer || method === "GET") return answer;
         // Told when let go whether it is the refusal.
@@ -234,8 +208,8 @@ describe("the keyboard's walk through the real window", () => {
           },
         };
       });
-      writes = holdWrites(proxy);
-      await freshOffice();
+      writes = holdWrites(stage.proxy);
+      session = await stage.fresh();
       await xPointAt(session, 5, 5);
       const outcome = await walkPart(windowUser(), name, { log: process.env.FOCUS_WALK_TRACE ? console.log : undefined });
       console.log(`${name} at 800×600: acted on ${outcome.acted} controls`);

@@ -1,9 +1,11 @@
 // The program signed in against the test backend, in a window of a given
 // size, and closed again with nothing left behind for the next session.
 import { execFile } from "node:child_process";
+import { after, before } from "node:test";
 import { promisify } from "node:util";
+import { startOfficeProxy } from "./office-proxy.mjs";
 import { QUELVAR, startBackend } from "./processes.mjs";
-import { freePort, waitFor } from "./webdriver.mjs";
+import { Driver, freePort, waitFor } from "./webdriver.mjs";
 
 const run = promisify(execFile);
 
@@ -74,6 +76,39 @@ export async function closeOffice(session) {
   await session.execute("localStorage.clear(); return null;").catch(() => {});
   await session.closeWindow().catch(() => {});
   await session.end();
+}
+
+// The office of a whole test file behind its proxy (see office-proxy.mjs):
+// the proxy, the driver (whose program sends its requests through the proxy,
+// as it honours http_proxy; the driver's own, on loopback, do not) and the
+// fake backend answering routes(port), started before the file's first test
+// and stopped after its last, with the program left open. fresh() gives the
+// program signed in with its page loaded anew at 800×600, started only once.
+export function officeBehindProxy(routes) {
+  const office = {
+    proxy: null,
+    driver: null,
+    backend: null,
+    session: null,
+    async fresh() {
+      office.session = await reopenOffice(office.driver, office.session, { width: 800, height: 600 });
+      return office.session;
+    },
+  };
+  before(async () => {
+    office.proxy = await startOfficeProxy();
+    const env = { ...process.env, http_proxy: office.proxy.url, no_proxy: "127.0.0.1,localhost", NO_PROXY: "127.0.0.1,localhost" };
+    office.driver = await Driver.start({ env });
+    const port = await freePort();
+    office.backend = await startBackend(routes(port), { port, discovery: true });
+  });
+  after(async () => {
+    if (office.session) await closeOffice(office.session);
+    await office.backend?.stop();
+    await office.driver?.stop();
+    await office.proxy?.stop();
+  });
+  return office;
 }
 
 // Runs step(session) against a fresh fake backend answering routes(port) and
