@@ -18,6 +18,7 @@
 #include "backend/known_secrets.hpp"
 #include "backend/road.hpp"
 #include "backend/text.hpp"
+#include "fixtures/python_bytes.hpp"
 
 namespace quelvar::backend {
 namespace {
@@ -301,22 +302,6 @@ std::string html_escaped(Gen& g, std::string_view s) {
     return out;
 }
 
-std::string bytes_repr(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '\'') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u >= 0x7F) {
-            out += "\\x" + hex(u, 2);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string nested(Gen& g, std::string_view text, Wrap w) {
     const Wrapping at = wrapping(w);
     std::string inner;
@@ -326,7 +311,7 @@ std::string nested(Gen& g, std::string_view text, Wrap w) {
         case Wrap::Html: inner = html_escaped(g, text); break;
         case Wrap::Percent: inner = form_encoded(text, false, g.chance(50)); break;
         case Wrap::Form: inner = form_encoded(text, true, g.chance(50)); break;
-        case Wrap::Bytes: inner = bytes_repr(text); break;
+        case Wrap::Bytes: inner = quelvar::test::python_bytes_repr(text); break;
     }
     return std::string(at.open) + inner + std::string(at.close);
 }

@@ -15,6 +15,7 @@
 #include "backend/json/utf8.hpp"
 #include "backend/known_secrets.hpp"
 #include "backend/text.hpp"
+#include "../fixtures/python_bytes.hpp"
 
 using namespace quelvar;
 using namespace quelvar::backend;
@@ -67,25 +68,6 @@ std::string html(std::string_view s) {
         else if (s.substr(i, 2) == "\u00f1") out += "&ntilde;", ++i;
         else if (s.substr(i, 2) == "\u00e1") out += "&aacute;", ++i;
         else out += c;
-    }
-    return out;
-}
-
-// Python's bytes repr: every byte beyond ASCII as \x.
-std::string bytes_repr(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '\'') {
-            out += '\\';
-            out += c;
-        } else if (u >= 0x7F) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
     }
     return out;
 }
@@ -164,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             switch ((flags >> 1) % 5) {
                 case 0: check(secret, "La clave \u00ab", std::string(secret), "\u00bb\u00a0no sirve"); break;
                 case 1: check(secret, "<pre>", html(secret), "</pre>"); break;
-                case 2: check(secret, "Cuerpo: b'", bytes_repr(secret), "'"); break;
+                case 2: check(secret, "Cuerpo: b'", quelvar::test::python_bytes_repr(secret), "'"); break;
                 case 3: check(secret, "Cuerpo recibido: ", form(secret), " fin"); break;
                 default: check(secret, "state=%7B%22s%22%3A%20%22", percent(escaped(secret, "\"")), "%22%7D");
             }
