@@ -99,15 +99,12 @@ const stage = officeBehindProxy((port) => [
   json("GET", "/api/configuracion/respaldo", [123, 125]),
   ...settingsRoutes(),
 ]);
-// The program signed in with its page loaded anew for each part: started
-// once, then emptied and signed in again.
-let session = null;
 let writes;
 
 const X_KEYS = { Enter: "Return", " ": "space", Tab: "Tab", Escape: "Escape" };
 
 function inPage(fn, arg = null) {
-  return session.execute(`return (${fn})(arguments[0]);`, arg);
+  return stage.session.execute(`return (${fn})(arguments[0]);`, arg);
 }
 
 // A dialog of the program over its window (transient for it), or null.
@@ -138,37 +135,37 @@ async function programPid() {
 // "Examinar" opens a folder picker as the key goes down).
 async function press(name) {
   const keyups = () =>
-    session.execute(
+    stage.session.execute(
       `if (!window.__walkKeyups) { window.__walkKeyups = { count: 0 }; addEventListener("keyup", () => window.__walkKeyups.count++, true); }
        return window.__walkKeyups.count;`,
     );
   const before = await keyups();
   await run("xdotool", ["key", "--clearmodifiers", name]);
   await waitFor(`the page or a dialog to take ${name}`, async () => (await keyups()) > before || Boolean(await systemDialog()), WAIT);
-  await nextFrame(session);
+  await nextFrame(stage.session);
 }
 
 function windowUser() {
   return {
     async open(part) {
-      await session.click(`[data-dashboard-view="${part.view}"]`);
-      await waitFor(`the view ${part.view}`, () => session.visible(`view-${part.view}`), WAIT);
+      await stage.session.click(`[data-dashboard-view="${part.view}"]`);
+      await waitFor(`the view ${part.view}`, () => stage.session.visible(`view-${part.view}`), WAIT);
       if (part.tab) {
-        await session.click(part.way);
-        await waitFor(`the tab ${part.tab}`, () => session.visible(part.tab), WAIT);
+        await stage.session.click(part.way);
+        await waitFor(`the tab ${part.tab}`, () => stage.session.visible(part.tab), WAIT);
       }
       if (part.open) {
-        await session.click(part.open);
-        await waitFor(`what ${part.open} opens`, () => session.execute("return Boolean(document.querySelector(arguments[0]))", `${part.region} h2`), WAIT);
+        await stage.session.click(part.open);
+        await waitFor(`what ${part.open} opens`, () => stage.session.execute("return Boolean(document.querySelector(arguments[0]))", `${part.region} h2`), WAIT);
       }
-      await session.execute("document.querySelector(arguments[0]).focus(); return null;", part.way);
+      await stage.session.execute("document.querySelector(arguments[0]).focus(); return null;", part.way);
       await this.quiet();
     },
     press: (key) => press(X_KEYS[key] ?? key),
     inPage,
     async quiet() {
       await waitFor("the office quiet", async () => stage.proxy.quiet(), WAIT);
-      await nextFrame(session);
+      await nextFrame(stage.session);
       await waitFor("the office quiet", async () => stage.proxy.quiet(), WAIT);
     },
     held: () => writes.count(),
@@ -209,8 +206,10 @@ describe("the keyboard's walk through the real window", () => {
         };
       });
       writes = holdWrites(stage.proxy);
-      session = await stage.fresh();
-      await xPointAt(session, 5, 5);
+      // The program signed in with its page loaded anew for each part:
+      // started once, then emptied and signed in again.
+      await stage.fresh();
+      await xPointAt(stage.session, 5, 5);
       const outcome = await walkPart(windowUser(), name, { log: process.env.FOCUS_WALK_TRACE ? console.log : undefined });
       console.log(`${name} at 800×600: acted on ${outcome.acted} controls`);
       assert.ok(outcome.acted > 0, `nothing to act on in ${name}`);

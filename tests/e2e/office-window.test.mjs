@@ -108,7 +108,8 @@ async function quiet() {
 // showed (the page then leaves its nodes as they are), the backend asked
 // again and the rows there.
 async function openView(view, ready, loads = true) {
-  const asked = backend.requests().filter((r) => r.method === "GET").length;
+  const gets = () => backend.requests().filter((r) => r.method === "GET").length;
+  const asked = gets();
   await session.execute("window.__drawnBefore = new WeakSet(document.querySelectorAll(arguments[0])); return null;", ready);
   await session.click(`[data-dashboard-view="${view}"]`);
   await waitFor(
@@ -119,7 +120,7 @@ async function openView(view, ready, loads = true) {
         ready,
       );
       if (!loads || anew) return shown;
-      return shown && backend.requests().filter((r) => r.method === "GET").length > asked;
+      return shown && gets() > asked;
     },
     { timeout: 60000 },
   );

@@ -69,10 +69,10 @@ foreach(_file ${_quelvar_page_tests})
   if(DEFINED _quelvar_page_shares_${_name})
     set(_shares ${_quelvar_page_shares_${_name}})
   endif()
-  # A browser, its page and node, which wait on frames, timers and the page
-  # far more than they compute: three page files run side by side took 172 s
-  # of CPU between them in 479 s. One core of `ctest -j` each, not two,
-  # which left cores idle and the run twice as long.
+  # One core of `ctest -j` each. A page file alone keeps several cores busy
+  # (Chromium's processes), but side by side the machine's CPU bounds the
+  # run however many share it: 2, 4, 8 or 12 at once finished as many files
+  # a minute. Two cores each left cores idle while entries waited.
   quelvar_add_file_entries(page.${_name} ${_file} "${_parts}" ${_shares} "${_quelvar_page_seconds_${_name}}" 1000
     COMMAND ${QUELVAR_NODE} --test @PATTERN@ ${_file}
     ENVIRONMENT "QUELVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"
