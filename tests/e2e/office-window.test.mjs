@@ -104,10 +104,12 @@ async function quiet() {
 }
 
 // The view entered and, when it loads on entering, its answer in: rows
-// `ready` drawn anew, or, where the answer brought what the view already
-// showed (the page then leaves its nodes as they are), the backend asked
-// again and the rows there.
-async function openView(view, ready, loads = true) {
+// `ready` drawn anew, or, for a view whose answer may bring what it already
+// shows (`kept`: the page then leaves its nodes as they are), the backend
+// asked again and the rows there. Only such a view: another's old rows,
+// still shown while its answer is on its way, would be clicked as the
+// answer replaces them.
+async function openView(view, ready, loads = true, kept = false) {
   const gets = () => backend.requests().filter((r) => r.method === "GET").length;
   const asked = gets();
   await session.execute("window.__drawnBefore = new WeakSet(document.querySelectorAll(arguments[0])); return null;", ready);
@@ -120,7 +122,7 @@ async function openView(view, ready, loads = true) {
         ready,
       );
       if (!loads || anew) return shown;
-      return shown && gets() > asked;
+      return kept && shown && gets() > asked;
     },
     { timeout: 60000 },
   );
@@ -305,7 +307,7 @@ describe("a large office in the program's window", () => {
   for (const [width, height] of SIZES) {
     it(`at ${width}×${height} the IVA manual decrease form keeps its fields apart and whole, and the count stays on one line`, async () => {
       await resize(width, height);
-      await openView("iva-favor", "#iva-manual-movement-form");
+      await openView("iva-favor", "#iva-manual-movement-form", true, true);
       await session.execute("document.getElementById('iva-manual-movement-form').scrollIntoView({ block: 'center' }); return null;");
       const layout = await session.execute(`
         const form = document.getElementById("iva-manual-movement-form");
@@ -354,7 +356,7 @@ describe("a large office in the program's window", () => {
   for (const [width, height] of SIZES) {
     it(`at ${width}×${height} every amount of an IVA balance's detail reads whole, without a sideways scroll`, async () => {
       await resize(width, height);
-      await openView("iva-favor", "#iva-period-detail .iva-history-row");
+      await openView("iva-favor", "#iva-period-detail .iva-history-row", true, true);
       const found = await session.execute(`
         const detail = document.getElementById("iva-period-detail");
         const amounts = [...detail.querySelectorAll(".iva-amount, .iva-declared strong")];
